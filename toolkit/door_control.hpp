@@ -1,0 +1,91 @@
+// The toolkit's settings record, DoorControl, and LastError.
+// Plain data only: filled by the command line, the drop file and the door,
+// read by every part of the toolkit. Text fields are zero-terminated and
+// sized one byte above their capacity.
+#pragma once
+
+#include <cstdint>
+
+using DoorHook = void (*)();
+
+// LastError codes.
+enum : int {
+  kErrorNone = 0,
+  kErrorNoMemory = 1,
+  kErrorNeedsAnsiOrAvatar = 2,
+  kErrorInvalidParameter = 3,
+  kErrorFileNotFound = 4,
+};
+
+struct DoorControlRecord {
+  // Set by the door before DoorInit.
+  char ProgramName[40];
+  char ProgramVersion[40];
+  DoorHook BeforeExitHook;
+  DoorHook BeforeChatHook;
+  DoorHook AfterChatHook;
+  // Set by the door after DoorInit: shown on the sysop's key page of the status line.
+  char StatusLineNotice[80];
+
+  // Command line (and most of them the drop file as well).
+  char ConfigFileName[80];
+  bool LocalMode;
+  uint32_t SerialBps;  // 0: local session
+  int16_t SerialPort;  // 0 = COM1; -1 none
+  uint16_t NodeNumber;
+  int16_t MaxTime;
+  uint16_t SerialAddress;
+  uint8_t SerialIrq;
+  bool NoFossil;
+  bool NoFifo;
+  char DropFilePath[60];
+  char UserName[36];
+  int16_t TimeLeft;  // minutes
+  int16_t SecurityLevel;
+  char UserLocation[26];
+  bool AnsiMode;
+  char BbsName[40];
+  int32_t SerialHandle;
+  bool SilentMode;
+  bool CommandLineSeen;
+  uint8_t CommandLineSerial;  // bit 0: -B given, bit 1: -P given
+  bool TelnetHandling;        // telnet work on an inherited handle (off by default)
+
+  // Drop file.
+  char SysopName[40];
+  char UserAlias[36];
+  char UserPassword[16];
+  char HomePhone[16];
+  char DataPhone[16];
+  char LastCallDate[9];
+  char BirthDate[9];
+  char ExpirationDate[9];
+  char LoginTime[6];
+  char LastCallTime[6];
+  char EventTime[6];
+  char UserComment[80];
+  char CallSign[11];
+  char Sex;
+  uint16_t UserNumber;
+  int16_t ScreenWidth;
+  int16_t ScreenLength;  // 23 by default
+  bool PagePausing;      // on unless the drop file turns it off
+  uint32_t ConnectBps;
+  uint8_t FlowControl;  // 0 not given, 1 on, 2 off
+  bool AvatarMode;
+  bool RipMode;
+  bool ExpertMode;
+  bool ErrorFreeConnection;
+  bool SysopFlag;
+  bool CoSysopFlag;
+  uint16_t TimesOn;
+  uint16_t Uploads;
+  uint16_t Downloads;
+  uint32_t KbUploaded;
+  uint32_t KbDownloaded;
+  uint32_t KbDownloadedToday;
+  uint16_t MessagesLeft;
+};
+
+extern DoorControlRecord DoorControl;
+extern int LastError;

@@ -1,0 +1,45 @@
+// The door toolkit's operations: everything a door does with the caller, the
+// local screen, the drop file, time limits and child programs goes through
+// these. Each operation starts the toolkit first when DoorInit has not run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "toolkit/door_control.hpp"
+
+// The colour attribute last put into effect on the caller's screen, -1 while
+// no colour has been sent.
+extern int16_t CurrentAttribute;
+
+// Command line and start-up.
+void DoorParseCommandLine(int argument_count, char** argument_vector);
+void DoorInit();
+void DoorKernel();
+[[noreturn]] void DoorExit(int errorlevel, bool hang_up);
+
+// Output.
+void DoorClearScreen();
+void DoorSetCursor(int row, int column);
+void DoorSetColour(int foreground, int background);
+void DoorSetAttribute(int attribute);
+void DoorDisplay(const char* buffer, size_t length, bool echo_locally);
+void DoorDisplayString(const char* text);
+void DoorPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Input.
+char DoorGetKey(bool wait);
+char DoorGetAnswer(const char* key_set);
+
+// Boxes, popup windows and screen files.
+struct PopupWindow;
+int DoorDrawBox(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom);
+PopupWindow* DoorWindowCreate(int left, int top, int right, int bottom, const char* title,
+                              uint8_t border_colour, uint8_t title_colour, uint8_t inside_colour,
+                              int flags);
+int DoorWindowRemove(PopupWindow* window);
+int DoorSendFile(const char* path);
+
+// Child programs: exit code, -1 when the program could not be started.
+int DoorSpawn(const char* command_line);
+int DoorSpawnArgs(int mode, const char* program, const char* const* arguments, char* const* environment);

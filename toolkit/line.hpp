@@ -1,0 +1,41 @@
+// The line to the caller: bytes only. The kernel reads keys from it, the
+// output operations write to it; tests put a recording fake in its place.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace toolkit {
+
+class Line {
+ public:
+  virtual ~Line() = default;
+  // Sends bytes as they are. False when the carrier is gone.
+  virtual bool Write(const uint8_t* bytes, size_t length) = 0;
+  // Waits up to timeout_ms (0: do not wait) for bytes from the caller.
+  // Returns the count read, 0 when none came, -1 when the carrier is gone.
+  virtual int Read(uint8_t* buffer, size_t capacity, int timeout_ms) = 0;
+  // The descriptor the kernel polls together with the console, -1 for none.
+  virtual int PollDescriptor() const { return -1; }
+  // Drops what is still waiting to be sent (a stopped screen file).
+  virtual void DiscardOutput() {}
+  // Waits up to timeout_ms until everything written has been sent.
+  virtual void Drain(int /*timeout_ms*/) {}
+  // Hangs up the caller (DTR low on a serial line, a socket shut down).
+  virtual void HangUp() {}
+  // Around a child program: let go of the device and take it back.
+  virtual void Release() {}
+  virtual void Reacquire() {}
+  // The descriptor a child program (the protocol driver) talks to the caller
+  // through, -1 when children get the console or /dev/null.
+  virtual int ChildDescriptor() const { return -1; }
+  // Puts a terminal back as it was found.
+  virtual void Restore() {}
+};
+
+// The line in use; null in local mode (the console is the only screen).
+Line* CurrentLine();
+void SetCurrentLine(std::unique_ptr<Line> line);
+
+}  // namespace toolkit
