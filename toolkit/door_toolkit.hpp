@@ -16,6 +16,9 @@ extern int16_t CurrentAttribute;
 void DoorParseCommandLine(int argument_count, char** argument_vector);
 void DoorInit();
 void DoorKernel();
+// Waits the given time without spinning, serving the line, the console and
+// the timers meanwhile (keys typed go to the input queue).
+void DoorSleep(int milliseconds);
 [[noreturn]] void DoorExit(int errorlevel, bool hang_up);
 
 // Output.
