@@ -30,6 +30,9 @@ class Line {
   // The descriptor a child program (the protocol driver) talks to the caller
   // through, -1 when children get the console or /dev/null.
   virtual int ChildDescriptor() const { return -1; }
+  // Where the child writes to the caller; the same descriptor unless the
+  // line reads and writes through two.
+  virtual int ChildOutputDescriptor() const { return ChildDescriptor(); }
   // Puts a terminal back as it was found.
   virtual void Restore() {}
 };
