@@ -1,0 +1,21 @@
+// PacketSummary: the 136-byte temp.dat image packed into a downloaded
+// packet, built from a restaurant record. Pure code; the download writes it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "data/restaurant_record.hpp"
+
+namespace data {
+
+constexpr int PacketSummarySize = 136;
+using PacketSummary = std::array<uint8_t, PacketSummarySize>;
+
+// Lays the record's fields out in temp.dat order: name, info block, the
+// coded fields (payment, food, service, attire, meals, reservations,
+// seating, smoking, price), the three phone parts and the packet name.
+// The bytes behind the name's terminator are zero.
+PacketSummary BuildPacketSummary(const RestaurantRecord& record);
+
+}  // namespace data
