@@ -1,0 +1,77 @@
+// Test support: the recording line and the toolkit session fixture.
+#include "tests/support/toolkit_session.hpp"
+
+#include <cstring>
+#include <memory>
+
+#include "toolkit/kernel.hpp"
+#include "toolkit/local_screen.hpp"
+#include "toolkit/process_end.hpp"
+
+namespace testing_support {
+namespace {
+
+[[noreturn]] void ThrowDoorExited(int exit_code) { throw DoorExited{exit_code}; }
+
+}  // namespace
+
+bool RecordingLine::Write(const uint8_t* bytes, size_t length) {
+  sent.append(reinterpret_cast<const char*>(bytes), length);
+  return true;
+}
+
+int RecordingLine::Read(uint8_t* buffer, size_t capacity, int timeout_ms) {
+  if (keys_taken < keys.size()) {
+    // One key per read, as a caller types them.
+    (void)capacity;
+    buffer[0] = static_cast<uint8_t>(keys[keys_taken++]);
+    return 1;
+  }
+  return timeout_ms > 0 ? -1 : 0;
+}
+
+void ToolkitSession::StartSession(Mode mode) {
+  toolkit::ResetKernelForTest();
+  toolkit::ResetLocalScreen();
+  std::memset(&DoorControl, 0, sizeof DoorControl);
+  LastError = 0;
+  DoorControl.TimeLeft = 60;
+  DoorControl.ScreenLength = 23;
+  DoorControl.PagePausing = true;
+  DoorControl.NodeNumber = 1;
+  DoorControl.AnsiMode = mode == Mode::kAnsi || mode == Mode::kAvatar || mode == Mode::kLocal;
+  DoorControl.AvatarMode = mode == Mode::kAvatar;
+  DoorControl.LocalMode = mode == Mode::kLocal;
+  DoorControl.SerialBps = mode == Mode::kLocal ? 0 : 38400;
+  toolkit::SetProcessEndForTest(ThrowDoorExited);
+  line = nullptr;
+  if (mode != Mode::kLocal) {
+    auto recording = std::make_unique<RecordingLine>();
+    line = recording.get();
+    toolkit::SetCurrentLine(std::move(recording));
+  }
+  toolkit::StartKernelForTest();
+}
+
+void ToolkitSession::TearDown() {
+  toolkit::ResetKernelForTest();
+  toolkit::SetProcessEndForTest(nullptr);
+  line = nullptr;
+}
+
+std::string ToolkitSession::TakeSent() {
+  if (line == nullptr) return {};
+  std::string sent;
+  sent.swap(line->sent);
+  return sent;
+}
+
+void ToolkitSession::TypeKeys(const std::string& keys) {
+  if (line != nullptr) line->keys += keys;
+  else
+    for (char key : keys) toolkit::QueueKey(key);
+}
+
+const toolkit::ScreenModel& ToolkitSession::Screen() const { return toolkit::LocalScreen(); }
+
+}  // namespace testing_support

@@ -1,0 +1,64 @@
+// Test support: a recording fake of the caller's line and a fixture that
+// starts the toolkit on it, with DoorExit observable as an exception.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "toolkit/door_toolkit.hpp"
+#include "toolkit/line.hpp"
+#include "toolkit/screen_model.hpp"
+
+namespace testing_support {
+
+// Thrown by the test's process ending instead of leaving the process.
+struct DoorExited {
+  int errorlevel;
+};
+
+// Records every byte sent; hands out the scripted keys, then reports the
+// carrier gone (so a test that runs out of keys ends, never hangs).
+class RecordingLine final : public toolkit::Line {
+ public:
+  bool Write(const uint8_t* bytes, size_t length) override;
+  int Read(uint8_t* buffer, size_t capacity, int timeout_ms) override;
+  void DiscardOutput() override { ++discards; }
+
+  std::string sent;
+  std::string keys;
+  size_t keys_taken = 0;
+  int discards = 0;
+};
+
+enum class Mode { kPlain, kAnsi, kAvatar, kLocal };
+
+// Starts the toolkit for one test on a RecordingLine (or, in kLocal, with no
+// line): DoorControl cleared, LocalScreen blank, CurrentAttribute -1.
+class ToolkitSession : public ::testing::Test {
+ protected:
+  void SetUp() override { StartSession(Mode::kAnsi); }
+  void TearDown() override;
+
+  void StartSession(Mode mode);
+  // The bytes sent since the last call, and forgets them.
+  std::string TakeSent();
+  void TypeKeys(const std::string& keys);
+  const toolkit::ScreenModel& Screen() const;
+
+  RecordingLine* line = nullptr;
+};
+
+// Runs a piece of door code until it calls DoorExit; returns the errorlevel,
+// or -1 when it returned without exiting.
+template <typename Body>
+int RunUntilExit(Body body) {
+  try {
+    body();
+  } catch (const DoorExited& exited) {
+    return exited.errorlevel;
+  }
+  return -1;
+}
+
+}  // namespace testing_support

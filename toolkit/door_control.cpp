@@ -1,0 +1,5 @@
+// The toolkit's settings record and last error code.
+#include "toolkit/door_control.hpp"
+
+DoorControlRecord DoorControl{};
+int LastError = kErrorNone;

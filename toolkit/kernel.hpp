@@ -1,0 +1,51 @@
+// The toolkit's internal service interface: start-up on demand, the line's
+// output path, the input queue, and the kernel's timers. Used by the
+// toolkit's own operations, never by the door.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace toolkit {
+
+// Runs DoorInit when the toolkit has not been started yet.
+void EnsureStarted();
+
+// Sends bytes to the caller's line (nothing in local mode). A write that
+// fails is a carrier loss and ends the door with errorlevel 1.
+void SendToCaller(const void* bytes, size_t length);
+
+// The input queue: keys typed by the caller (and in local mode on the
+// console). Queueing a key also records a pause or stop request for a
+// screen file that is being sent.
+void QueueKey(char key);
+bool KeyWaiting();
+char TakeKey();
+void FlushInput();
+
+// The pause ('p') or stop ('s') request typed while a screen file is sent;
+// 0 for none.
+char PendingRequest();
+void ClearPendingRequest();
+
+// A key of the sysop's console that is not a caller's key: the kernel acts
+// on the sysop's commands. Codes above 255 are function keys (kKeyF1 + n).
+constexpr int kKeyF1 = 0x1000;
+void HandleConsoleKey(int key);
+
+// Waits up to timeout_ms for input from the line or the console, then
+// serves the kernel; never spins.
+void WaitForInput(int timeout_ms);
+
+// Seconds until the caller's time runs out (negative once it has).
+long SecondsLeft();
+// Adds minutes to (or, negative, takes minutes from) the caller's time.
+void AdjustTimeLeft(int minutes);
+
+// Puts the kernel back to its state before DoorInit (tests).
+void ResetKernelForTest();
+// Marks the toolkit started without DoorInit, so a test's own line and
+// settings are used as they are; the timers start now.
+void StartKernelForTest();
+
+}  // namespace toolkit

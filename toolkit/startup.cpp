@@ -1,0 +1,60 @@
+// DoorInit's and DoorExit's work around the kernel: the settings taken into
+// effect, the line and console opened, and at the end the exit hook, the
+// drop-file write-back and the terminals put back.
+#include "toolkit/startup.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "toolkit/console.hpp"
+#include "toolkit/door_toolkit.hpp"
+#include "toolkit/line.hpp"
+#include "toolkit/process_end.hpp"
+#include "toolkit/stdio_line.hpp"
+
+namespace toolkit {
+namespace {
+
+constexpr int kDrainOnHangUpMs = 10000;
+
+// Until drop files are read, a remote session needs -B and -P.
+bool TakeSettings() {
+  if (DoorControl.ScreenLength == 0) DoorControl.ScreenLength = 23;
+  DoorControl.PagePausing = true;
+  if (DoorControl.NodeNumber == 0) DoorControl.NodeNumber = 1;
+  if (DoorControl.LocalMode) {
+    DoorControl.SerialBps = 0;
+    return true;
+  }
+  return (DoorControl.CommandLineSerial & 3) == 3;
+}
+
+[[noreturn]] void EndWithoutDropFile() {
+  const char* name = DoorControl.ProgramName[0] != '\0' ? DoorControl.ProgramName : "Door";
+  std::printf("%s: %s\n", name, "Unable to read door information (drop) file.");
+  if (DoorControl.CommandLineSeen) std::printf("Use the -HELP command line option for help, or -LOCAL for local mode.\n");
+  EndProcess(0);
+}
+
+}  // namespace
+
+void StartToolkit() {
+  if (!TakeSettings()) EndWithoutDropFile();
+  if (DoorControl.SerialBps != 0) SetCurrentLine(OpenDescriptorLine(STDIN_FILENO, STDOUT_FILENO));
+}
+
+void FinishToolkit(int /*errorlevel*/, bool hang_up) {
+  if (DoorControl.BeforeExitHook != nullptr) DoorControl.BeforeExitHook();
+  if (Line* line = CurrentLine()) {
+    if (hang_up) {
+      line->Drain(kDrainOnHangUpMs);
+      line->HangUp();
+    }
+    line->Restore();
+  }
+  if (Console* console = CurrentConsole()) console->Restore();
+}
+
+}  // namespace toolkit
