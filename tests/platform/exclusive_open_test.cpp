@@ -1,0 +1,109 @@
+// The exclusive open under the door's shared open: a lock held by another
+// open is access denied, the stream never empties the file, and the last
+// attempt creates a missing file.
+#include "platform/exclusive_open.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/support/temp_directory.hpp"
+
+namespace {
+
+using platform::Creation;
+using platform::ExclusiveOpen;
+using platform::OpenExclusive;
+using platform::Result;
+using test_support::ReadFile;
+using test_support::TempDirectory;
+using test_support::WriteFile;
+
+TEST(ExclusiveOpenTest, SecondOpenIsDeniedWhileTheFirstHoldsTheLock) {
+  TempDirectory door;
+  WriteFile(door / "master.dat", "0123456789");
+  ExclusiveOpen first = OpenExclusive(door / "master.dat", "r+b", Creation::kExistingOnly);
+  ASSERT_EQ(first.result, Result::kOk);
+  EXPECT_EQ(first.handle, fileno(first.stream));
+
+  ExclusiveOpen second = OpenExclusive(door / "master.dat", "r+b", Creation::kExistingOnly);
+  EXPECT_EQ(second.result, Result::kAccessDenied);
+  EXPECT_EQ(second.stream, nullptr);
+  EXPECT_EQ(second.handle, -1);
+  // The creating attempt is denied in the same way.
+  EXPECT_EQ(OpenExclusive(door / "master.dat", "wb+", Creation::kCreateWhenMissing).result, Result::kAccessDenied);
+
+  platform::CloseExclusive(first.stream);
+  ExclusiveOpen third = OpenExclusive(door / "master.dat", "r+b", Creation::kExistingOnly);
+  EXPECT_EQ(third.result, Result::kOk);
+  platform::CloseExclusive(third.stream);
+}
+
+TEST(ExclusiveOpenTest, AnotherProcessHoldingTheFileDeniesAccess) {
+  TempDirectory door;
+  WriteFile(door / "master.dat", "x");
+  int held[2], release[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(release), 0);
+  pid_t other_node = fork();
+  if (other_node == 0) {
+    ExclusiveOpen open = OpenExclusive(door / "master.dat", "r+b", Creation::kExistingOnly);
+    char byte = open.result == Result::kOk ? 'y' : 'n';
+    (void)!write(held[1], &byte, 1);
+    (void)!read(release[0], &byte, 1);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(held[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y');
+  EXPECT_EQ(OpenExclusive(door / "master.dat", "r+b", Creation::kExistingOnly).result, Result::kAccessDenied);
+
+  (void)!write(release[1], "g", 1);
+  int status = 0;
+  waitpid(other_node, &status, 0);
+  ExclusiveOpen after = OpenExclusive(door / "master.dat", "r+b", Creation::kExistingOnly);
+  EXPECT_EQ(after.result, Result::kOk);
+  platform::CloseExclusive(after.stream);
+  for (int descriptor : {held[0], held[1], release[0], release[1]}) close(descriptor);
+}
+
+TEST(ExclusiveOpenTest, MissingFileIsNotFoundUntilTheCreatingAttempt) {
+  TempDirectory door;
+  ExclusiveOpen plain = OpenExclusive(door / "master.dat", "r+b", Creation::kExistingOnly);
+  EXPECT_EQ(plain.result, Result::kNotFound);
+  EXPECT_FALSE(test_support::EntryExists(door / "master.dat"));
+
+  mode_t previous = umask(022);
+  ExclusiveOpen created = OpenExclusive(door / "master.dat", "wb+", Creation::kCreateWhenMissing);
+  umask(previous);
+  ASSERT_EQ(created.result, Result::kOk);
+  platform::CloseExclusive(created.stream);
+  struct stat status;
+  ASSERT_EQ(stat((door / "master.dat").c_str(), &status), 0);
+  EXPECT_EQ(status.st_size, 0);
+  EXPECT_EQ(status.st_mode & 0777, 0644u);
+}
+
+TEST(ExclusiveOpenTest, WriteModeNeitherEmptiesNorCutsTheFile) {
+  TempDirectory door;
+  WriteFile(door / "temp.dat", "old summary, longer than the new one");
+  ExclusiveOpen open = OpenExclusive(door / "temp.dat", "wb+", Creation::kCreateWhenMissing);
+  ASSERT_EQ(open.result, Result::kOk);
+  char first[4] = {};
+  ASSERT_EQ(fread(first, 1, 3, open.stream), 3u);
+  EXPECT_STREQ(first, "old");
+  fseek(open.stream, 0, SEEK_SET);
+  fwrite("NEW", 1, 3, open.stream);
+  platform::CloseExclusive(open.stream);
+  EXPECT_EQ(ReadFile(door / "temp.dat"), "NEW summary, longer than the new one");
+}
+
+TEST(ExclusiveOpenTest, DirectoriesAreNotOpened) {
+  TempDirectory door;
+  mkdir((door / "master.dat").c_str(), 0777);
+  EXPECT_EQ(OpenExclusive(door / "master.dat", "r+b", Creation::kCreateWhenMissing).result,
+            Result::kNotPlainFile);
+}
+
+}  // namespace
