@@ -1,0 +1,32 @@
+// The one way the door opens and closes its data files (master.dat,
+// temp.dat): exclusively, waiting a bounded time while another node holds
+// the file, and creating a missing file on the last attempt.
+#pragma once
+
+#include <cstdio>
+
+namespace data {
+
+struct SharedFile {
+  std::FILE* stream = nullptr;  // null when no file was opened
+  int handle = -1;              // the descriptor under the stream, -1 for none
+};
+
+// How long the open keeps retrying a file that another node holds.
+constexpr int SharedOpenWaitSeconds = 20;
+// The pause between two attempts, served by the toolkit's kernel.
+constexpr int SharedOpenRetryMilliseconds = 100;
+
+// Opens the DOS path for reading and writing, denying every other open
+// while it stays open. Mode "r+b" or "wb+": either way the stream starts at
+// the beginning and the file is neither created nor cut by the mode. While
+// another node holds the file, retries for up to 20 seconds, keeping the
+// caller's line served; then makes one last attempt that creates the file
+// when it is missing. Says nothing on failure.
+SharedFile OpenSharedFile(const char* path, const char* mode);
+
+// Closes the stream, which releases the file for the other nodes. Nothing
+// happens without a stream. The SharedFile is left empty.
+void CloseSharedFile(SharedFile& file);
+
+}  // namespace data
