@@ -8,14 +8,17 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "toolkit/console.hpp"
+#include "toolkit/console_keys.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/line.hpp"
 #include "toolkit/local_screen.hpp"
 #include "toolkit/process_end.hpp"
 #include "toolkit/startup.hpp"
+#include "toolkit/status_line.hpp"
 
 namespace toolkit {
 namespace {
@@ -23,6 +26,8 @@ namespace {
 constexpr size_t kKeyQueueSize = 256;
 constexpr uint8_t kEscape = 27;
 constexpr long kDefaultInactivitySeconds = 300;
+constexpr long kInactivityWarningSeconds = 60;
+constexpr std::array<long, 3> kTimeWarningSeconds = {300, 120, 60};
 
 struct KernelState {
   bool started = false;
@@ -35,6 +40,11 @@ struct KernelState {
   long time_allowed_seconds = 0;
   long last_key_seconds = 0;
   long inactivity_seconds = kDefaultInactivitySeconds;
+  size_t time_warnings_given = 0;
+  bool inactivity_warned = false;
+  StatusPage status_page = StatusPage::kCaller;
+  bool chatting = false;
+  bool chat_ended = false;
 };
 
 KernelState kernel;
@@ -95,10 +105,74 @@ void StartTimers() {
   kernel.time_allowed_seconds = 60L * DoorControl.TimeLeft;
 }
 
+// Writes a warning in plain words on row 24 of the caller's screen, below
+// the door's screens, and puts the cursor and colour back.
+void WarnCaller(const char* text) {
+  if (current_line == nullptr) return;
+  if (CurrentCallerMode() == CallerMode::kPlain) {
+    SendToCaller("\r\n", 2);
+    SendToCaller(text, std::strlen(text));
+    SendToCaller("\r\n", 2);
+    return;
+  }
+  ScreenModel& screen = LocalScreen();
+  int row = screen.CursorRow();
+  int column = screen.CursorColumn();
+  int16_t attribute = CurrentAttribute;
+  DoorSetCursor(24, 1);
+  DoorSetAttribute(0x4f);
+  DoorDisplay(text, std::strlen(text), false);
+  DoorSetCursor(row, column);
+  DoorSetAttribute(attribute);
+}
+
 void CheckTimers() {
   long now = MonotonicSeconds();
-  if (now - kernel.start_seconds >= kernel.time_allowed_seconds) DoorExit(3, false);
-  if (now - kernel.last_key_seconds >= kernel.inactivity_seconds) DoorExit(4, true);
+  long left = kernel.time_allowed_seconds - (now - kernel.start_seconds);
+  if (left <= 0) DoorExit(3, false);
+  if (kernel.time_warnings_given < kTimeWarningSeconds.size() && left <= kTimeWarningSeconds[kernel.time_warnings_given]) {
+    while (kernel.time_warnings_given < kTimeWarningSeconds.size() && left <= kTimeWarningSeconds[kernel.time_warnings_given]) {
+      ++kernel.time_warnings_given;
+    }
+    char warning[80];
+    long minutes = (left + 59) / 60;
+    std::snprintf(warning, sizeof warning, " Warning: %ld minute%s left in this session. ", minutes, minutes == 1 ? "" : "s");
+    WarnCaller(warning);
+  }
+  long idle = now - kernel.last_key_seconds;
+  if (idle >= kernel.inactivity_seconds) DoorExit(4, true);
+  if (!kernel.inactivity_warned && idle >= kernel.inactivity_seconds - kInactivityWarningSeconds) {
+    kernel.inactivity_warned = true;
+    WarnCaller(" Are you still there? Press a key, or the call ends in one minute. ");
+  }
+}
+
+// Echoes a chat key on both screens: Enter starts a new line, backspace
+// takes the last character back.
+void EchoChatKey(char key) {
+  if (key == '\r' || key == '\n') {
+    DoorDisplay("\r\n", 2, true);
+  } else if (key == '\b' || key == 127) {
+    DoorDisplay("\b \b", 3, true);
+  } else if (static_cast<uint8_t>(key) >= 32) {
+    DoorDisplay(&key, 1, true);
+  }
+}
+
+// The sysop's chat: the screen is handed to the door's hooks before and
+// after; both sides type lines that both see, until the sysop ends it.
+void RunChat() {
+  kernel.chatting = true;
+  kernel.chat_ended = false;
+  if (DoorControl.BeforeChatHook != nullptr) DoorControl.BeforeChatHook();
+  DoorDisplayString("The sysop would like to chat with you. (The sysop ends the chat.)\r\n\r\n");
+  while (!kernel.chat_ended) {
+    while (KeyWaiting()) EchoChatKey(TakeKey());
+    WaitForInput(1000);
+  }
+  kernel.chatting = false;
+  FlushInput();
+  if (DoorControl.AfterChatHook != nullptr) DoorControl.AfterChatHook();
 }
 
 }  // namespace
@@ -123,6 +197,7 @@ void QueueKey(char key) {
   if (lower == 'p') kernel.pending_request = 'p';
   if (lower == 's' || key == 3 || key == 11 || key == 24) kernel.pending_request = 's';
   kernel.last_key_seconds = MonotonicSeconds();
+  kernel.inactivity_warned = false;
   if (kernel.key_count == kKeyQueueSize) return;  // typed far ahead: the oldest keys stay
   kernel.keys[(kernel.key_head + kernel.key_count) % kKeyQueueSize] = key;
   ++kernel.key_count;
@@ -147,7 +222,31 @@ char PendingRequest() { return kernel.pending_request; }
 void ClearPendingRequest() { kernel.pending_request = 0; }
 
 void HandleConsoleKey(int key) {
-  if (key > 0 && key < 256) QueueKey(static_cast<char>(key));
+  if (kernel.chatting && (key == kConsoleF1 || key == kEscape)) {
+    kernel.chat_ended = true;
+    return;
+  }
+  switch (key) {
+    case kConsoleF1:
+      RunChat();
+      return;
+    case kConsoleF1 + 1:
+      DoorExit(2, true);
+    case kConsoleF1 + 2:
+      DoorExit(5, false);
+    case kConsoleF1 + 4:
+      AdjustTimeLeft(1);
+      return;
+    case kConsoleF1 + 5:
+      AdjustTimeLeft(-1);
+      return;
+    case kConsoleF1 + 8:
+      kernel.status_page = kernel.status_page == StatusPage::kCaller ? StatusPage::kSysopKeys : StatusPage::kCaller;
+      return;
+    default:
+      // The sysop's typing counts as the caller's, as on a local keyboard.
+      if (key > 0 && key < 256) QueueKey(static_cast<char>(key));
+  }
 }
 
 void WaitForInput(int timeout_ms) {
@@ -213,6 +312,7 @@ void DoorKernel() {
   ServeLine(0);
   if (Console* console = current_console.get()) {
     console->ReadKeys();
+    DrawStatusLine(LocalScreen(), kernel.status_page, SecondsLeft());
     console->Render(LocalScreen());
   }
   CheckTimers();

@@ -13,6 +13,7 @@
 #include "toolkit/line.hpp"
 #include "toolkit/process_end.hpp"
 #include "toolkit/stdio_line.hpp"
+#include "toolkit/terminal_console.hpp"
 
 namespace toolkit {
 namespace {
@@ -42,7 +43,11 @@ bool TakeSettings() {
 
 void StartToolkit() {
   if (!TakeSettings()) EndWithoutDropFile();
-  if (DoorControl.SerialBps != 0) SetCurrentLine(OpenDescriptorLine(STDIN_FILENO, STDOUT_FILENO));
+  bool line_on_standard_handles = DoorControl.SerialBps != 0;
+  if (line_on_standard_handles) SetCurrentLine(OpenDescriptorLine(STDIN_FILENO, STDOUT_FILENO));
+  if (!line_on_standard_handles && !DoorControl.SilentMode) {
+    SetCurrentConsole(OpenTerminalConsole(STDIN_FILENO, STDOUT_FILENO));
+  }
 }
 
 void FinishToolkit(int /*errorlevel*/, bool hang_up) {

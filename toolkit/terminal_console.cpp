@@ -1,0 +1,134 @@
+// The console on a terminal: keeps its own record of what the sysop's
+// terminal shows and sends only the cells that changed, code page 437 turned
+// into UTF-8. Keys are read raw and handed to the kernel.
+#include "toolkit/terminal_console.hpp"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "toolkit/console_keys.hpp"
+#include "toolkit/cp437.hpp"
+#include "toolkit/kernel.hpp"
+
+namespace toolkit {
+namespace {
+
+// PC colour number to the ANSI colour number.
+constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
+
+class TerminalConsole final : public Console {
+ public:
+  TerminalConsole(int input, int output, const termios& saved) : input_(input), output_(output), saved_(saved) {
+    TakeTerminal();
+  }
+  ~TerminalConsole() override { Restore(); }
+
+  int PollDescriptor() const override { return input_; }
+
+  void ReadKeys() override {
+    pollfd descriptor{input_, POLLIN, 0};
+    if (poll(&descriptor, 1, 0) <= 0 || !(descriptor.revents & POLLIN)) return;
+    uint8_t buffer[64];
+    ssize_t count = ::read(input_, buffer, sizeof buffer);
+    for (size_t position = 0; count > 0 && position < static_cast<size_t>(count);) {
+      int key = 0;
+      position += DecodeConsoleKey(buffer + position, static_cast<size_t>(count) - position, &key);
+      HandleConsoleKey(key);
+    }
+  }
+
+  void Render(const ScreenModel& screen) override {
+    std::string out;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      int next_column = 0;  // where the terminal's cursor stands after the last cell sent
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        Cell cell = screen.At(row, column);
+        Cell& shown = shown_[Index(row, column)];
+        if (shown_valid_ && cell == shown) continue;
+        if (column != next_column) out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+        if (cell.attribute != attribute_sent_) AppendAttribute(out, cell.attribute);
+        char utf8[4];
+        out.append(utf8, Cp437ToUtf8(cell.character == 0 ? ' ' : cell.character, utf8));
+        shown = cell;
+        next_column = column + 1;
+      }
+    }
+    shown_valid_ = true;
+    if (!out.empty() || screen.CursorRow() != cursor_row_ || screen.CursorColumn() != cursor_column_) {
+      cursor_row_ = screen.CursorRow();
+      cursor_column_ = screen.CursorColumn();
+      out += "\x1b[" + std::to_string(cursor_row_) + ";" + std::to_string(cursor_column_) + "H";
+      Send(out);
+    }
+  }
+
+  void Restore() override {
+    if (!taken_) return;
+    Send("\x1b[0m\x1b[?1049l");
+    tcsetattr(input_, TCSANOW, &saved_);
+    taken_ = false;
+  }
+
+  void Suspend() override { Restore(); }
+  void Resume() override { TakeTerminal(); }
+
+ private:
+  static size_t Index(int row, int column) { return static_cast<size_t>((row - 1) * kScreenColumns + column - 1); }
+
+  // Raw keys, the alternate screen, and a full redraw at the next Render.
+  void TakeTerminal() {
+    termios raw = saved_;
+    cfmakeraw(&raw);
+    tcsetattr(input_, TCSANOW, &raw);
+    Send("\x1b[?1049h\x1b[0m\x1b[2J");
+    taken_ = true;
+    shown_valid_ = false;
+    attribute_sent_ = -1;
+    cursor_row_ = 0;
+  }
+
+  void AppendAttribute(std::string& out, uint8_t attribute) {
+    out += "\x1b[0";
+    if (attribute & 0x08) out += ";1";
+    if (attribute & 0x80) out += ";5";
+    out += ";3" + std::to_string(kAnsiColour[attribute & 7]);
+    out += ";4" + std::to_string(kAnsiColour[(attribute >> 4) & 7]) + "m";
+    attribute_sent_ = attribute;
+  }
+
+  void Send(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t written = ::write(output_, bytes.data() + done, bytes.size() - done);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return;  // a console that cannot be written is not the caller's loss
+      done += static_cast<size_t>(written);
+    }
+  }
+
+  int input_;
+  int output_;
+  termios saved_;
+  bool taken_ = false;
+  std::array<Cell, kScreenColumns * kScreenRows> shown_{};
+  bool shown_valid_ = false;
+  int attribute_sent_ = -1;
+  int cursor_row_ = 0;
+  int cursor_column_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Console> OpenTerminalConsole(int input, int output) {
+  termios saved{};
+  if (!isatty(input) || !isatty(output) || tcgetattr(input, &saved) != 0) return nullptr;
+  return std::make_unique<TerminalConsole>(input, output, saved);
+}
+
+}  // namespace toolkit
