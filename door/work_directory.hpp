@@ -1,0 +1,32 @@
+// The node's work directory, ".\temp\" followed by the node number: created
+// at start-up, emptied before each unpacking and when the door ends.
+#pragma once
+
+#include <string>
+
+namespace door {
+
+// ".\temp\" and up to five digits of the node number, terminated.
+extern char WorkDirectory[13];
+
+// Builds WorkDirectory from the toolkit's NodeNumber, remembers the door's
+// directory (the current one) and the work directory as absolute paths, and
+// creates the work directory's last level. A failure (it exists already, or
+// .\temp is missing) is not reported.
+void CreateWorkDirectory();
+
+// Deletes the plain files of the work directory (hidden files, directories
+// and anything that is not a regular file stay; links are removed, never
+// followed) and makes the door's directory current again. Works by the
+// absolute paths fixed at start-up, so it is right even while the work
+// directory is current. When the work directory cannot be entered nothing
+// is deleted.
+void EmptyWorkDirectory();
+
+// The door's before-exit hook: empties the work directory.
+void CleanUpOnExit();
+
+// The door's directory as remembered at start-up (absolute, native).
+const std::string& DoorDirectory();
+
+}  // namespace door

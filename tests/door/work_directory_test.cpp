@@ -1,0 +1,125 @@
+// The node's work directory: its name, its creation, and an emptying that
+// deletes plain files only, never anything outside, and always ends in the
+// door's directory.
+#include "door/work_directory.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "toolkit/door_control.hpp"
+#include "tests/support/temp_directory.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::EntryExists;
+using test_support::ReadFile;
+using test_support::WriteFile;
+
+// A door directory with its .\temp, entered for the test; node 7 unless set.
+class WorkDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    door = fs::canonical(scratch.path()).string();
+    fs::create_directory(door + "/temp");
+    WriteFile(door + "/master.dat", "data");
+    DoorControl.NodeNumber = 7;
+  }
+
+  // The path of an entry of the node's work directory.
+  std::string Work(const std::string& name) const { return door + "/temp/7/" + name; }
+
+  test_support::TempDirectory scratch;
+  std::string door;
+  test_support::CurrentDirectoryScope inside{scratch.path()};
+};
+
+TEST_F(WorkDirectoryTest, NamedAfterTheNodeAndCreated) {
+  for (uint16_t node : {0, 7, 42, 123, 65535}) {
+    DoorControl.NodeNumber = node;
+    door::CreateWorkDirectory();
+    EXPECT_EQ(std::string(door::WorkDirectory), ".\\temp\\" + std::to_string(node));
+    EXPECT_TRUE(fs::is_directory(door + "/temp/" + std::to_string(node))) << node;
+  }
+  EXPECT_EQ(std::string(door::WorkDirectory).size(), 12u);
+}
+
+TEST_F(WorkDirectoryTest, SecondStartOnTheSameNodeKeepsWhatIsThere) {
+  door::CreateWorkDirectory();
+  WriteFile(Work("LEFT.ANS"), "x");
+  door::CreateWorkDirectory();
+  EXPECT_TRUE(EntryExists(Work("LEFT.ANS")));
+  EXPECT_EQ(fs::current_path().string(), door);
+}
+
+TEST_F(WorkDirectoryTest, EmptyingDeletesPlainFilesOnlyAndFollowsNoLink) {
+  door::CreateWorkDirectory();
+  WriteFile(Work("restad.ans"), "ad");
+  WriteFile(Work("NODOT"), "n");
+  WriteFile(Work("readonly.txt"), "r");
+  chmod(Work("readonly.txt").c_str(), 0444);
+  WriteFile(Work(".hidden"), "h");
+  fs::create_directory(Work("sub"));
+  WriteFile(Work("sub/inner.ans"), "i");
+  WriteFile(door + "/outside.txt", "keep me");
+  fs::create_symlink(door + "/outside.txt", Work("link.txt"));
+  fs::create_directory_symlink(door, Work("doorlink"));
+
+  door::EmptyWorkDirectory();
+
+  EXPECT_FALSE(EntryExists(Work("restad.ans")));
+  EXPECT_FALSE(EntryExists(Work("NODOT")));
+  EXPECT_FALSE(EntryExists(Work("readonly.txt")));
+  EXPECT_TRUE(EntryExists(Work(".hidden")));
+  EXPECT_TRUE(EntryExists(Work("sub/inner.ans")));
+  EXPECT_TRUE(EntryExists(Work("doorlink")));
+  // The link goes as a link; the file it led to stays as it was.
+  EXPECT_FALSE(EntryExists(Work("link.txt")));
+  EXPECT_EQ(ReadFile(door + "/outside.txt"), "keep me");
+  EXPECT_EQ(ReadFile(door + "/master.dat"), "data");
+  EXPECT_EQ(fs::current_path().string(), door);
+}
+
+TEST_F(WorkDirectoryTest, EmptyingFromInsideTheWorkDirectoryOrElsewhereEndsInTheDoorDirectory) {
+  door::CreateWorkDirectory();
+  for (const std::string& start : {Work(""), std::string("/")}) {
+    WriteFile(Work("temp.dat"), "t");
+    WriteFile(Work("ROSA.dnr"), "z");
+    fs::current_path(start);
+    door::EmptyWorkDirectory();
+    EXPECT_FALSE(EntryExists(Work("temp.dat"))) << start;
+    EXPECT_FALSE(EntryExists(Work("ROSA.dnr"))) << start;
+    EXPECT_EQ(fs::current_path().string(), door) << start;
+    EXPECT_EQ(ReadFile(door + "/master.dat"), "data");
+  }
+  door::CleanUpOnExit();
+  EXPECT_EQ(fs::current_path().string(), door);
+}
+
+TEST_F(WorkDirectoryTest, MissingTempDeletesNothing) {
+  fs::remove(door + "/temp");
+  door::CreateWorkDirectory();
+  EXPECT_FALSE(EntryExists(door + "/temp"));
+  WriteFile(door + "/dnr.ans", "title");
+  door::EmptyWorkDirectory();
+  EXPECT_EQ(ReadFile(door + "/dnr.ans"), "title");
+  EXPECT_EQ(ReadFile(door + "/master.dat"), "data");
+  EXPECT_EQ(fs::current_path().string(), door);
+}
+
+TEST_F(WorkDirectoryTest, ANameWithBackslashesNeverReachesOutside) {
+  door::CreateWorkDirectory();
+  fs::create_directory(Work("a"));
+  WriteFile(door + "/temp/victim", "keep me");
+  WriteFile(Work("a\\..\\..\\victim"), "hostile");
+  door::EmptyWorkDirectory();
+  EXPECT_EQ(ReadFile(door + "/temp/victim"), "keep me");
+  EXPECT_EQ(fs::current_path().string(), door);
+}
+
+}  // namespace
