@@ -1,0 +1,114 @@
+// DoorSpawn and DoorSpawnArgs: child programs run while the door waits. The
+// line is drained and let go around the child, and taken back afterwards
+// with the keys typed meanwhile dropped. The child's standard handles are
+// the line when the line hands one out for children, /dev/null otherwise,
+// so that nothing a child prints reaches the caller by accident. Uses the
+// platform layer for paths and spawning; never a shell.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/paths.hpp"
+#include "platform/spawn.hpp"
+#include "toolkit/door_toolkit.hpp"
+#include "toolkit/kernel.hpp"
+#include "toolkit/line.hpp"
+
+namespace toolkit {
+namespace {
+
+// The only spawn mode: run the child and wait for it.
+constexpr int kSpawnWait = 0;
+// How long buffered output may take to reach the caller before the child runs.
+constexpr int kDrainTimeoutMs = 10000;
+
+// The argument as the child is to see it: a word with a backslash is a DOS
+// path and becomes a native one; every other word stays as it is.
+std::string ChildArgument(std::string_view word) {
+  if (word.find('\\') == std::string_view::npos) return std::string(word);
+  return platform::NativePath(word);
+}
+
+// The command line cut into words at blanks (spaces and tabs).
+std::vector<std::string> SplitWords(std::string_view command_line) {
+  std::vector<std::string> words;
+  size_t position = 0;
+  while (position < command_line.size()) {
+    size_t start = command_line.find_first_not_of(" \t", position);
+    if (start == std::string_view::npos) break;
+    size_t end = command_line.find_first_of(" \t", start);
+    if (end == std::string_view::npos) end = command_line.size();
+    words.emplace_back(command_line.substr(start, end - start));
+    position = end;
+  }
+  return words;
+}
+
+// The child's standard handles: the line's child descriptors when it gives
+// them (the protocol driver talks to the caller through them), /dev/null
+// otherwise. Standard error never goes to the caller's line: a message
+// there would land in the middle of a transfer or on the caller's screen.
+platform::ChildHandles ChildHandlesFor(const Line* line) {
+  if (line == nullptr || line->ChildDescriptor() < 0) return platform::ChildHandles{-1, -1, -1};
+  return platform::ChildHandles{line->ChildDescriptor(), line->ChildOutputDescriptor(), -1};
+}
+
+// Drops what the caller typed while the child ran (protocol leftovers,
+// impatient keys): the line's waiting bytes and the kernel's queue.
+void DropTypedAhead(Line* line) {
+  if (line != nullptr) {
+    uint8_t discarded[256];
+    while (line->Read(discarded, sizeof discarded, 0) > 0) {
+    }
+  }
+  FlushInput();
+}
+
+}  // namespace
+}  // namespace toolkit
+
+int DoorSpawn(const char* command_line) {
+  if (command_line == nullptr) {
+    LastError = kErrorInvalidParameter;
+    return -1;
+  }
+  std::vector<std::string> words = toolkit::SplitWords(command_line);
+  if (words.empty()) {
+    LastError = kErrorInvalidParameter;
+    return -1;
+  }
+  std::vector<const char*> arguments;
+  for (const std::string& word : words) arguments.push_back(word.c_str());
+  arguments.push_back(nullptr);
+  return DoorSpawnArgs(toolkit::kSpawnWait, arguments[0], arguments.data(), nullptr);
+}
+
+int DoorSpawnArgs(int mode, const char* program, const char* const* arguments, char* const* environment) {
+  toolkit::EnsureStarted();
+  if (mode != toolkit::kSpawnWait || program == nullptr || arguments == nullptr || arguments[0] == nullptr) {
+    LastError = kErrorInvalidParameter;
+    return -1;
+  }
+  std::string native_program = toolkit::ChildArgument(program);
+  std::vector<std::string> native_arguments;
+  for (const char* const* argument = arguments; *argument != nullptr; ++argument) {
+    native_arguments.push_back(toolkit::ChildArgument(*argument));
+  }
+  std::vector<const char*> vector;
+  for (const std::string& argument : native_arguments) vector.push_back(argument.c_str());
+  vector.push_back(nullptr);
+
+  toolkit::Line* line = toolkit::CurrentLine();
+  if (line != nullptr) line->Drain(toolkit::kDrainTimeoutMs);
+  // Console hook: the local screen is saved and the sysop's terminal handed
+  // over here (Console::Suspend), before the line is let go.
+  if (line != nullptr) line->Release();
+  int exit_code = platform::Spawn(native_program.c_str(), vector.data(), environment,
+                                  toolkit::ChildHandlesFor(line));
+  if (line != nullptr) line->Reacquire();
+  // Console hook: the sysop's terminal is taken back and the local screen
+  // restored here (Console::Resume).
+  toolkit::DropTypedAhead(line);
+  if (exit_code < 0) LastError = kErrorFileNotFound;
+  return exit_code;
+}
