@@ -3,6 +3,7 @@
 // drop-file write-back and the terminals put back.
 #include "toolkit/startup.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,7 +13,8 @@
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/line.hpp"
 #include "toolkit/process_end.hpp"
-#include "toolkit/stdio_line.hpp"
+#include "toolkit/descriptor_line.hpp"
+#include "toolkit/serial_line.hpp"
 #include "toolkit/terminal_console.hpp"
 
 namespace toolkit {
@@ -39,12 +41,34 @@ bool TakeSettings() {
   EndProcess(0);
 }
 
+bool DescriptorIsOpen(int descriptor) { return descriptor >= 0 && fcntl(descriptor, F_GETFD) != -1; }
+
+// Opens the caller's line, in this order of choice: a descriptor the host
+// handed over, a serial device the environment maps the port to, the
+// standard handles. Returns true when the line is the standard handles (the
+// door then has no console of its own).
+bool OpenLine() {
+  if (DoorControl.SerialBps == 0) return false;
+  if (DoorControl.SerialHandle > STDERR_FILENO && DescriptorIsOpen(DoorControl.SerialHandle)) {
+    int handle = DoorControl.SerialHandle;
+    SetCurrentLine(OpenDescriptorLine(handle, handle, DoorControl.TelnetHandling));
+    return false;
+  }
+  if (const char* device = SerialDeviceForPort(DoorControl.SerialPort)) {
+    if (auto line = OpenSerialLine(device, DoorControl.SerialBps)) {
+      SetCurrentLine(std::move(line));
+      return false;
+    }
+  }
+  SetCurrentLine(OpenDescriptorLine(STDIN_FILENO, STDOUT_FILENO, false));
+  return true;
+}
+
 }  // namespace
 
 void StartToolkit() {
   if (!TakeSettings()) EndWithoutDropFile();
-  bool line_on_standard_handles = DoorControl.SerialBps != 0;
-  if (line_on_standard_handles) SetCurrentLine(OpenDescriptorLine(STDIN_FILENO, STDOUT_FILENO));
+  bool line_on_standard_handles = OpenLine();
   if (!line_on_standard_handles && !DoorControl.SilentMode) {
     SetCurrentConsole(OpenTerminalConsole(STDIN_FILENO, STDOUT_FILENO));
   }
