@@ -10,36 +10,19 @@
 #include <cstring>
 
 #include "toolkit/console.hpp"
+#include "toolkit/descriptor_line.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/line.hpp"
+#include "toolkit/local_name_window.hpp"
 #include "toolkit/process_end.hpp"
-#include "toolkit/descriptor_line.hpp"
 #include "toolkit/serial_line.hpp"
+#include "toolkit/startup_settings.hpp"
 #include "toolkit/terminal_console.hpp"
 
 namespace toolkit {
 namespace {
 
 constexpr int kDrainOnHangUpMs = 10000;
-
-// Until drop files are read, a remote session needs -B and -P.
-bool TakeSettings() {
-  if (DoorControl.ScreenLength == 0) DoorControl.ScreenLength = 23;
-  DoorControl.PagePausing = true;
-  if (DoorControl.NodeNumber == 0) DoorControl.NodeNumber = 1;
-  if (DoorControl.LocalMode) {
-    DoorControl.SerialBps = 0;
-    return true;
-  }
-  return (DoorControl.CommandLineSerial & 3) == 3;
-}
-
-[[noreturn]] void EndWithoutDropFile() {
-  const char* name = DoorControl.ProgramName[0] != '\0' ? DoorControl.ProgramName : "Door";
-  std::printf("%s: %s\n", name, "Unable to read door information (drop) file.");
-  if (DoorControl.CommandLineSeen) std::printf("Use the -HELP command line option for help, or -LOCAL for local mode.\n");
-  EndProcess(0);
-}
 
 bool DescriptorIsOpen(int descriptor) { return descriptor >= 0 && fcntl(descriptor, F_GETFD) != -1; }
 
@@ -67,10 +50,20 @@ bool OpenLine() {
 }  // namespace
 
 void StartToolkit() {
-  if (!TakeSettings()) EndWithoutDropFile();
+  StartupOutcome outcome = TakeStartupSettings();
+  if (outcome == StartupOutcome::kDropFileNotRead) {
+    PrintFatalStartupMessage(kDropFileNotReadMessage);
+    EndProcess(0);
+  }
   bool line_on_standard_handles = OpenLine();
   if (!line_on_standard_handles && !DoorControl.SilentMode) {
     SetCurrentConsole(OpenTerminalConsole(STDIN_FILENO, STDOUT_FILENO));
+  }
+  if (outcome == StartupOutcome::kLocalNeedsName) {
+    // Without a console there is nobody to ask: the offered name stands.
+    if (CurrentConsole() != nullptr) AskLocalName();
+    else
+      FinishLocalName(DoorControl.SysopName);
   }
 }
 
