@@ -61,9 +61,11 @@ void StartToolkit() {
   }
   if (outcome == StartupOutcome::kLocalNeedsName) {
     // Without a console there is nobody to ask: the offered name stands.
-    if (CurrentConsole() != nullptr) AskLocalName();
-    else
+    if (CurrentConsole() != nullptr) {
+      AskLocalName();
+    } else {
       FinishLocalName(DoorControl.SysopName);
+    }
   }
 }
 

@@ -67,9 +67,11 @@ std::string ToolkitSession::TakeSent() {
 }
 
 void ToolkitSession::TypeKeys(const std::string& keys) {
-  if (line != nullptr) line->keys += keys;
-  else
-    for (char key : keys) toolkit::QueueKey(key);
+  if (line != nullptr) {
+    line->keys += keys;
+    return;
+  }
+  for (char key : keys) toolkit::QueueKey(key);
 }
 
 const toolkit::ScreenModel& ToolkitSession::Screen() const { return toolkit::LocalScreen(); }
