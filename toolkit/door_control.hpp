@@ -49,7 +49,8 @@ struct DoorControlRecord {
   bool SilentMode;
   bool CommandLineSeen;
   uint8_t CommandLineSerial;  // bit 0: -B given, bit 1: -P given
-  bool TelnetHandling;        // telnet work on an inherited handle (off by default)
+  bool TelnetHandling;        // telnet work on an inherited handle (off by default; -TELNET)
+  bool SerialHandleGiven;     // SerialHandle names a descriptor (-HANDLE, or DOOR32.SYS line 2 >= 0)
 
   // Drop file.
   char SysopName[40];
@@ -85,6 +86,15 @@ struct DoorControlRecord {
   uint32_t KbDownloaded;
   uint32_t KbDownloadedToday;
   uint16_t MessagesLeft;
+  // SFDOORS.DAT values that only travel back to the BBS (lines 17, 35, 22, 23).
+  bool SfDoorsFlag17;
+  bool SfDoorsFlag35;
+  int32_t SfDoorsNumber22;
+  int32_t SfDoorsNumber23;
+  // DOOR32.SYS as read (meaningful only when that file was read): comm type
+  // (0 local, 1 serial, 2 telnet) and the descriptor of line 2 (-1 for none).
+  int16_t Door32CommType;
+  int32_t Door32Handle;
 };
 
 extern DoorControlRecord DoorControl;

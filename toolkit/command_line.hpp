@@ -1,0 +1,31 @@
+// The command-line parser's helpers that other start-up code shares: the
+// number rule and the text copy with a capacity, and where the parser prints.
+// DoorParseCommandLine itself is declared in toolkit/door_toolkit.hpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace toolkit {
+
+// Reads a decimal number: leading blanks and tabs skipped, an optional sign,
+// then digits up to the first other character. No digits give 0. Very long
+// digit runs saturate instead of overflowing; callers cut the value to the
+// width of their setting with a plain conversion (so -5 becomes 65531 in an
+// unsigned 16-bit setting).
+int64_t ParseDecimal(const char* text);
+
+// True when the text, after blanks and tabs and an optional sign, starts with
+// a digit (the number rule would read real digits from it).
+bool StartsWithNumber(const char* text);
+
+// Copies at most capacity characters of text into destination (which holds
+// capacity + 1 bytes) and terminates it.
+void CopyCut(char* destination, size_t capacity, const char* text);
+
+// Where the help text and the missing-parameter message go: standard output
+// unless a test points them elsewhere (null puts standard output back).
+void SetCommandLineOutput(FILE* output);
+
+}  // namespace toolkit
