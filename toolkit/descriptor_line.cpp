@@ -2,11 +2,14 @@
 // descriptor used both ways). A terminal is put into raw mode at start, so
 // the caller gets exactly the bytes sent and every key arrives at once, and
 // its settings are put back at every way out. A socket is shut down on
-// hang-up.
+// hang-up. With telnet handling, a child program (the protocol driver) talks
+// to the caller through a relay process that does the telnet work for it.
 #include "toolkit/descriptor_line.hpp"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,6 +23,54 @@ namespace toolkit {
 namespace {
 
 constexpr int kWriteStallMs = 30000;
+
+// Writes all bytes to a descriptor, waiting while it is full; false when it fails.
+bool WriteFully(int descriptor, const uint8_t* bytes, size_t length) {
+  while (length > 0) {
+    ssize_t written = ::write(descriptor, bytes, length);
+    if (written > 0) {
+      bytes += written;
+      length -= static_cast<size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd waiting{descriptor, POLLOUT, 0};
+      if (poll(&waiting, 1, kWriteStallMs) > 0 && !(waiting.revents & (POLLERR | POLLHUP))) continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+// The relay between a child program's socket and a raw telnet socket: the
+// caller's bytes with the telnet commands taken out go to the child, the
+// child's bytes with 255 doubled go to the caller. Runs in a process of its
+// own until the child's side closes or the caller goes.
+[[noreturn]] void RunTelnetRelay(int caller, int child, TelnetFilter filter) {
+  pollfd sides[2] = {{caller, POLLIN, 0}, {child, POLLIN, 0}};
+  uint8_t buffer[4096];
+  std::string escaped;
+  for (;;) {
+    if (poll(sides, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      _exit(1);
+    }
+    if (sides[1].revents) {
+      ssize_t count = ::read(child, buffer, sizeof buffer);
+      if (count <= 0) _exit(0);
+      escaped.clear();
+      TelnetFilter::EscapeOutput(buffer, static_cast<size_t>(count), escaped);
+      if (!WriteFully(caller, reinterpret_cast<const uint8_t*>(escaped.data()), escaped.size())) _exit(1);
+    }
+    if (sides[0].revents) {
+      ssize_t count = ::read(caller, buffer, sizeof buffer);
+      if (count <= 0) _exit(1);
+      size_t kept = filter.FilterInput(buffer, static_cast<size_t>(count));
+      if (!WriteFully(child, buffer, kept)) _exit(1);
+    }
+  }
+}
 
 class DescriptorLine final : public Line {
  public:
@@ -60,8 +111,38 @@ class DescriptorLine final : public Line {
 
   void HangUp() override { shutdown(output_, SHUT_RDWR); }
 
-  int ChildDescriptor() const override { return input_; }
-  int ChildOutputDescriptor() const override { return output_; }
+  int ChildDescriptor() const override { return relay_child_side_ >= 0 ? relay_child_side_ : input_; }
+  int ChildOutputDescriptor() const override { return relay_child_side_ >= 0 ? relay_child_side_ : output_; }
+
+  // On a raw telnet socket the child gets one end of a socket pair, with the
+  // relay on the other.
+  void Release() override {
+    if (!telnet_) return;
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
+    pid_t relay = fork();
+    if (relay == 0) {
+      close(pair[0]);
+      RunTelnetRelay(input_, pair[1], *telnet_);
+    }
+    close(pair[1]);
+    if (relay < 0) {
+      close(pair[0]);
+      return;
+    }
+    relay_ = relay;
+    relay_child_side_ = pair[0];
+  }
+
+  // The child has ended: closing its side ends the relay.
+  void Reacquire() override {
+    if (relay_child_side_ < 0) return;
+    close(relay_child_side_);
+    relay_child_side_ = -1;
+    while (waitpid(relay_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    relay_ = -1;
+  }
 
   void Restore() override {
     if (terminal_saved_) tcsetattr(input_, TCSANOW, &saved_);
@@ -69,23 +150,7 @@ class DescriptorLine final : public Line {
   }
 
  private:
-  bool WriteAll(const uint8_t* bytes, size_t length) {
-    while (length > 0) {
-      ssize_t written = ::write(output_, bytes, length);
-      if (written > 0) {
-        bytes += written;
-        length -= static_cast<size_t>(written);
-        continue;
-      }
-      if (written < 0 && errno == EINTR) continue;
-      if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        pollfd descriptor{output_, POLLOUT, 0};
-        if (poll(&descriptor, 1, kWriteStallMs) > 0 && !(descriptor.revents & (POLLERR | POLLHUP))) continue;
-      }
-      return false;
-    }
-    return true;
-  }
+  bool WriteAll(const uint8_t* bytes, size_t length) { return WriteFully(output_, bytes, length); }
 
   int ReadSome(uint8_t* buffer, size_t capacity, int timeout_ms) {
     pollfd descriptor{input_, POLLIN, 0};
@@ -104,6 +169,8 @@ class DescriptorLine final : public Line {
   termios saved_{};
   bool terminal_saved_ = false;
   std::optional<TelnetFilter> telnet_;
+  pid_t relay_ = -1;
+  int relay_child_side_ = -1;
 };
 
 }  // namespace
