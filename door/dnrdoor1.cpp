@@ -1,2 +1,59 @@
-// Entry point of the Dinoro door (filled in by the door's start-up).
-int main() { return 0; }
+// Entry point of the Dinoro door: prepares the toolkit, the data and the
+// node's work directory, shows the title screen and the main screen, then
+// hands over to the main loop. Every way out goes through DoorExit.
+#include <cstring>
+
+#include "data/restaurant_table.hpp"
+#include "door/door_notice.hpp"
+#include "door/enter_prompt.hpp"
+#include "door/main_loop.hpp"
+#include "door/main_screen.hpp"
+#include "door/work_directory.hpp"
+#include "toolkit/door_toolkit.hpp"
+
+namespace {
+
+constexpr char kTitleScreen[] = "dnr.ans";
+
+// Names the door and sets the hooks the toolkit calls at exit and around a chat.
+void PrepareDoorControl() {
+  std::strcpy(DoorControl.ProgramName, "Dinoro");
+  std::strcpy(DoorControl.ProgramVersion, "Release 0896");
+}
+
+void SetHooks() {
+  DoorControl.BeforeExitHook = door::CleanUpOnExit;
+  DoorControl.BeforeChatHook = DoorClearScreen;
+  DoorControl.AfterChatHook = door::DrawMainScreen;
+}
+
+// The door's notice replaces the toolkit's default text on the sysop's key page.
+void PutStatusLineNotice() {
+  char notice[door::kStatusNoticeWidth + 1];
+  door::BuildStatusLineNotice(notice);
+  std::strcpy(DoorControl.StatusLineNotice, notice);
+}
+
+// The title screen, unchanged, then the Enter prompt; a missing file shows nothing.
+void ShowTitleScreen() {
+  DoorClearScreen();
+  DoorSendFile(kTitleScreen);
+  door::WaitForEnter();
+}
+
+}  // namespace
+
+int main(int argument_count, char** argument_vector) {
+  PrepareDoorControl();
+  DoorParseCommandLine(argument_count, argument_vector);
+  SetHooks();
+  DoorInit();
+  PutStatusLineNotice();
+  // Loads master.dat and fills MatchList with every restaurant in file order.
+  data::LoadRestaurants();
+  door::CreateWorkDirectory();
+  ShowTitleScreen();
+  // DrawMainScreen clears the screen before it draws; no panel yet, nothing is current.
+  door::DrawMainScreen();
+  door::RunMainLoop();
+}

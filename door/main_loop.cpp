@@ -1,0 +1,75 @@
+// The main menu loop and its key table. Draws nothing between keys: every
+// action leaves the screen as it wants it.
+#include "door/main_loop.hpp"
+
+#include "data/restaurant_panel.hpp"
+#include "data/restaurant_table.hpp"
+#include "door/enter_prompt.hpp"
+#include "door/main_screen.hpp"
+#include "door/not_implemented.hpp"
+#include "search/picker.hpp"
+#include "search/search.hpp"
+#include "toolkit/door_toolkit.hpp"
+#include "transfer/download.hpp"
+#include "transfer/viewer.hpp"
+
+namespace door {
+namespace {
+
+constexpr char kHelpScreen[] = "help.ans";
+
+// The main screen drawn afresh, with the current restaurant's panel over it.
+void RedrawWithPanel() {
+  DrawMainScreen();
+  data::ShowCurrentRestaurant(data::CurrentRestaurant);
+}
+
+// The help screen goes straight over the main screen, which is drawn afresh after it.
+void ShowHelp() {
+  DoorSendFile(kHelpScreen);
+  WaitForEnter();
+  RedrawWithPanel();
+}
+
+}  // namespace
+
+bool ActOnKey(char key) {
+  switch (key) {
+    case 'R':
+      RedrawWithPanel();
+      return true;
+    case 'C':
+      search::SearchRestaurants();
+      return true;
+    case 'L':
+      search::PickRestaurant();
+      return true;
+    case 'D':
+      transfer::DownloadPacket();
+      return true;
+    case 'M':
+      ShowNotImplemented();
+      return true;
+    case 'O':
+      transfer::DownloadViewer();
+      return true;
+    case 'H':
+      ShowHelp();
+      return true;
+    case 'Q':
+      return false;
+    default:
+      // The digits 1 to 5: the current restaurant's screens from the work directory.
+      transfer::ViewRestaurantScreen(key);
+      return true;
+  }
+}
+
+void RunMainLoop() {
+  while (ActOnKey(DoorGetAnswer(kHotKeys))) {
+  }
+  DoorPrintf("Returning to BBS, please wait...\n\r");
+  DoorExit(0, false);
+}
+
+}  // namespace door
