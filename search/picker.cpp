@@ -1,0 +1,130 @@
+// The picker window, its key loop, and what a pick does: the current
+// restaurant, the unpacking into the work directory and the pick counter.
+// Reads the match list and the table; writes CurrentRestaurant and, through
+// the data layer, the restaurant's PickCount.
+#include "search/picker.hpp"
+
+#include <cstdio>
+
+#include "data/packet_name.hpp"
+#include "data/restaurant_panel.hpp"
+#include "data/restaurant_table.hpp"
+#include "door/main_screen.hpp"
+#include "door/work_directory.hpp"
+#include "toolkit/door_toolkit.hpp"
+
+namespace search {
+namespace {
+
+constexpr char kEnter = 13;
+constexpr char kEscape = 27;
+constexpr int kViewRows = 3;
+
+// The view of one picker call: the list position on the first row and the
+// highlighted row.
+struct PickView {
+  int16_t top = 1;
+  int16_t cursor_row = 1;
+  int16_t Highlighted() const { return static_cast<int16_t>(top + cursor_row - 1); }
+};
+
+// Moves the highlight one down, scrolling when it stands on the last row.
+void MoveDown(PickView& view) {
+  if (view.cursor_row < kViewRows && view.Highlighted() < data::MatchCount) {
+    ++view.cursor_row;
+  } else if (view.top + 2 < data::MatchCount) {
+    ++view.top;
+  }
+}
+
+// Moves the highlight one up, scrolling when it stands on the first row.
+void MoveUp(PickView& view) {
+  if (view.cursor_row > 1) {
+    --view.cursor_row;
+  } else if (view.top > 1) {
+    --view.top;
+  }
+}
+
+// Makes the restaurant current, unpacks its packet into the emptied work
+// directory and counts the pick.
+void TakePick(int16_t restaurant) {
+  data::CurrentRestaurant = restaurant;
+  char command[80];
+  const bool unpackable = BuildUnpackCommand(restaurant, command);
+  // Emptied even when nothing is unpacked, so that the screens of the
+  // restaurant picked before are never shown for this one.
+  door::EmptyWorkDirectory();
+  if (unpackable) DoorSpawn(command);
+  data::RecordPick(restaurant);
+}
+
+}  // namespace
+
+// "pkunzip .\packet\NAME.dnr WORKDIR" for a plain packet name.
+bool BuildUnpackCommand(int16_t restaurant, char (&command)[80]) {
+  command[0] = '\0';
+  data::PacketBaseNameText name;
+  if (!data::PacketBaseName(data::RestaurantTable[restaurant], name)) return false;
+  std::snprintf(command, sizeof command, "pkunzip .\\packet\\%s.dnr %s", name, door::WorkDirectory);
+  return true;
+}
+
+// The window, the key loop, the pick, and the redraw.
+void PickRestaurant() {
+  PopupWindow* window = DoorWindowCreate(15, 11, 66, 15, "Please Pick One", 9, 10, 7, 0);
+  if (window == nullptr) return;
+  PickView view;
+  bool chosen = false;
+  bool cancelled = false;
+  while (!chosen && !cancelled) {
+    ShowPickList(view.top, view.cursor_row, data::MatchCount);
+    switch (DoorGetKey(true)) {
+      case kEnter:
+        if (data::RestaurantCount < 1) {
+          cancelled = true;
+        } else if (view.Highlighted() <= data::MatchCount) {
+          chosen = true;
+        }
+        break;
+      case kEscape:
+        cancelled = true;
+        break;
+      case '2':
+        MoveDown(view);
+        break;
+      case '8':
+        MoveUp(view);
+        break;
+      default:
+        break;
+    }
+  }
+  DoorWindowRemove(window);
+  if (chosen) TakePick(data::MatchList[view.Highlighted()]);
+  DoorSetColour(7, 0);
+  door::DrawMainScreen();
+  if (data::CurrentRestaurant > 0) data::ShowCurrentRestaurant(data::CurrentRestaurant);
+}
+
+// The three rows: the highlighted name in white, the others in grey.
+void ShowPickList(int16_t top, int16_t cursor_row, int16_t count) {
+  if (count < 1) {
+    DoorSetCursor(12, 16);
+    DoorDisplayString("...no restaurants match... ");
+    return;
+  }
+  for (int16_t row = 1; row <= kViewRows; ++row) {
+    const int16_t position = static_cast<int16_t>(top + row - 1);
+    DoorSetCursor(11 + row, 16);
+    if (row == cursor_row) {
+      DoorSetColour(15, 0);
+      DoorDisplayString(data::RestaurantTable[data::MatchList[position]].Name);
+    } else {
+      DoorSetColour(7, 0);
+      if (position <= count) DoorDisplayString(data::RestaurantTable[data::MatchList[position]].Name);
+    }
+  }
+}
+
+}  // namespace search

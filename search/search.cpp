@@ -1,0 +1,100 @@
+// The search over the restaurant table in memory: scoring, the expiry test,
+// the level counts, the results window and the rebuilt match list. Reads the
+// table, writes MatchList and MatchCount; the screen through the toolkit.
+#include "search/search.hpp"
+
+#include <algorithm>
+
+#include "data/day_number.hpp"
+#include "data/restaurant_table.hpp"
+#include "search/picker.hpp"
+#include "toolkit/door_toolkit.hpp"
+
+namespace search {
+
+int16_t MatchScore[data::TableCapacity + 1];
+
+namespace {
+
+constexpr int kLevels = 5;
+
+// True when the preference is none (0) or equals the record's field.
+bool Meets(int16_t preference, uint16_t field) {
+  return preference == 0 || static_cast<uint16_t>(preference) == field;
+}
+
+// Empties the match list and fills it with the restaurants scoring at least
+// the level, in file order.
+void RebuildMatchList(int16_t level) {
+  std::fill(std::begin(data::MatchList), std::end(data::MatchList), int16_t{0});
+  int16_t position = 0;
+  for (int16_t k = 1; k <= data::RestaurantCount; ++k) {
+    if (MatchScore[k] >= level) data::MatchList[++position] = k;
+  }
+}
+
+}  // namespace
+
+// Counts each preference the record meets; an expired listing meets nothing.
+int16_t ScoreRestaurant(const data::RestaurantRecord& record, const PreferenceSet& preferences,
+                        int32_t today_listing_day) {
+  if (data::ListingExpired(record.ListingExpiry, today_listing_day)) return 0;
+  int16_t score = 0;
+  score += Meets(preferences[kFoodTypePreference], record.FoodType);
+  score += Meets(preferences[kSeatingSizePreference], record.SeatingSize);
+  score += Meets(preferences[kSmokingPreference], record.Smoking);
+  score += Meets(preferences[kPriceRangePreference], record.PriceRange);
+  score += Meets(preferences[kAttirePreference], record.Attire);
+  return score;
+}
+
+// Asks, scores, shows the counts, rebuilds the list and hands over to the picker.
+void SearchRestaurants() {
+  int16_t level_counts[kLevels + 1] = {};  // index = level
+  const PreferenceSet preferences = EnterPreferences();
+  for (int16_t k = 1; k <= data::RestaurantCount; ++k) {
+    const int32_t today = data::ListingDay(data::Today());
+    MatchScore[k] = ScoreRestaurant(data::RestaurantTable[k], preferences, today);
+    for (int level = 1; level <= MatchScore[k]; ++level) ++level_counts[level];
+  }
+  const int16_t level = ShowSearchResults(level_counts[1], level_counts[2], level_counts[3], level_counts[4],
+                                          level_counts[5]);
+  if (level >= 1) data::MatchCount = level_counts[level];
+  RebuildMatchList(level);
+  PickRestaurant();
+}
+
+// The results window with its five lines and the level question.
+int16_t ShowSearchResults(int16_t level1, int16_t level2, int16_t level3, int16_t level4, int16_t level5) {
+  PopupWindow* window = DoorWindowCreate(10, 9, 70, 16, "Your search results are:", 9, 10, 11, 0);
+  if (window == nullptr) return 0;
+  DoorSetColour(13, 0);
+  DoorSetCursor(10, 12);
+  DoorPrintf("`bright white`%d`bright magenta` Restaurants match `bright white`5/5 `bright magenta`of your "
+             "preferences.",
+             level5);
+  DoorSetCursor(11, 12);
+  DoorPrintf("`bright white`%d`bright magenta` Restaurants match `bright white`4/5`bright magenta` (or more) of "
+             "your preferences.",
+             level4);
+  DoorSetCursor(12, 12);
+  DoorPrintf("`bright white`%d`bright magenta` Restaurants match `bright white`3/5`bright magenta` (or more) of "
+             "your preferences.",
+             level3);
+  DoorSetCursor(13, 12);
+  DoorPrintf("`bright white`%d`bright magenta` Restaurants match `bright white`2/5`bright magenta` (or more) of "
+             "your preferences.",
+             level2);
+  DoorSetCursor(14, 12);
+  DoorPrintf("`bright white`%d`bright magenta` Restaurants match `bright white`1/5 `bright magenta`(or more) of "
+             "your preferences.",
+             level1);
+  DoorSetCursor(15, 17);
+  DoorSetColour(14, 0);
+  DoorDisplayString("Which list would you like to see? (5,4,3,2,1) ");
+  const char key = DoorGetAnswer("12345");
+  DoorWindowRemove(window);
+  return static_cast<int16_t>(key - '0');
+}
+
+}  // namespace search
