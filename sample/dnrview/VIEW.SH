@@ -9,7 +9,9 @@ usage() {
     exit 1
 }
 
-[ $# -ge 1 ] && [ $# -le 2 ] || usage
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+    usage
+fi
 packet=$1
 [ -f "$packet" ] || { echo "VIEW.SH: no such packet: $packet" >&2; exit 1; }
 command -v unzip >/dev/null 2>&1 || { echo "VIEW.SH: needs unzip" >&2; exit 1; }
@@ -25,7 +27,7 @@ fi
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/dnrview.XXXXXX") || exit 1
 trap 'rm -rf -- "$dir"' EXIT
-trap 'exit 1' HUP INT TERM
+trap 'exit 1' HUP INT PIPE TERM
 
 # -j: no paths from the archive, -o: no questions, -qq: quiet
 unzip -j -o -qq -- "$packet" -d "$dir" || { echo "VIEW.SH: cannot unpack $packet" >&2; exit 1; }
@@ -50,6 +52,6 @@ for name in $screens; do
         echo "This packet has no $name screen."
     fi
     printf '\033[0m\033[23;1H[ENTER] '
-    read -r answer || break
+    read -r _ || break
 done
 printf '\033[0m\n'

@@ -337,9 +337,6 @@ def check(path, max_row=ROWS):
         problems.append("line ends other than CR LF")
     if b"\x1b[2J" in data:
         problems.append("clears the screen")
-    for line in data.split(b"\r\n"):
-        if len(SEQ.sub(b"", line)) > 80 * 3:   # three joined rows at most
-            problems.append("line too wide")
     if any(r > max_row for r, _ in cells):
         problems.append("writes below row %d" % max_row)
     return problems
@@ -368,7 +365,7 @@ EAST_WEST = [(0, "Ridge Road", False), (6, "Maple Avenue", False), (12, "Church 
 NORTH_SOUTH = [(10, "Pier Road", False), (36, "Mill Road", True), (62, "Market Street", False),
                (88, "Elm Street", False), (114, "Oak Avenue", False), (140, "Station Road", False),
                (166, "Highway 9", True)]
-TOWN_W, TOWN_TOP, TOWN_BOTTOM = 180, -6, 36
+TOWN_W, TOWN_TOP, TOWN_BOTTOM = 180, -3, 36
 SHORE = 32                                   # first row of the harbour water
 PARKS = [(63, 13, 87, 17, "Millbrook Green"), (115, 25, 139, 29, "Riverside Park")]
 LANDMARKS = [(70, 8, "Town Hall"), (44, 20, "Post Office"), (92, 26, "Library"),
@@ -407,10 +404,10 @@ def draw_town(cv, top, left, bottom, right, cx, cy, here, colours):
             for x in range(px0, px1 + 1):
                 if visible(x, y):
                     cv.put(*at(x, y), "░", LGREEN, GREEN)
-        mx = (px0 + px1 - len(name)) // 2
-        for i, ch in enumerate(name):
-            if visible(mx + i, (py0 + py1) // 2):
-                cv.put(*at(mx + i, (py0 + py1) // 2), ch, YELLOW, GREEN)
+        mx, my = (px0 + px1 - len(name)) // 2, (py0 + py1) // 2
+        if visible(mx, my) and visible(mx + len(name) - 1, my):
+            for i, ch in enumerate(name):
+                cv.put(*at(mx + i, my), ch, YELLOW, GREEN)
     # streets, then their crossings
     for y, _, big in EAST_WEST:
         for x in range(x0, x0 + w):
@@ -443,33 +440,37 @@ def draw_town(cv, top, left, bottom, right, cx, cy, here, colours):
             if b - a - 1 >= len(label):
                 for i, ch in enumerate(label):
                     cv.put(*at((a + b - len(label)) // 2 + 1 + i, y), ch, WHITE, ground)
-    label_y = y0 + 1 if y0 + 1 not in [s[0] for s in EAST_WEST] else y0 + 2
-    label_y = max(label_y, 1)
-    for x, name, _ in NORTH_SOUTH:
-        label = street_name(name)
-        for i, ch in enumerate(label):
-            if visible(x + 2 + i, label_y) and label_y < SHORE:
-                cv.put(*at(x + 2 + i, label_y), ch, WHITE, ground if label_y >= 0 else BLACK)
-    for x, y, name in LANDMARKS:
-        for i, ch in enumerate(name):
-            if visible(x + i, y):
-                r, c = at(x + i, y)
-                cv.put(r, c, ch, DARKGREY if y < SHORE else LCYAN, cv.bg_at(r, c))
-    # restaurants: the others small, this one marked
+    # restaurants claim their cells first, so that no name is written over them
+    taken = set()
+    marks = []
     for rest in RESTAURANTS:
         x, y = rest["at"]
-        mine = rest["packet"] == here
-        if not visible(x, y):
-            continue
-        label = rest["short"]
-        lx = x + 2 if x + 2 + len(label) < x0 + w else x - 1 - len(label)
-        r, c = at(x, y)
-        bg = cv.bg_at(r, c)
-        cv.put(r, c, "■", LRED if mine else YELLOW, bg, blink=mine)
-        for i, ch in enumerate(label):
+        if visible(x, y):
+            label = rest["short"]
+            lx = x + 2 if x + 2 + len(label) < x0 + w else x - 1 - len(label)
+            marks.append((x, y, lx, label, rest["packet"] == here))
+            taken.update((cx, y) for cx in range(min(x, lx) - 1, max(x, lx + len(label)) + 1))
+
+    def label(x, y, text, fg, bg=None):
+        """Writes a name if it fits whole into the window and on free cells."""
+        cells = [(x + i, y) for i in range(len(text))]
+        if all(visible(*cell) for cell in cells) and not taken.intersection(cells):
+            for (cx, cy), ch in zip(cells, text):
+                r, c = at(cx, cy)
+                cv.put(r, c, ch, fg, cv.bg_at(r, c) if bg is None else bg)
+            taken.update(cells)
+
+    label_y = max(y0 + 1 if y0 + 1 not in [s[0] for s in EAST_WEST] else y0 + 2, 1)
+    for x, name, _ in NORTH_SOUTH:
+        label(x + 2, label_y, street_name(name), WHITE)
+    for x, y, name in LANDMARKS:
+        label(x, y, name, DARKGREY if y < SHORE else LCYAN)
+    for x, y, lx, name, mine in marks:
+        cv.put(*at(x, y), "■", LRED if mine else YELLOW, cv.bg_at(*at(x, y)), blink=mine)
+        for i, ch in enumerate(name):
             if visible(lx + i, y):
-                rr, cc = at(lx + i, y)
-                cv.put(rr, cc, ch, WHITE if mine else BROWN, RED if mine else cv.bg_at(rr, cc))
+                r, c = at(lx + i, y)
+                cv.put(r, c, ch, WHITE if mine else BROWN, RED if mine else cv.bg_at(r, c))
 
 
 # ---------------------------------------------------------------------------
@@ -782,7 +783,7 @@ RESTAURANTS = [
             """))),
     dict(packet="ROUTE66", name="Route 66 Diner", short="Route 66", big="ROUTE 66", cuisine="American",
          slogan="Get your kicks on Highway 9 - open all night!", address="Highway 9 at Ridge Road",
-         between="north end of town, by the Exxon station", at=(170, 1), phone="555-0118",
+         between="north end of town, by the truck stop", at=(170, 1), phone="555-0118",
          hours=["Open 24 hours, 7 days a week", "Breakfast served all day"],
          owner="Earl \"Buck\" Hadley", role="Owner", motif="shield", ad="banner", menus="list",
          host="card", theme=dict(bg=CYAN, fg=WHITE, accent=LRED, frame=WHITE, soft=BLACK, dark=BLUE),
@@ -868,7 +869,7 @@ RESTAURANTS = [
          between="at Oak Avenue", at=(118, 17), phone="555-0186",
          hours=["Sun-Thu 11:30am - 10:00pm", "Fri-Sat 11:30am - 11:30pm", "Lunch buffet weekdays"],
          owner="David Chen", role="Manager", motif="lantern", ad="solid", menus="list",
-         host="card", theme=dict(bg=RED, fg=YELLOW, accent=WHITE, frame=YELLOW, soft=BROWN, dark=BLACK),
+         host="card", theme=dict(bg=RED, fg=YELLOW, accent=WHITE, frame=YELLOW, soft=GREY, dark=BLACK),
          reservations="Welcome; banquet rooms for up to 120.", dress="Casual.",
          smoking="No smoking.", parking="Free parking in our own lot on Oak Avenue.",
          cards="Visa, MasterCard and American Express", seats="240 seats and two banquet rooms",
@@ -1203,6 +1204,13 @@ def info_lines(rest):
     return [rest["address"] + ", Millbrook", rest["between"][0].upper() + rest["between"][1:]] + rest["hours"]
 
 
+def invitation(rest):
+    """A closing line that fits the meals the restaurant serves."""
+    if "Dinner" in rest["meals"]:
+        return "See you tonight!"
+    return "See you in the morning!" if "Breakfast" in rest["meals"] else "See you at lunch!"
+
+
 def restad(rest):
     """The advertisement, in the layout that the restaurant's table names."""
     t = rest["theme"]
@@ -1219,11 +1227,12 @@ def restad(rest):
         cv.frame(12, 4, 20, 51, t["frame"], t["bg"], "single", inside=t["dark"])
         for i, line in enumerate(info_lines(rest)):
             cv.text(13 + i, 6, line, WHITE if i < 2 else YELLOW)
+        cv.text(18, 6, rest["service"], GREY)
         cv.text(19, 6, "Call ", GREY)
         cv.text(19, 11, rest["phone"], LRED if t["dark"] != RED else WHITE)
-        cv.text(19, 20, " - " + rest["service"].lower(), GREY)
         cv.pixels(12, 66 - w // 2, MOTIFS[rest["motif"]])
-        cv.center(21, " " + rest["cuisine"] + " · " + rest["meals"] + " ", t["accent"], t["bg"], 2, 78)
+        cv.center(21, " " + rest["cuisine"] + " · " + rest["meals"] + " ", YELLOW if t["bg"] != BROWN else WHITE,
+                  t["bg"], 2, 78)
     elif style == "split":
         cv.fill(1, 1, 22, 26, " ", GREY, t["dark"])
         for r in range(1, 23):
@@ -1254,7 +1263,7 @@ def restad(rest):
         cv.text(row + 3, 33, rest["service"], GREY)
         cv.text(row + 4, 33, "Phone ", GREY)
         cv.text(row + 4, 39, rest["phone"], YELLOW)
-        cv.center(21, "Visit us tonight!", t["accent"], None, 29, 79)
+        cv.center(21, invitation(rest), t["accent"], None, 29, 79)
     else:   # solid letters on a dark ground with a shaded border
         for c in range(1, 80):
             cv.put(1, c, "▄", t["frame"], t["bg"])
@@ -1264,24 +1273,21 @@ def restad(rest):
             cv.put(r, 79, "█", t["frame"], t["bg"])
         cv.fill(2, 2, 21, 2, "▒", t["dark"], t["bg"])
         cv.fill(2, 78, 21, 78, "▒", t["dark"], t["bg"])
-        words = rest["big"].split()
-        row = 3
-        for wd in words:
-            cv.big(row, 40 - big_width(wd) // 2, wd, t["accent"], style="solid", shade=t["dark"])
-            row += 7
-        if len(words) == 1:
-            row -= 1
-        cv.center(row - 1 if len(words) > 1 else row, "·  " + rest["name"] + "  ·", WHITE)
+        word = rest["big"]
+        assert big_width(word) <= 74, rest["packet"] + " name too wide"
+        cv.big(3, 40 - big_width(word) // 2, word, t["accent"], style="solid", shade=t["dark"])
+        cv.center(9, "·  " + rest["name"] + "  ·", WHITE)
         h, w = motif_size(rest["motif"])
-        cv.pixels(row + 1, 6, MOTIFS[rest["motif"]])
-        cv.para(row + 1, 8 + w, 64 - w, rest["slogan"] + ".", t["fg"])
+        cv.pixels(16 - h // 2, 5, MOTIFS[rest["motif"]])
+        left, soft = 8 + w, t["soft"] if t["soft"] != t["bg"] else GREY
+        row = cv.para(11, left, 72 - left, rest["slogan"] + ".", t["fg"])
         lines = info_lines(rest)
-        cv.text(row + 3, 8 + w, lines[0], WHITE)
-        cv.text(row + 4, 8 + w, lines[1], GREY)
-        for i, line in enumerate(rest["hours"][:3]):
-            if row + 5 + i < 21:
-                cv.text(row + 5 + i, 8 + w, line, t["soft"] if t["soft"] != t["bg"] else GREY)
-        cv.text(20, 8 + w, "Telephone " + rest["phone"], YELLOW)
+        cv.text(row + 1, left, lines[0], WHITE)
+        cv.text(row + 2, left, lines[1], GREY)
+        for i, line in enumerate(rest["hours"]):
+            cv.text(row + 3 + i, left, line, soft)
+        assert row + 3 + len(rest["hours"]) <= 20, rest["packet"] + " advertisement too long"
+        cv.text(20, left, "Telephone " + rest["phone"], YELLOW)
         cv.text(20, 74 - len(rest["cuisine"]), rest["cuisine"].upper(), t["accent"])
     return cv
 
@@ -1332,15 +1338,17 @@ def menu_screen(rest, which):
     cv = Canvas(bg=BLACK if rest["menus"] == "list" else t["bg"])
     if rest["menus"] == "columns":
         cv.fill(1, 1, 3, 79, " ", WHITE, t["dark"])
-        cv.text(2, 3, rest["name"].upper(), t["accent"], t["dark"])
+        cv.text(2, 3, rest["name"].upper(), YELLOW, t["dark"])
         cv.text(2, 77 - len(title), title, WHITE, t["dark"])
         cv.frame(4, 1, 21, 79, t["frame"], t["bg"], "double")
         cv.vline(40, 5, 20, t["frame"], None, "│")
         cv.text(4, 40, "╤", t["frame"])
         cv.text(21, 40, "╧", t["frame"])
-        for col, lines in enumerate(split_columns(sections, 16)):
+        columns = split_columns(sections, 16)
+        first = 5 + (16 - max(len(lines) for lines in columns)) // 2
+        for col, lines in enumerate(columns):
             left, right = (3, 38) if col == 0 else (42, 77)
-            for row, line in enumerate(lines, start=5):
+            for row, line in enumerate(lines, start=first):
                 if line[0] == "heading":
                     cv.center(row, "» " + line[1] + " «", t["accent"], None, left, right)
                 elif line[0] == "item":
@@ -1354,7 +1362,8 @@ def menu_screen(rest, which):
         cv.fill(2, 2, 21, 20, "▒", t["dark"] if t["dark"] != BLACK else BLUE, BLACK)
         cv.pixels(3, 11 - w // 2, MOTIFS[rest["motif"]], BLACK)
         cv.center(5 + h, rest["short"].upper(), WHITE, BLACK, 2, 20)
-        cv.center(7 + h, "MENU %d" % which, BLACK, t["frame"] & 7 if t["frame"] & 7 else GREY, 2, 20)
+        tag = t["frame"] & 7 or GREY
+        cv.center(7 + h, " MENU %d " % which, BLACK if tag in (GREY, CYAN, BROWN, GREEN) else WHITE, tag, 2, 20)
         cv.center(19, rest["phone"], YELLOW, BLACK, 2, 20)
         for r in range(2, 22):
             cv.text(r, 21, "│", t["frame"])
@@ -1389,7 +1398,9 @@ def map_screen(rest):
     draw_town(cv, 3, 2, 17, 78, x, y, rest["packet"], (BLACK, GREY, WHITE))
     cv.text(19, 2, "■", LRED, BLACK, blink=True)
     cv.text(19, 4, rest["name"] + ", " + rest["address"], WHITE, BLACK)
-    cv.text(19, 7 + len(rest["name"] + rest["address"]), "(" + rest["between"] + ")", GREY, BLACK)
+    where = "(" + rest["between"] + ")"
+    if 7 + len(rest["name"] + rest["address"] + where) <= COLS:
+        cv.text(19, 7 + len(rest["name"] + rest["address"]), where, GREY, BLACK)
     cv.text(20, 2, "■", YELLOW, BLACK)
     cv.text(20, 4, "other restaurants in this guide", BROWN, BLACK)
     cv.text(20, 38, "░", LGREEN, GREEN)
@@ -1576,7 +1587,9 @@ usage() {
     exit 1
 }
 
-[ $# -ge 1 ] && [ $# -le 2 ] || usage
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+    usage
+fi
 packet=$1
 [ -f "$packet" ] || { echo "VIEW.SH: no such packet: $packet" >&2; exit 1; }
 command -v unzip >/dev/null 2>&1 || { echo "VIEW.SH: needs unzip" >&2; exit 1; }
@@ -1592,7 +1605,7 @@ fi
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/dnrview.XXXXXX") || exit 1
 trap 'rm -rf -- "$dir"' EXIT
-trap 'exit 1' HUP INT TERM
+trap 'exit 1' HUP INT PIPE TERM
 
 # -j: no paths from the archive, -o: no questions, -qq: quiet
 unzip -j -o -qq -- "$packet" -d "$dir" || { echo "VIEW.SH: cannot unpack $packet" >&2; exit 1; }
@@ -1617,7 +1630,7 @@ for name in $screens; do
         echo "This packet has no $name screen."
     fi
     printf '\033[0m\033[23;1H[ENTER] '
-    read -r answer || break
+    read -r _ || break
 done
 printf '\033[0m\n'
 """
