@@ -19,6 +19,8 @@ namespace {
 constexpr char kEnter = 13;
 constexpr char kEscape = 27;
 constexpr int kViewRows = 3;
+// Columns of the window's inside (16 to 65), the room a name has.
+constexpr int kNameColumns = 50;
 
 // The view of one picker call: the list position on the first row and the
 // highlighted row.
@@ -57,6 +59,14 @@ void TakePick(int16_t restaurant) {
   door::EmptyWorkDirectory();
   if (unpackable) DoorSpawn(command);
   data::RecordPick(restaurant);
+}
+
+// Writes the restaurant's name and blanks up to the window's right edge, so
+// that no rest of a longer name shown there before stays behind it.
+void ShowPickName(int16_t restaurant) {
+  char row[kNameColumns + 1];
+  std::snprintf(row, sizeof row, "%-*s", kNameColumns, data::RestaurantTable[restaurant].Name);
+  DoorDisplayString(row);
 }
 
 }  // namespace
@@ -119,10 +129,10 @@ void ShowPickList(int16_t top, int16_t cursor_row, int16_t count) {
     DoorSetCursor(11 + row, 16);
     if (row == cursor_row) {
       DoorSetColour(15, 0);
-      DoorDisplayString(data::RestaurantTable[data::MatchList[position]].Name);
+      ShowPickName(data::MatchList[position]);
     } else {
       DoorSetColour(7, 0);
-      if (position <= count) DoorDisplayString(data::RestaurantTable[data::MatchList[position]].Name);
+      if (position <= count) ShowPickName(data::MatchList[position]);
     }
   }
 }

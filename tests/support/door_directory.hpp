@@ -44,6 +44,7 @@ class DoorDirectory {
   std::string WorkingDirectoryOf(const std::string& name) const;
 
   // The absolute path of an entry of the door directory, and of the work directory.
+  const std::string& Root() const { return root_; }
   std::string Path(const std::string& name) const { return root_ + "/" + name; }
   std::string Work(const std::string& name) const;
 
