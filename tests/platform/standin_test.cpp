@@ -1,0 +1,349 @@
+// The stand-ins in bin/ for the door's outside programs: pkunzip extracts
+// flat and refuses hostile archives, pkzip expands the DOS pattern itself,
+// DSZ keeps its paths inside the current directory and reports a send only
+// when lrzsz completed it. Every one prints nothing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/spawn.hpp"
+#include "tests/support/temp_directory.hpp"
+
+namespace {
+
+using test_support::CurrentDirectoryScope;
+using test_support::EntryExists;
+using test_support::ReadFile;
+using test_support::TempDirectory;
+using test_support::WriteFile;
+
+const std::string kBin = std::string(DINORO_SOURCE_DIR) + "/bin/";
+
+struct ToolRun {
+  int exit_code;
+  std::string output;  // standard output and error together
+};
+
+// Runs the program (a stand-in by its name in bin/, or a tool along PATH)
+// in the directory, with /dev/null as input.
+ToolRun RunIn(const std::string& directory, const std::vector<std::string>& words) {
+  TempDirectory scratch;
+  int output = open((scratch / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  std::vector<const char*> arguments;
+  for (const std::string& word : words) arguments.push_back(word.c_str());
+  arguments.push_back(nullptr);
+  std::string program = EntryExists(kBin + words[0]) ? kBin + words[0] : words[0];
+  CurrentDirectoryScope inside(directory);
+  int exit_code = platform::Spawn(program.c_str(), arguments.data(), nullptr, platform::ChildHandles{-1, output, output});
+  close(output);
+  return ToolRun{exit_code, ReadFile(scratch / "out")};
+}
+
+// The names of an archive's members, one per line, as unzip lists them.
+std::string MembersOf(const std::string& archive) {
+  return RunIn(".", {"unzip", "-Z1", archive}).output;
+}
+
+// One member of a hand-built zip archive.
+struct Member {
+  std::string name;
+  std::string data;
+  uint32_t unix_mode;  // 0100644 for a file, 0120777 for a link (data = target)
+};
+
+uint32_t Crc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// Appends the value as a little-endian field of that many bytes.
+void PutField(std::string& out, uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A stored (uncompressed) zip archive with exactly the member names given,
+// which no archiver would write for hostile names.
+std::string BuildZip(const std::vector<Member>& members) {
+  std::string archive, directory;
+  for (const Member& member : members) {
+    uint32_t offset = static_cast<uint32_t>(archive.size());
+    uint32_t crc = Crc32(member.data);
+    auto size = static_cast<uint32_t>(member.data.size());
+    auto name_length = static_cast<uint32_t>(member.name.size());
+    PutField(archive, 0x04034b50, 4);
+    for (uint32_t field : {20u, 0u, 0u, 0u, 0x21u}) PutField(archive, field, 2);
+    for (uint32_t field : {crc, size, size}) PutField(archive, field, 4);
+    PutField(archive, name_length, 2);
+    PutField(archive, 0, 2);
+    archive += member.name + member.data;
+    PutField(directory, 0x02014b50, 4);
+    for (uint32_t field : {(3u << 8) | 30u, 20u, 0u, 0u, 0u, 0x21u}) PutField(directory, field, 2);
+    for (uint32_t field : {crc, size, size}) PutField(directory, field, 4);
+    for (uint32_t field : {name_length, 0u, 0u, 0u, 0u}) PutField(directory, field, 2);
+    PutField(directory, member.unix_mode << 16, 4);
+    PutField(directory, offset, 4);
+    directory += member.name;
+  }
+  auto count = static_cast<uint32_t>(members.size());
+  std::string end;
+  PutField(end, 0x06054b50, 4);
+  for (uint32_t field : {0u, 0u, count, count}) PutField(end, field, 2);
+  PutField(end, static_cast<uint32_t>(directory.size()), 4);
+  PutField(end, static_cast<uint32_t>(archive.size()), 4);
+  PutField(end, 0, 2);
+  return archive + directory + end;
+}
+
+// A door directory with the packet folder and node 3's work directory.
+class DoorDirectoryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* folder : {"packet", "temp", "temp/3", "source", "source/sub"}) {
+      mkdir((door / folder).c_str(), 0777);
+    }
+  }
+  TempDirectory door;
+};
+
+TEST_F(DoorDirectoryTest, PkunzipExtractsEveryFileFlatOverwritingOldOnes) {
+  WriteFile(door / "source/restad.ans", "advert");
+  WriteFile(door / "source/sub/menu1.ans", "menu one");
+  WriteFile(door / "source/README", "no dot");
+  ASSERT_EQ(RunIn(door / "source", {"zip", "-q", "-r", "../packet/PIZZA.dnr", "restad.ans", "sub", "README"}).exit_code, 0);
+  WriteFile(door / "temp/3/restad.ans", "old advert from the last pick");
+
+  ToolRun run = RunIn(door.path(), {"pkunzip", ".\\packet\\PIZZA.dnr", ".\\temp\\3"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(ReadFile(door / "temp/3/restad.ans"), "advert");
+  EXPECT_EQ(ReadFile(door / "temp/3/menu1.ans"), "menu one");
+  EXPECT_EQ(ReadFile(door / "temp/3/README"), "no dot");
+  EXPECT_FALSE(EntryExists(door / "temp/3/sub"));
+}
+
+TEST_F(DoorDirectoryTest, PkunzipRefusesHostileArchivesAndLeavesNothingAnywhere) {
+  WriteFile(door / "source/plain.ans", "plain");
+  ASSERT_EQ(RunIn(door / "source", {"ln", "-s", "/etc/passwd", "link.ans"}).exit_code, 0);
+  ASSERT_EQ(RunIn(door / "source", {"zip", "-q", "-y", "../link.zip", "plain.ans", "link.ans"}).exit_code, 0);
+  ASSERT_EQ(RunIn(door / "source", {"zip", "-q", "-P", "secret", "../secret.zip", "plain.ans"}).exit_code, 0);
+  const std::string absolute = door / "absolute.ans";
+  struct Row {
+    const char* label;
+    std::string archive;
+  };
+  const std::vector<Row> rows = {
+      {"dot-dot member", BuildZip({{"good.ans", "good", 0100644}, {"../evil", "evil", 0100644}})},
+      {"backslash dot-dot", BuildZip({{"..\\..\\evil", "evil", 0100644}})},
+      {"deep dot-dot", BuildZip({{"sub/../../evil", "evil", 0100644}})},
+      {"absolute member", BuildZip({{absolute, "evil", 0100644}})},
+      {"hand-made link", BuildZip({{"good.ans", "good", 0100644}, {"evil", "/etc/passwd", 0120777}})},
+      {"link by zip -y", ReadFile(door / "link.zip")},
+      {"encrypted", ReadFile(door / "secret.zip")},
+  };
+  for (const Row& row : rows) {
+    WriteFile(door / "packet/HOSTILE.dnr", row.archive);
+    ToolRun run = RunIn(door.path(), {"pkunzip", ".\\packet\\HOSTILE.dnr", ".\\temp\\3"});
+    EXPECT_EQ(run.exit_code, 3) << row.label;
+    EXPECT_EQ(run.output, "") << row.label;
+    for (const std::string& place : {door / "temp/3/good.ans", door / "temp/3/evil", door / "temp/3/plain.ans",
+                                     door / "temp/3/link.ans", door / "temp/evil", door / "evil", absolute}) {
+      EXPECT_FALSE(EntryExists(place)) << row.label << ": " << place;
+    }
+  }
+}
+
+TEST_F(DoorDirectoryTest, PkunzipRefusesPathsThatLeaveItsDirectory) {
+  WriteFile(door / "packet/PIZZA.dnr", BuildZip({{"restad.ans", "ad", 0100644}}));
+  struct Row {
+    std::string archive, directory;
+    int exit_code;
+  };
+  const Row rows[] = {
+      {".\\packet\\PIZZA.dnr", "..\\outside", 2},
+      {".\\packet\\PIZZA.dnr", door / "temp/3", 2},
+      {door / "packet/PIZZA.dnr", ".\\temp\\3", 2},
+      {".\\packet\\..\\packet\\PIZZA.dnr", ".\\temp\\3", 2},
+      {".\\packet\\PIZZA.dnr", ".\\temp\\9", 2},  // no such directory: not created
+      {".\\packet\\MISSING.dnr", ".\\temp\\3", 9},
+  };
+  for (const Row& row : rows) {
+    ToolRun run = RunIn(door.path(), {"pkunzip", row.archive, row.directory});
+    EXPECT_EQ(run.exit_code, row.exit_code) << row.archive << " " << row.directory;
+    EXPECT_EQ(run.output, "");
+  }
+  EXPECT_FALSE(EntryExists(door / "temp/3/restad.ans"));
+  EXPECT_FALSE(EntryExists(door / "temp/9"));
+  EXPECT_EQ(RunIn(door.path(), {"pkunzip", ".\\packet\\PIZZA.dnr"}).exit_code, 2);
+}
+
+TEST_F(DoorDirectoryTest, PkzipPacksEveryPlainFileButTheArchiveHiddenFilesAndLinks) {
+  const std::string work = door / "temp/3";
+  WriteFile(work + "/restad.ans", "old advert");
+  WriteFile(work + "/old.ans", "from the first download");
+  ASSERT_EQ(RunIn(work, {"zip", "-q", "PIZZA.dnr", "restad.ans", "old.ans"}).exit_code, 0);
+  unlink((work + "/old.ans").c_str());
+  WriteFile(work + "/restad.ans", "new advert");
+  WriteFile(work + "/README", "no dot");
+  WriteFile(work + "/temp.dat", std::string(136, 'x'));
+  WriteFile(work + "/.hidden", "hidden");
+  mkdir((work + "/subdir").c_str(), 0777);
+  WriteFile(work + "/subdir/inner.ans", "inner");
+  WriteFile(door / "outside.txt", "secret");
+  ASSERT_EQ(symlink("../../outside.txt", (work + "/link.txt").c_str()), 0);
+
+  ToolRun run = RunIn(work, {"pkzip", "PIZZA.dnr", "*.*"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, "");
+  CurrentDirectoryScope inside(work);
+  EXPECT_EQ(MembersOf("PIZZA.dnr"), "restad.ans\nold.ans\nREADME\ntemp.dat\n");
+  EXPECT_EQ(RunIn(work, {"unzip", "-p", "PIZZA.dnr", "restad.ans"}).output, "new advert");
+}
+
+TEST_F(DoorDirectoryTest, PkzipRefusalsAndEmptyMatches) {
+  const std::string work = door / "temp/3";
+  WriteFile(work + "/restad.ans", "ad");
+  struct Row {
+    std::vector<std::string> words;
+    int exit_code;
+  };
+  const Row rows[] = {
+      {{"pkzip", "..\\..\\PIZZA.dnr", "*.*"}, 2},
+      {{"pkzip", door / "PIZZA.dnr", "*.*"}, 2},
+      {{"pkzip", "PIZZA.dnr", "..\\*.*"}, 2},
+      {{"pkzip", "PIZZA.dnr"}, 2},
+      {{"pkzip", "PIZZA.dnr", "*.txt"}, 12},
+  };
+  for (const Row& row : rows) {
+    ToolRun run = RunIn(work, row.words);
+    EXPECT_EQ(run.exit_code, row.exit_code) << row.words[1] << " " << row.words.back();
+    EXPECT_EQ(run.output, "");
+  }
+  EXPECT_FALSE(EntryExists(door / "PIZZA.dnr"));
+  EXPECT_FALSE(EntryExists(door / "temp/PIZZA.dnr"));
+  EXPECT_FALSE(EntryExists(work + "/PIZZA.dnr"));
+  EXPECT_EQ(RunIn(work, {"pkzip", "PIZZA.dnr", "RESTAD.*"}).exit_code, 0);
+  CurrentDirectoryScope inside(work);
+  EXPECT_EQ(MembersOf("PIZZA.dnr"), "restad.ans\n");
+}
+
+TEST_F(DoorDirectoryTest, DszRefusesBadArgumentsWithoutSending) {
+  WriteFile(door / "PIZZA.dnr", "packet");
+  WriteFile(door / "temp/3/x.dnr", "packet");
+  struct Row {
+    std::vector<std::string> words;
+    int exit_code;
+  };
+  const Row rows[] = {
+      {{"DSZ", "port", "1", "restrict", "sz", "../PIZZA.dnr"}, 2},
+      {{"DSZ", "port", "1", "restrict", "sz", "temp\\..\\..\\PIZZA.dnr"}, 2},
+      {{"DSZ", "port", "1", "restrict", "sz", door / "PIZZA.dnr"}, 2},
+      {{"DSZ", "port", "1", "sz", door / "PIZZA.dnr"}, 2},  // kept inside even without the word
+      {{"DSZ", "port", "0", "restrict", "sz", "PIZZA.dnr"}, 2},
+      {{"DSZ", "port", "100", "restrict", "sz", "PIZZA.dnr"}, 2},
+      {{"DSZ", "port", "x", "restrict", "sz", "PIZZA.dnr"}, 2},
+      {{"DSZ", "port", "1", "restrict", "rz", "PIZZA.dnr"}, 2},
+      {{"DSZ", "port", "1", "restrict", "sz", "-k", "PIZZA.dnr"}, 2},
+      {{"DSZ", "port", "1", "restrict", "sz"}, 2},
+      {{"DSZ", "port", "1", "restrict", "sx", "PIZZA.dnr", "PIZZA.dnr"}, 2},
+      {{"DSZ", "port", "1", "restrict", "sz", "MISSING.dnr"}, 1},
+  };
+  for (const Row& row : rows) {
+    ToolRun run = RunIn(door.path(), row.words);
+    EXPECT_EQ(run.exit_code, row.exit_code) << row.words.back() << " (" << row.words[2] << ")";
+    EXPECT_EQ(run.output, "");
+  }
+}
+
+TEST_F(DoorDirectoryTest, DszFailsWhenNoReceiverAnswers) {
+  WriteFile(door / "PIZZA.dnr", "packet");
+  for (const char* command : {"sz", "sb", "sx"}) {
+    int line[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line), 0);
+    close(line[1]);  // the caller has gone
+    const char* const arguments[] = {"DSZ", "port", "1", "restrict", command, "PIZZA.dnr", nullptr};
+    CurrentDirectoryScope inside(door.path());
+    int exit_code = platform::Spawn((kBin + "DSZ").c_str(), arguments, nullptr, platform::ChildHandles{line[0], line[0], -1});
+    close(line[0]);
+    EXPECT_NE(exit_code, 0) << command;
+    EXPECT_NE(exit_code, -1) << command;
+  }
+}
+
+// Starts the receiving program in the directory on one end of the line.
+pid_t StartReceiver(const std::string& directory, int line, const std::vector<std::string>& words) {
+  pid_t receiver = fork();
+  if (receiver == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    dup2(line, 0);
+    dup2(line, 1);
+    int null_device = open("/dev/null", O_WRONLY);
+    dup2(null_device, 2);
+    std::vector<char*> arguments;
+    for (const std::string& word : words) arguments.push_back(const_cast<char*>(word.c_str()));
+    arguments.push_back(nullptr);
+    execvp(arguments[0], arguments.data());
+    _exit(127);
+  }
+  return receiver;
+}
+
+TEST_F(DoorDirectoryTest, DszSendsTheFileToARealReceiver) {
+  std::string packet;
+  for (int i = 0; i < 70000; ++i) packet += static_cast<char>((i * 7919 + i / 251) & 0xFF);
+  WriteFile(door / "temp/3/PIZZA.dnr", packet);
+  struct Row {
+    std::vector<std::string> send;
+    std::vector<std::string> receive;
+    bool padded;  // XModem fills the last block with byte 26
+  };
+  const Row rows[] = {
+      {{"sz"}, {"rz", "-q"}, false},
+      {{"sb"}, {"rb", "-q"}, false},
+      {{"sx", "-k"}, {"rx", "-q", "PIZZA.dnr"}, true},
+      {{"sx"}, {"rx", "-q", "-c", "PIZZA.dnr"}, true},
+  };
+  for (const Row& row : rows) {
+    TempDirectory caller;
+    int line[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line), 0);
+    pid_t receiver = StartReceiver(caller.path(), line[1], row.receive);
+    close(line[1]);
+    std::vector<std::string> words = {"DSZ", "port", "1", "restrict"};
+    words.insert(words.end(), row.send.begin(), row.send.end());
+    words.push_back("PIZZA.dnr");
+    std::vector<const char*> arguments;
+    for (const std::string& word : words) arguments.push_back(word.c_str());
+    arguments.push_back(nullptr);
+    int exit_code;
+    {
+      CurrentDirectoryScope inside(door / "temp/3");
+      exit_code = platform::Spawn((kBin + "DSZ").c_str(), arguments.data(), nullptr, platform::ChildHandles{line[0], line[0], -1});
+    }
+    close(line[0]);
+    int status = 0;
+    waitpid(receiver, &status, 0);
+    EXPECT_EQ(exit_code, 0) << row.send[0];
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << row.receive[0];
+    std::string received = ReadFile(caller / "PIZZA.dnr");
+    if (row.padded) {
+      ASSERT_GE(received.size(), packet.size()) << row.send.back();
+      EXPECT_EQ(received.substr(0, packet.size()), packet) << row.send.back();
+      EXPECT_EQ(received.substr(packet.size()), std::string(received.size() - packet.size(), '\x1a'));
+    } else {
+      EXPECT_EQ(received, packet) << row.send[0];
+    }
+  }
+}
+
+}  // namespace
