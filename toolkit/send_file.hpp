@@ -1,0 +1,23 @@
+// Screen-file display (DoorSendFile): the pieces of it that stand on their
+// own, the line reader and the prompt shown at each screenful.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+namespace toolkit {
+
+// The prompt at each screenful, shown in colour 15 and erased afterwards.
+inline constexpr char kContinuePrompt[] = "Continue? [Y/n/=]";
+inline constexpr unsigned char kContinuePromptColour = 15;
+
+// The most bytes one read of a screen file takes.
+inline constexpr size_t kScreenFileReadSize = 255;
+
+// Reads the next piece of a screen file into buffer (room for
+// kScreenFileReadSize bytes): up to and including the next line feed, at
+// most kScreenFileReadSize bytes. The bytes are kept as they are (zeros
+// included). The count read, 0 at the end of the file.
+size_t ReadScreenLine(std::FILE* file, char* buffer);
+
+}  // namespace toolkit
