@@ -7,6 +7,7 @@
 #include "data/restaurant_table.hpp"
 #include "door/door_notice.hpp"
 #include "door/main_screen.hpp"
+#include "tests/support/readable_screen.hpp"
 #include "tests/support/toolkit_session.hpp"
 
 namespace {
@@ -14,22 +15,8 @@ namespace {
 using testing_support::Mode;
 using testing_support::ToolkitSession;
 
-// Code page 437 line characters shown as ASCII so that the rows below read
-// as the screen looks: corners '+', horizontal line '-', vertical line '|'.
-std::string Readable(const std::string& row) {
-  std::string out = row;
-  for (char& c : out) {
-    switch (static_cast<unsigned char>(c)) {
-      case 0xDA: case 0xBF: case 0xC0: case 0xD9: c = '+'; break;
-      case 0xC4: c = '-'; break;
-      case 0xB3: c = '|'; break;
-      default: break;
-    }
-  }
-  return out;
-}
-
-// Rows 1 to 22 of the main screen with 0 restaurants, each 80 columns.
+// Rows 1 to 22 of the main screen with 0 restaurants, each 80 columns, line
+// characters shown as ASCII.
 const char* const kMainScreenRows[22] = {
     "                      ------ Dinoro                    ------                   ",
     "                                                                                ",
@@ -89,7 +76,7 @@ TEST_F(MainScreenTest, TextAsTheLocalScreenShowsIt) {
     for (int row = 1; row <= 22; ++row) {
       const std::string expected = kMainScreenRows[row - 1];
       ASSERT_EQ(expected.size(), 80u) << "row " << row;
-      EXPECT_EQ(Readable(Screen().RowText(row)), expected) << "row " << row << (mode == Mode::kAvatar ? " (AVATAR)" : "");
+      EXPECT_EQ(test_support::ReadableRow(Screen().RowText(row)), expected) << "row " << row << (mode == Mode::kAvatar ? " (AVATAR)" : "");
     }
     EXPECT_EQ(Screen().RowText(23), std::string(80, ' '));
   }
