@@ -1,0 +1,277 @@
+// The sysop's guide tool, run as the sysop runs it: building the sample door
+// directory, listing it, keeping pick counts, and its messages for bad guides.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "data/day_number.hpp"
+#include "data/restaurant_record.hpp"
+#include "tests/support/temp_directory.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using test_support::ReadFile;
+using test_support::WriteFile;
+
+struct ProgramRun {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+// Runs a program with its output and errors caught in files of the scratch directory.
+ProgramRun RunProgram(const test_support::TempDirectory& scratch, const std::vector<std::string>& words) {
+  const std::string out_path = scratch / "run.out", err_path = scratch / "run.err";
+  pid_t child = fork();
+  if (child == 0) {
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return ProgramRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out_path), ReadFile(err_path)};
+}
+
+ProgramRun Guide(const test_support::TempDirectory& scratch, std::vector<std::string> words) {
+  words.insert(words.begin(), DINORO_GUIDE);
+  return RunProgram(scratch, words);
+}
+
+const std::string kSampleGuide = std::string(DINORO_SOURCE_DIR) + "/sample/guide.json";
+
+// Record k (from 1) of a master.dat image.
+data::RestaurantRecord RecordOf(const std::string& master, int k) {
+  data::RecordBytes bytes;
+  std::memcpy(bytes.data(), master.data() + (k - 1) * 180, 180);
+  return data::DecodeRecord(bytes);
+}
+
+TEST(GuideTool, BuildsTheSampleDoorDirectory) {
+  test_support::TempDirectory scratch;
+  const std::string door = scratch / "door";
+  ProgramRun build = Guide(scratch, {"build", kSampleGuide, door});
+  ASSERT_EQ(build.exit_code, 0) << build.err;
+  EXPECT_EQ(build.err, "");
+
+  const std::string master = ReadFile(door + "/master.dat");
+  ASSERT_EQ(master.size(), 13u * 180u);
+  data::RestaurantRecord rosa = RecordOf(master, 1);
+  EXPECT_STREQ(rosa.Name, "Mama Rosa's Trattoria");
+  EXPECT_EQ(std::string(rosa.PacketName, 8), std::string("ROSA\0\0\0\0", 8));
+  EXPECT_EQ(std::string(rosa.PhoneNumber, 10), "3125550142");
+  EXPECT_EQ(rosa.ListingExpiry, data::ListingDay({2036, 12, 31}));
+  EXPECT_EQ(rosa.FoodType, 1);
+  EXPECT_EQ(rosa.PriceRange, 4);
+  EXPECT_EQ(rosa.SeatingSize, 3);
+  EXPECT_EQ(rosa.Reservations, 1);
+  EXPECT_EQ(rosa.Smoking, 2);
+  EXPECT_EQ(rosa.Attire, 2);
+  EXPECT_EQ(rosa.MealFlags, 6);     // lunch, dinner
+  EXPECT_EQ(rosa.ServiceFlags, 3);  // dine in, carry out
+  EXPECT_EQ(rosa.PaymentFlags, 7);
+  EXPECT_EQ(rosa.PickCount, 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(rosa.InfoBlock)), "214 Church Street - handmade pasta");
+  data::RestaurantRecord crab = RecordOf(master, 5);
+  EXPECT_EQ(std::string(crab.PacketName, 8), "CRABSHAK");
+  data::RestaurantRecord harbor = RecordOf(master, 11);
+  EXPECT_EQ(harbor.ListingExpiry, data::ListingDay({2024, 6, 30}));
+
+  // Every packet is a real zip archive of the five screens, byte for byte.
+  for (const char* packet : {"ROSA", "CRABSHAK", "HARBOR", "DIMSUM"}) {
+    const std::string archive = door + "/packet/" + packet + ".dnr";
+    ProgramRun listing = RunProgram(scratch, {"unzip", "-Z1", archive});
+    EXPECT_EQ(listing.out, "restad.ans\nmenu1.ans\nmenu2.ans\nmap.ans\nhost.ans\n") << packet;
+    EXPECT_EQ(RunProgram(scratch, {"unzip", "-tqq", archive}).exit_code, 0) << packet;
+    ProgramRun menu = RunProgram(scratch, {"unzip", "-p", archive, "menu1.ans"});
+    EXPECT_EQ(menu.out, ReadFile(std::string(DINORO_SOURCE_DIR) + "/sample/screens/" + packet + "/menu1.ans"));
+  }
+  EXPECT_EQ(ReadFile(door + "/dnr.ans"), ReadFile(std::string(DINORO_SOURCE_DIR) + "/sample/dnr.ans"));
+  EXPECT_EQ(ReadFile(door + "/help.ans"), ReadFile(std::string(DINORO_SOURCE_DIR) + "/sample/help.ans"));
+  EXPECT_TRUE(fs::is_directory(door + "/temp"));
+  EXPECT_EQ(RunProgram(scratch, {"unzip", "-tqq", door + "/dnrview.zip"}).exit_code, 0);
+  EXPECT_EQ(RunProgram(scratch, {"unzip", "-Z1", door + "/dnrview.zip"}).out, "README.TXT\nVIEW.SH\n");
+}
+
+TEST(GuideTool, ListShowsEveryRecordReadablyWithItsPickCount) {
+  test_support::TempDirectory scratch;
+  const std::string door = scratch / "door";
+  ASSERT_EQ(Guide(scratch, {"build", kSampleGuide, door}).exit_code, 0);
+  std::string master = ReadFile(door + "/master.dat");
+  master[178] = 42;  // Mama Rosa's was picked 42 times
+  WriteFile(door + "/master.dat", master);
+
+  ProgramRun list = Guide(scratch, {"list", door + "/master.dat"});
+  ASSERT_EQ(list.exit_code, 0) << list.err;
+  EXPECT_NE(list.out.find("1. Mama Rosa's Trattoria\n"
+                          "   picks 42, packet ROSA, phone (312) 555-0142, listed until 2036-12-31\n"
+                          "   food Italian, price $11 - $20, seating 51 - 100, reservations Yes, smoking No, "
+                          "attire Casual\n"
+                          "   meals Lunch, Dinner; services Dine In, Carry Out; payment Visa, MC, American Express\n"),
+            std::string::npos)
+      << list.out;
+  EXPECT_NE(list.out.find("11. Harbor Lights Oyster Bar\n"
+                          "   picks 0, packet HARBOR, phone (312) 555-0151, listed until 2024-06-30 (expired)\n"),
+            std::string::npos);
+  EXPECT_NE(list.out.find("payment none\n"), std::string::npos);  // the bakery takes cash only
+  EXPECT_TRUE(list.out.ends_with("\n13 restaurants\n"));
+}
+
+TEST(GuideTool, RebuildingKeepsThePickCounts) {
+  test_support::TempDirectory scratch;
+  const std::string door = scratch / "door";
+  ASSERT_EQ(Guide(scratch, {"build", kSampleGuide, door}).exit_code, 0);
+  std::string master = ReadFile(door + "/master.dat");
+  master[4 * 180 + 178] = 7;  // Captain Pete's
+  master[4 * 180 + 179] = 1;  // 263
+  master += std::string(180 * 3, 'x');  // records of an older, longer guide
+  WriteFile(door + "/master.dat", master);
+
+  ProgramRun rebuild = Guide(scratch, {"build", kSampleGuide, door});
+  ASSERT_EQ(rebuild.exit_code, 0) << rebuild.err;
+  EXPECT_NE(rebuild.out.find("kept the pick counts of 13 restaurants"), std::string::npos) << rebuild.out;
+  master = ReadFile(door + "/master.dat");
+  ASSERT_EQ(master.size(), 13u * 180u);
+  EXPECT_EQ(RecordOf(master, 5).PickCount, 263);
+  EXPECT_EQ(RecordOf(master, 1).PickCount, 0);
+}
+
+TEST(GuideTool, ListOfOddFiles) {
+  test_support::TempDirectory scratch;
+  WriteFile(scratch / "short.dat", std::string(181, '\0'));
+  ProgramRun list = Guide(scratch, {"list", scratch / "short.dat"});
+  EXPECT_EQ(list.exit_code, 0);
+  EXPECT_NE(list.out.find("1 restaurant; 1 bytes of an incomplete record at the end are ignored"), std::string::npos)
+      << list.out;
+  EXPECT_NE(list.out.find("food ?0"), std::string::npos);
+
+  ProgramRun missing = Guide(scratch, {"list", scratch / "none.dat"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+
+  EXPECT_EQ(Guide(scratch, {}).exit_code, 2);
+  EXPECT_EQ(Guide(scratch, {"frobnicate", "x"}).exit_code, 2);
+}
+
+// A guide of one good restaurant with screens, in the scratch directory.
+json OneRestaurantGuide(const test_support::TempDirectory& scratch) {
+  fs::create_directories(scratch / "screens/TEST");
+  for (const char* screen : {"restad.ans", "menu1.ans", "menu2.ans", "map.ans", "host.ans"}) {
+    WriteFile(scratch / (std::string("screens/TEST/") + screen), screen);
+  }
+  WriteFile(scratch / "dnr.ans", "title");
+  WriteFile(scratch / "help.ans", "help");
+  fs::create_directories(scratch / "dnrview");
+  WriteFile(scratch / "dnrview/README.TXT", "read me");
+  return json::parse(R"({"restaurants": [{
+      "name": "Test Kitchen", "packet": "TEST", "expires": "2030-01-31", "food": "Deli", "price": "$3 - $5",
+      "seating": "1 - 25", "reservations": "No", "smoking": "No", "attire": "Casual", "phone": "2125550100",
+      "meals": ["Lunch"], "services": [], "payment": ["Visa"]}]})");
+}
+
+TEST(GuideTool, NamesTheRestaurantAndTheFieldOfEveryProblem) {
+  struct Case {
+    const char* what;
+    const char* field;
+    json value;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"unknown food", "food", "Thai", "restaurant 1 \"Test Kitchen\": food: \"Thai\" is not one of \"Italian\","},
+      {"price beyond the table", "price", 7, "price: 7 is not one of \"$1 - $3\", \"$3 - $5\", \"$6 - $10\", "
+                                             "\"$11 - $20\", \"$20 - $50\", \"$50+\" (or 1 to 6)"},
+      {"seating 0", "seating", 0, "seating: 0 is not one of"},
+      {"smoking word", "smoking", "Maybe", "smoking: \"Maybe\" is not one of \"Yes\", \"No\" (or 1 to 2)"},
+      {"name too long", "name", std::string(50, 'N'), "name: is 50 characters long; at most 49 fit"},
+      {"control character in name", "name", "Tab\there", "name: the character \"\t\" cannot be shown"},
+      {"info too long", "info", std::string(51, 'i'), "info: is 51 characters long; at most 50 fit"},
+      {"packet with a dot", "packet", "A.B", "packet: \"A.B\" may hold only letters, digits and"},
+      {"packet with a path", "packet", "../x", "packet: \"../x\" may hold only"},
+      {"packet too long", "packet", "TOOLONGNAME", "packet: \"TOOLONGNAME\" must be a name of 1 to 8 characters"},
+      {"phone with separators", "phone", "212-555-0100", "phone: \"212-555-0100\" must be exactly 10 digits"},
+      {"phone too short", "phone", "55501", "phone: \"55501\" must be exactly 10 digits"},
+      {"no leap day", "expires", "2025-02-29", "expires: \"2025-02-29\" is not a date \"YYYY-MM-DD\""},
+      {"not a date", "expires", "soon", "expires: \"soon\" is not a date"},
+      {"unknown meal", "meals", json::array({"Lunch", "Brunch"}), "meals: \"Brunch\" is not one of \"Breakfast\", "
+                                                                  "\"Lunch\", \"Dinner\""},
+      {"misspelt field", "seatng", "1 - 25", "seatng: is not a field of a restaurant"},
+      {"screens elsewhere", "screens", "nowhere", "screens: \"" /* path follows */},
+  };
+  for (const Case& c : cases) {
+    test_support::TempDirectory scratch;
+    json guide = OneRestaurantGuide(scratch);
+    guide["restaurants"][0][c.field] = c.value;
+    WriteFile(scratch / "guide.json", guide.dump(2));
+    ProgramRun check = Guide(scratch, {"check", scratch / "guide.json"});
+    EXPECT_EQ(check.exit_code, 1) << c.what;
+    EXPECT_NE(check.err.find(c.message), std::string::npos) << c.what << ":\n" << check.err;
+    ProgramRun build = Guide(scratch, {"build", scratch / "guide.json", scratch / "door"});
+    EXPECT_EQ(build.exit_code, 1) << c.what;
+    EXPECT_NE(build.err.find("nothing was built"), std::string::npos) << c.what;
+    EXPECT_FALSE(fs::exists(scratch / "door")) << c.what;
+  }
+}
+
+TEST(GuideTool, GuideWideProblems) {
+  test_support::TempDirectory scratch;
+  json guide = OneRestaurantGuide(scratch);
+  json second = guide["restaurants"][0];
+  second["name"] = "Second Kitchen";
+  second["packet"] = "test";  // DOS names ignore case
+  second.erase("phone");
+  guide["restaurants"].push_back(second);
+  fs::remove(scratch / "screens/TEST/map.ans");
+  WriteFile(scratch / "guide.json", guide.dump(2));
+  ProgramRun check = Guide(scratch, {"check", scratch / "guide.json"});
+  EXPECT_EQ(check.exit_code, 1);
+  const std::string prefix = scratch / "guide.json";
+  EXPECT_NE(check.err.find(prefix + ": restaurant 2 \"Second Kitchen\": phone: is missing\n"), std::string::npos)
+      << check.err;
+  EXPECT_NE(check.err.find("restaurant 2 \"Second Kitchen\": packet: \"TEST\" is already the packet of another"),
+            std::string::npos);
+  EXPECT_NE(check.err.find("restaurant 1 \"Test Kitchen\": screens: \"" + (scratch / "screens/TEST/map.ans") +
+                           "\" is missing"),
+            std::string::npos);
+
+  WriteFile(scratch / "broken.json", "{\"restaurants\": [ {\"name\": \"x\", } ]}");
+  ProgramRun broken = Guide(scratch, {"check", scratch / "broken.json"});
+  EXPECT_EQ(broken.exit_code, 1);
+  EXPECT_NE(broken.err.find("not valid JSON"), std::string::npos) << broken.err;
+}
+
+TEST(GuideTool, AGoodGuideChecksCleanAndAcceptsNumbersAndAnyCase) {
+  test_support::TempDirectory scratch;
+  json guide = OneRestaurantGuide(scratch);
+  guide["restaurants"][0]["food"] = 7;
+  guide["restaurants"][0]["attire"] = "formal";
+  guide["restaurants"][0]["payment"] = json::array({"mastercard", "AmEx"});
+  WriteFile(scratch / "guide.json", guide.dump(2));
+  ProgramRun check = Guide(scratch, {"check", scratch / "guide.json"});
+  EXPECT_EQ(check.exit_code, 0) << check.err;
+  EXPECT_EQ(check.out, (scratch / "guide.json") + ": 1 restaurant, no problems\n");
+  ASSERT_EQ(Guide(scratch, {"build", scratch / "guide.json", scratch / "door"}).exit_code, 0);
+  data::RestaurantRecord record = RecordOf(ReadFile(scratch / "door/master.dat"), 1);
+  EXPECT_EQ(record.FoodType, 7);
+  EXPECT_EQ(record.Attire, 1);
+  EXPECT_EQ(record.PaymentFlags, 6);
+  EXPECT_EQ(record.ServiceFlags, 0);
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+// dinoro-guide: the sysop's tool that builds a door directory (master.dat,
+// the packets, the screens, the offline viewer archive) from a readable
+// guide file, checks a guide, and lists an existing master.dat.
+// Writes only inside the door directory it is given.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/day_number.hpp"
+#include "data/packet_name.hpp"
+#include "data/value_labels.hpp"
+#include "platform/exclusive_open.hpp"
+#include "tools/guide_file.hpp"
+#include "tools/stored_zip.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExitErrors = 1;
+constexpr int kExitUsage = 2;
+
+// How long the build waits for a door that holds master.dat.
+constexpr auto kLockWait = std::chrono::seconds(20);
+constexpr auto kLockRetry = std::chrono::milliseconds(100);
+
+// "1 restaurant", "13 restaurants".
+std::string CountOf(size_t count, const char* thing) {
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
+void PrintUsage(std::ostream& out) {
+  out << "usage: dinoro-guide build GUIDE.json DOORDIR   build the door directory from the guide\n"
+         "       dinoro-guide check GUIDE.json           check the guide and name every problem\n"
+         "       dinoro-guide list MASTER.DAT            show each restaurant of a data file\n";
+}
+
+// The whole content of a file; false when it cannot be read.
+bool ReadWholeFile(const fs::path& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream content;
+  content << in.rdbuf();
+  bytes = content.str();
+  return static_cast<bool>(in) || in.eof();
+}
+
+// Writes a file through a temporary name and a rename, so that a door never
+// finds it half written.
+bool WriteWholeFile(const fs::path& path, const std::string& bytes) {
+  fs::path temporary = path;
+  temporary += ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) return false;
+  }
+  std::error_code error;
+  fs::rename(temporary, path, error);
+  return !error;
+}
+
+// Prints every problem and says how many there were, with what follows.
+int ReportProblems(const std::string& guide_path, const std::vector<std::string>& problems, const char* outcome) {
+  for (const std::string& problem : problems) std::cerr << guide_path << ": " << problem << "\n";
+  std::cerr << guide_path << ": " << CountOf(problems.size(), "problem") << outcome << "\n";
+  return kExitErrors;
+}
+
+// A zip archive of the named files.
+bool BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, std::string& failure) {
+  std::vector<tools::ZipMember> members;
+  for (const fs::path& file : files) {
+    tools::ZipMember member{file.filename().string(), {}, 0};
+    // A script of the viewer keeps its execute bits.
+    const auto permissions = static_cast<uint32_t>(fs::status(file).permissions() & fs::perms::mask);
+    if ((permissions & 0111) != 0) member.permissions = permissions;
+    if (!ReadWholeFile(file, member.bytes)) {
+      failure = "cannot read " + file.string();
+      return false;
+    }
+    members.push_back(std::move(member));
+  }
+  if (!WriteWholeFile(archive, tools::BuildStoredZip(members, std::time(nullptr)))) {
+    failure = "cannot write " + archive.string();
+    return false;
+  }
+  return true;
+}
+
+// The plain, not hidden files of a directory, in name order.
+std::vector<fs::path> PlainFilesOf(const fs::path& directory) {
+  std::vector<fs::path> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    if (entry.is_regular_file() && entry.path().filename().string()[0] != '.') files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Opens master.dat exclusively, waiting while a running door holds it.
+platform::ExclusiveOpen LockMasterFile(const fs::path& path) {
+  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  for (;;) {
+    platform::ExclusiveOpen open = platform::OpenExclusive(path.string(), "r+b", platform::Creation::kCreateWhenMissing);
+    if (open.result != platform::Result::kAccessDenied || std::chrono::steady_clock::now() >= deadline) return open;
+    std::this_thread::sleep_for(kLockRetry);
+  }
+}
+
+// The pick counts of the records already in the file, by packet name.
+std::map<std::string, uint16_t> ReadPickCounts(std::FILE* stream) {
+  std::map<std::string, uint16_t> counts;
+  data::RecordBytes bytes;
+  while (std::fread(bytes.data(), 1, bytes.size(), stream) == bytes.size()) {
+    data::RestaurantRecord record = data::DecodeRecord(bytes);
+    counts[tools::UpperCase(tools::StoredPacketName(record))] = record.PickCount;
+  }
+  return counts;
+}
+
+// Writes master.dat under the doors' lock, keeping the pick counts of
+// restaurants that were there before (matched by packet name).
+bool WriteMasterFile(const fs::path& path, tools::Guide& guide, int& kept, std::string& failure) {
+  platform::ExclusiveOpen open = LockMasterFile(path);
+  if (open.result != platform::Result::kOk) {
+    failure = open.result == platform::Result::kAccessDenied
+                  ? path.string() + " is held by a running door; try again when it lets go"
+                  : "cannot open " + path.string();
+    return false;
+  }
+  std::map<std::string, uint16_t> counts = ReadPickCounts(open.stream);
+  std::string bytes;
+  kept = 0;
+  for (tools::GuideRestaurant& restaurant : guide.restaurants) {
+    auto found = counts.find(tools::UpperCase(tools::StoredPacketName(restaurant.record)));
+    if (found != counts.end()) {
+      restaurant.record.PickCount = found->second;
+      ++kept;
+    }
+    data::RecordBytes record = data::EncodeRecord(restaurant.record);
+    bytes.append(record.begin(), record.end());
+  }
+  bool written = std::fseek(open.stream, 0, SEEK_SET) == 0 &&
+                 std::fwrite(bytes.data(), 1, bytes.size(), open.stream) == bytes.size() &&
+                 std::fflush(open.stream) == 0;
+  std::error_code error;
+  if (written) fs::resize_file(path, bytes.size(), error);
+  platform::CloseExclusive(open.stream);
+  if (!written || error) failure = "cannot write " + path.string();
+  return written && !error;
+}
+
+// build GUIDE DOORDIR
+int Build(const std::string& guide_path, const fs::path& door) {
+  std::vector<std::string> problems;
+  tools::Guide guide = tools::ReadGuide(guide_path, problems);
+  if (!problems.empty()) return ReportProblems(guide_path, problems, "; nothing was built");
+
+  std::error_code error;
+  for (const fs::path& directory : {door, door / "packet", door / "temp"}) {
+    fs::create_directories(directory, error);
+    if (error) {
+      std::cerr << "dinoro-guide: cannot create " << directory.string() << ": " << error.message() << "\n";
+      return kExitErrors;
+    }
+  }
+  std::string failure;
+  for (const tools::GuideRestaurant& restaurant : guide.restaurants) {
+    std::vector<fs::path> screens;
+    for (const char* screen : tools::kPacketScreens) screens.push_back(fs::path(restaurant.screens_directory) / screen);
+    fs::path archive = door / "packet" / (tools::StoredPacketName(restaurant.record) + ".dnr");
+    if (!BuildArchive(archive, screens, failure)) break;
+  }
+  std::string title, help;
+  if (failure.empty()) {
+    if (!ReadWholeFile(guide.title_screen, title) || !WriteWholeFile(door / "dnr.ans", title) ||
+        !ReadWholeFile(guide.help_screen, help) || !WriteWholeFile(door / "help.ans", help)) {
+      failure = "cannot copy the title and help screens";
+    }
+  }
+  if (failure.empty()) BuildArchive(door / "dnrview.zip", PlainFilesOf(guide.viewer_directory), failure);
+  int kept = 0;
+  if (failure.empty()) WriteMasterFile(door / "master.dat", guide, kept, failure);
+  if (!failure.empty()) {
+    std::cerr << "dinoro-guide: " << failure << "\n";
+    return kExitErrors;
+  }
+  std::cout << "Built " << door.string() << ": master.dat with " << CountOf(guide.restaurants.size(), "restaurant")
+            << ", " << CountOf(guide.restaurants.size(), "packet") << ", dnr.ans, help.ans, dnrview.zip";
+  if (kept > 0) std::cout << "; kept the pick counts of " << CountOf(static_cast<size_t>(kept), "restaurant");
+  std::cout << "\n";
+  return 0;
+}
+
+// check GUIDE
+int Check(const std::string& guide_path) {
+  std::vector<std::string> problems;
+  tools::Guide guide = tools::ReadGuide(guide_path, problems);
+  if (!problems.empty()) return ReportProblems(guide_path, problems, "");
+  std::cout << guide_path << ": " << CountOf(guide.restaurants.size(), "restaurant") << ", no problems\n";
+  return 0;
+}
+
+// The calendar date of a listing day ("YYYY-MM-DD").
+std::string DateOfListingDay(int32_t listing_day) {
+  // Gregorian date of a Julian Day Number (Richards' algorithm).
+  int64_t j = static_cast<int64_t>(listing_day) + data::ListingDayBase;
+  int64_t f = j + 1401 + (((4 * j + 274277) / 146097) * 3) / 4 - 38;
+  int64_t e = 4 * f + 3;
+  int64_t h = 5 * ((e % 1461) / 4) + 2;
+  int64_t day = (h % 153) / 5 + 1;
+  int64_t month = ((h / 153 + 2) % 12) + 1;
+  int64_t year = e / 1461 - 4716 + (14 - month) / 12;
+  char text[32];
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", static_cast<long long>(year), static_cast<long long>(month),
+                static_cast<long long>(day));
+  return text;
+}
+
+// The label of a code, or the number itself with a mark when it has none.
+std::string CodeText(const data::LabelTable& table, uint16_t value) {
+  const char* label = data::LabelFor(table, value);
+  return label ? label : "?" + std::to_string(value);
+}
+
+// The words of the set bits of a flag word.
+std::string FlagText(uint16_t flags, std::initializer_list<const char*> words) {
+  std::string text;
+  int bit = 0;
+  for (const char* word : words) {
+    if (flags & (1 << bit++)) text += (text.empty() ? "" : ", ") + std::string(word);
+  }
+  return text.empty() ? "none" : text;
+}
+
+// A fixed-width field of the record, with bytes outside printable ASCII shown as \xNN.
+std::string Printable(const char* bytes, size_t length) {
+  std::string text;
+  for (size_t i = 0; i < length && bytes[i] != '\0'; ++i) {
+    auto byte = static_cast<uint8_t>(bytes[i]);
+    if (byte >= 32 && byte < 127) {
+      text += static_cast<char>(byte);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      text += escaped;
+    }
+  }
+  return text;
+}
+
+// The phone number as "(312) 555-0142", or its bytes when they are no ten digits.
+std::string PhoneText(const data::RestaurantRecord& record) {
+  std::string digits(record.PhoneNumber, data::PhoneNumberSize);
+  if (digits.find_first_not_of("0123456789") != std::string::npos) {
+    return Printable(record.PhoneNumber, data::PhoneNumberSize);
+  }
+  return "(" + digits.substr(0, 3) + ") " + digits.substr(3, 3) + "-" + digits.substr(6);
+}
+
+// list MASTER.DAT
+int List(const fs::path& path) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) {
+    std::cerr << "dinoro-guide: cannot read " << path.string() << "\n";
+    return kExitErrors;
+  }
+  const size_t count = bytes.size() / data::RecordSize;
+  const int32_t today = data::ListingDay(data::Today());
+  for (size_t k = 1; k <= count; ++k) {
+    data::RecordBytes raw;
+    std::memcpy(raw.data(), bytes.data() + (k - 1) * data::RecordSize, raw.size());
+    const data::RestaurantRecord r = data::DecodeRecord(raw);
+    data::PacketBaseNameText usable;
+    std::cout << k << ". " << tools::Cp437ToUtf8Text(r.Name, std::strlen(r.Name)) << "\n"
+              << "   picks " << r.PickCount << ", packet " << Printable(r.PacketName, data::PacketNameSize)
+              << (data::PacketBaseName(r, usable) ? "" : " (not usable)") << ", phone " << PhoneText(r)
+              << ", listed until "
+              << DateOfListingDay(r.ListingExpiry) << (data::ListingExpired(r.ListingExpiry, today) ? " (expired)" : "")
+              << "\n"
+              << "   food " << CodeText(data::FoodTypeLabels, r.FoodType) << ", price "
+              << CodeText(data::PriceRangeLabels, r.PriceRange) << ", seating "
+              << CodeText(data::SeatingSizeLabels, r.SeatingSize) << ", reservations "
+              << CodeText(data::YesNoLabels, r.Reservations) << ", smoking " << CodeText(data::YesNoLabels, r.Smoking)
+              << ", attire " << CodeText(data::AttireLabels, r.Attire) << "\n"
+              << "   meals " << FlagText(r.MealFlags, {"Breakfast", "Lunch", "Dinner"}) << "; services "
+              << FlagText(r.ServiceFlags, {"Dine In", "Carry Out", "Delivery"}) << "; payment "
+              << FlagText(r.PaymentFlags, {"Visa", "MC", "American Express"}) << "\n";
+  }
+  std::cout << CountOf(count, "restaurant");
+  if (count > static_cast<size_t>(data::TableCapacity)) {
+    std::cout << " (the door loads the first " << data::TableCapacity << ")";
+  }
+  if (bytes.size() % data::RecordSize != 0) {
+    std::cout << "; " << bytes.size() % data::RecordSize << " bytes of an incomplete record at the end are ignored";
+  }
+  std::cout << "\n";
+  return 0;
+}
+
+}  // namespace
+
+// Dispatches the command.
+int main(int argument_count, char** argument_vector) {
+  std::vector<std::string> arguments(argument_vector + 1, argument_vector + argument_count);
+  if (arguments.size() == 3 && arguments[0] == "build") return Build(arguments[1], arguments[2]);
+  if (arguments.size() == 2 && arguments[0] == "check") return Check(arguments[1]);
+  if (arguments.size() == 2 && arguments[0] == "list") return List(arguments[1]);
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+    PrintUsage(std::cout);
+    return 0;
+  }
+  PrintUsage(std::cerr);
+  return kExitUsage;
+}
