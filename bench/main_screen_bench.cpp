@@ -1,0 +1,164 @@
+// Start-up benchmark: runs the real door on a pseudo-terminal as a remote
+// caller (the e2e harness) in a door directory with the sample title and help
+// screens, and reports how long it takes from the start to the title's Enter
+// prompt and from the caller's Enter to the fully sent main screen, with the
+// bytes the main screen sends. With --idle it instead measures the door's
+// CPU time while it waits at the main screen for a key.
+//
+//   main_screen_bench [--runs N]       timings over N starts (default 20)
+//   main_screen_bench --idle SECONDS   CPU time used while idle at the main screen
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/door_process.hpp"
+#include "tests/support/door_directory.hpp"
+#include "tests/support/temp_directory.hpp"
+
+namespace {
+
+const std::vector<std::string> kRemoteCaller = {"-B", "38400", "-P", "0"};
+constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
+constexpr int kRestaurants = 13;
+
+double NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
+// A door directory with the sample guide's title and help screens and a
+// master.dat of thirteen restaurants.
+void PrepareFolder(const e2e::DoorFolder& folder) {
+  folder.Write("dnr.ans", test_support::ReadFile(DINORO_SOURCE_DIR "/sample/dnr.ans"));
+  folder.Write("help.ans", test_support::ReadFile(DINORO_SOURCE_DIR "/sample/help.ans"));
+  std::vector<data::RestaurantRecord> records;
+  for (int i = 1; i <= kRestaurants; ++i) records.push_back(test_support::MakeRestaurant("Restaurant", static_cast<uint16_t>(i % 9 + 1)));
+  folder.WriteMaster(records);
+}
+
+struct StartTimes {
+  double to_prompt_ms;
+  double to_main_screen_ms;
+  size_t main_screen_bytes;
+};
+
+// Answers the title's prompt as soon as it shows and waits for the last
+// bytes of the main screen; start is when the door was started. False when a
+// step did not come within the harness's deadline.
+bool ReachMainScreen(e2e::DoorProcess& door, double start, StartTimes& times) {
+  bool ok = door.WaitForBytes("[ENTER]");
+  double prompt = NowMs();
+  size_t mark = door.Mark();
+  door.Send("\r");
+  ok = ok && door.WaitForBytes(kMainScreenEnd, mark);
+  double main_screen = NowMs();
+  const std::string sent = door.OutputSince(mark);
+  // The main screen starts with its form feed, after the prompt is blanked.
+  size_t form_feed = sent.find('\f');
+  times = {prompt - start, main_screen - prompt, form_feed == std::string::npos ? 0 : sent.size() - form_feed};
+  return ok;
+}
+
+// Leaves the door with Q and waits for it to end.
+void Quit(e2e::DoorProcess& door) {
+  door.Send("Q");
+  door.WaitForExit();
+}
+
+// The CPU time (user + system) the process has used so far, in milliseconds.
+double CpuMs(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // Fields after the command name, which is in parentheses and may hold blanks.
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  unsigned long user = 0, system = 0;
+  for (int index = 3; fields >> field; ++index) {
+    if (index == 14) user = std::stoul(field);
+    if (index == 15) {
+      system = std::stoul(field);
+      break;
+    }
+  }
+  return (user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+int RunTimings(int runs) {
+  e2e::DoorFolder folder;
+  PrepareFolder(folder);
+  std::vector<double> to_prompt, to_main, total;
+  size_t bytes = 0;
+  for (int run = 0; run < runs; ++run) {
+    StartTimes times{};
+    double start = NowMs();
+    e2e::DoorProcess door(folder.path(), kRemoteCaller);
+    bool reached = ReachMainScreen(door, start, times);
+    Quit(door);
+    if (!reached) {
+      std::fprintf(stderr, "run %d: the door did not reach the main screen\n", run + 1);
+      return 1;
+    }
+    to_prompt.push_back(times.to_prompt_ms);
+    to_main.push_back(times.to_main_screen_ms);
+    total.push_back(times.to_prompt_ms + times.to_main_screen_ms);
+    bytes = times.main_screen_bytes;
+  }
+  std::printf("runs: %d (ANSI caller on a pseudo-terminal, %d restaurants)\n", runs, kRestaurants);
+  std::printf("%-40s median %7.2f ms  min %7.2f ms  max %7.2f ms\n", "start to title prompt",
+              Median(to_prompt), *std::min_element(to_prompt.begin(), to_prompt.end()),
+              *std::max_element(to_prompt.begin(), to_prompt.end()));
+  std::printf("%-40s median %7.2f ms  min %7.2f ms  max %7.2f ms\n", "Enter to main screen fully sent",
+              Median(to_main), *std::min_element(to_main.begin(), to_main.end()),
+              *std::max_element(to_main.begin(), to_main.end()));
+  std::printf("%-40s median %7.2f ms\n", "start to main screen (Enter at once)", Median(total));
+  std::printf("%-40s %zu bytes\n", "main screen, form feed to last byte", bytes);
+  return 0;
+}
+
+int RunIdle(int seconds) {
+  e2e::DoorFolder folder;
+  PrepareFolder(folder);
+  StartTimes times{};
+  e2e::DoorProcess door(folder.path(), kRemoteCaller);
+  if (!ReachMainScreen(door, NowMs(), times)) {
+    std::fprintf(stderr, "the door did not reach the main screen\n");
+    return 1;
+  }
+  double before = CpuMs(door.pid());
+  size_t mark = door.Mark();
+  // Reads (and so drains) whatever the door sends for the whole time; a NUL
+  // byte never comes, so this waits out the full period.
+  door.WaitForBytes(std::string(1, '\0'), mark, seconds * 1000);
+  double after = CpuMs(door.pid());
+  size_t idle_bytes = door.Mark() - mark;
+  Quit(door);
+  std::printf("idle at the main screen for %d s: CPU time %.1f ms (user + system, counted in steps of %.0f ms), "
+              "%zu bytes sent\n",
+              seconds, after - before, 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)), idle_bytes);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--idle") == 0) return RunIdle(std::max(1, std::atoi(argv[2])));
+  if (argc == 3 && std::strcmp(argv[1], "--runs") == 0) return RunTimings(std::max(1, std::atoi(argv[2])));
+  if (argc == 1) return RunTimings(20);
+  std::fprintf(stderr, "usage: %s [--runs N | --idle SECONDS]\n", argv[0]);
+  return 2;
+}
