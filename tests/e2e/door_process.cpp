@@ -255,6 +255,13 @@ ScreenCell DoorProcess::At(int row, int column) const {
   return {UnicodeToCp437(cell.chars[0]), attribute};
 }
 
+bool DoorProcess::LineInCanonicalMode() const {
+  termios settings{};
+  // The master side reports the settings of the terminal the door was given.
+  if (master_ < 0 || tcgetattr(master_, &settings) != 0) return false;
+  return (settings.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO);
+}
+
 int DoorProcess::CursorRow() const {
   VTermPos position{};
   vterm_state_get_cursorpos(vterm_obtain_state(terminal_->vterm), &position);

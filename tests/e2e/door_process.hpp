@@ -86,6 +86,10 @@ class DoorProcess {
   int CursorRow() const;
   int CursorColumn() const;
 
+  // True while the terminal echoes and edits lines (canonical mode), as the
+  // harness handed it over; a door that took the line over has it raw.
+  bool LineInCanonicalMode() const;
+
   pid_t pid() const { return pid_; }
 
  private:

@@ -133,6 +133,7 @@ TEST_F(DoorSessionTest, QuitInEitherCaseReturnsToTheBbsWithErrorlevelZero) {
   for (const char* quit : {"q", "Q"}) {
     folder.Write("temp/1/leftover.ans", "from an earlier caller");
     std::unique_ptr<DoorProcess> door = StartAtMainScreen();
+    EXPECT_FALSE(door->LineInCanonicalMode()) << "the door puts its line raw";
     size_t mark = door->Mark();
     // Keys off the menu, arrows and a function key among them, send nothing.
     door->Send("xZ0!\x7f \x1b[A\x1bOP\x1b[15~");
@@ -141,6 +142,7 @@ TEST_F(DoorSessionTest, QuitInEitherCaseReturnsToTheBbsWithErrorlevelZero) {
     EXPECT_EQ(door->OutputSince(mark), "Returning to BBS, please wait...\n\r") << quit;
     // Written at the cursor behind the Help hint, it runs on into row 17.
     EXPECT_EQ(door->RowText(16).substr(65) + door->RowText(17).substr(0, 17), "Returning to BBS, please wait...");
+    EXPECT_TRUE(door->LineInCanonicalMode()) << "the terminal is handed back as it was found";
     EXPECT_FALSE(folder.Exists("temp/1/leftover.ans")) << "the exit hook empties the work directory";
     EXPECT_TRUE(folder.Exists("temp/1"));
   }
