@@ -40,7 +40,8 @@ TEST(TelnetFilter, ResumesACommandSplitAcrossReads) {
   const std::string whole = std::string("a\xff\xfa\x18\x01\xff\xf0" "b\xff\xfb\x03" "c\r\0d", 15);
   for (size_t split = 0; split <= whole.size(); ++split) {
     toolkit::TelnetFilter filter;
-    std::string out = Filter(filter, whole.substr(0, split)) + Filter(filter, whole.substr(split));
+    std::string out = Filter(filter, whole.substr(0, split));
+    out += Filter(filter, whole.substr(split));
     EXPECT_EQ(out, "abc\rd") << "split at " << split;
   }
 }
