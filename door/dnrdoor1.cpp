@@ -15,12 +15,13 @@ namespace {
 
 constexpr char kTitleScreen[] = "dnr.ans";
 
-// Names the door and sets the hooks the toolkit calls at exit and around a chat.
+// Names the door for the toolkit: its name heads the fatal start-up messages.
 void PrepareDoorControl() {
   std::strcpy(DoorControl.ProgramName, "Dinoro");
   std::strcpy(DoorControl.ProgramVersion, "Release 0896");
 }
 
+// The hooks the toolkit calls at exit and around a chat the sysop starts.
 void SetHooks() {
   DoorControl.BeforeExitHook = door::CleanUpOnExit;
   DoorControl.BeforeChatHook = DoorClearScreen;

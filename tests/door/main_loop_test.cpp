@@ -3,6 +3,7 @@
 // sees as the toolkit's interpreter renders those bytes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "data/restaurant_table.hpp"
@@ -10,6 +11,7 @@
 #include "door/main_loop.hpp"
 #include "door/main_screen.hpp"
 #include "door/not_implemented.hpp"
+#include "tests/support/door_directory.hpp"
 #include "tests/support/temp_directory.hpp"
 #include "tests/support/toolkit_session.hpp"
 #include "toolkit/terminal_interpreter.hpp"
@@ -78,6 +80,23 @@ TEST_F(DoorKeysTest, RedrawDrawsTheMainScreen) {
   EXPECT_TRUE(door::ActOnKey('R'));
   EXPECT_EQ(TakeSent(), expected);
   EXPECT_EQ(Screen().TextDump(), text);
+}
+
+TEST_F(DoorKeysTest, RedrawAndHelpBringTheCurrentRestaurantsPanelBack) {
+  test_support::TempDirectory directory;
+  test_support::CurrentDirectoryScope inside(directory.path());
+  data::RestaurantTable[1] = test_support::MakeRestaurant("Pizza Palace", 1);
+  data::RestaurantCount = 1;
+  data::CurrentRestaurant = 1;
+  for (char key : {'R', 'H'}) {
+    StartSession(Mode::kAnsi);
+    TypeKeys("\r");
+    EXPECT_TRUE(door::ActOnKey(key));
+    EXPECT_EQ(Screen().RowText(5).substr(23, 12), "Pizza Palace") << key;
+    EXPECT_EQ(Screen().RowText(4).substr(43, 2), "1 ") << key;
+  }
+  data::CurrentRestaurant = 0;
+  data::RestaurantCount = 0;
 }
 
 TEST_F(DoorKeysTest, HelpSendsTheFileOverTheMainScreenThenRedraws) {

@@ -4,6 +4,7 @@
 // the ways out and their exit codes, and the start-up refusals.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
