@@ -12,6 +12,8 @@
 #include "toolkit/console.hpp"
 #include "toolkit/descriptor_line.hpp"
 #include "toolkit/door_toolkit.hpp"
+#include "toolkit/drop_file_door32.hpp"
+#include "toolkit/drop_file_write.hpp"
 #include "toolkit/line.hpp"
 #include "toolkit/local_name_window.hpp"
 #include "toolkit/process_end.hpp"
@@ -26,13 +28,21 @@ constexpr int kDrainOnHangUpMs = 10000;
 
 bool DescriptorIsOpen(int descriptor) { return descriptor >= 0 && fcntl(descriptor, F_GETFD) != -1; }
 
+// A DOOR32.SYS may name a descriptor that is not open: the session then
+// falls back to what the file's comm type allows.
+bool HandedOverDescriptorOpen() {
+  if (!DoorControl.SerialHandleGiven || !DescriptorIsOpen(DoorControl.SerialHandle)) return false;
+  return DoorControl.SerialHandle > STDERR_FILENO;
+}
+
 // Opens the caller's line, in this order of choice: a descriptor the host
 // handed over, a serial device the environment maps the port to, the
 // standard handles. Returns true when the line is the standard handles (the
 // door then has no console of its own).
 bool OpenLine() {
+  if (Door32LineChoice() == Door32Line::kDescriptorElseLocal && !HandedOverDescriptorOpen()) DoorControl.SerialBps = 0;
   if (DoorControl.SerialBps == 0) return false;
-  if (DoorControl.SerialHandle > STDERR_FILENO && DescriptorIsOpen(DoorControl.SerialHandle)) {
+  if (HandedOverDescriptorOpen()) {
     int handle = DoorControl.SerialHandle;
     SetCurrentLine(OpenDescriptorLine(handle, handle, DoorControl.TelnetHandling));
     return false;
@@ -70,7 +80,9 @@ void StartToolkit() {
 }
 
 void FinishToolkit(int /*errorlevel*/, bool hang_up) {
+  RestoreHeldBackSettings();
   if (DoorControl.BeforeExitHook != nullptr) DoorControl.BeforeExitHook();
+  WriteBackDropFile();
   if (Line* line = CurrentLine()) {
     if (hang_up) {
       line->Drain(kDrainOnHangUpMs);
