@@ -291,13 +291,13 @@ int ApplyOption(Option option, int index, int argument_count, char** argument_ve
 }  // namespace
 
 int64_t ParseDecimal(const char* text) {
-  constexpr int64_t kSaturation = int64_t{1} << 62;
+  constexpr int64_t kSaturation = (INT64_MAX - 9) / 10;
   while (*text == ' ' || *text == '\t') ++text;
   bool negative = false;
   if (*text == '+' || *text == '-') negative = *text++ == '-';
   int64_t value = 0;
   for (; *text >= '0' && *text <= '9'; ++text) {
-    if (value < kSaturation) value = value * 10 + (*text - '0');
+    if (value <= kSaturation) value = value * 10 + (*text - '0');
   }
   return negative ? -value : value;
 }

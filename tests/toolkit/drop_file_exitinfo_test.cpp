@@ -1,5 +1,6 @@
 // EXITINFO.BBS: the layout by size, the values taken (then DORINFO1.DEF's over
 // them), and the record written back in place with the time granted.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -27,10 +28,10 @@ void PutText(std::string* bytes, size_t at, size_t capacity, const std::string& 
   for (size_t index = 0; index < capacity; ++index) (*bytes)[at + 1 + index] = index < text.size() ? text[index] : '\0';
 }
 
-// An EXITINFO.BBS of the given size: a filled-in basic record and a pattern
-// in every byte beyond 476.
+// An EXITINFO.BBS of the given size: a filled-in basic record (cut short for
+// a smaller size) and a pattern in every byte beyond 476.
 std::string ExitInfo(size_t size) {
-  std::string bytes(size, '\0');
+  std::string bytes(std::max<size_t>(size, 476), '\0');
   for (size_t at = 476; at < size; ++at) bytes[at] = static_cast<char>(at * 31 % 251);
   Put16(&bytes, 0, 2400);
   PutText(&bytes, 241, 35, "Record Name");
@@ -49,6 +50,7 @@ std::string ExitInfo(size_t size) {
   PutText(&bytes, 400, 5, "23:00");
   PutText(&bytes, 420, 5, "20:05");
   Put16(&bytes, 435, 500);
+  bytes.resize(size);
   return bytes;
 }
 
