@@ -38,7 +38,9 @@ void ScreenModel::SetCell(int row, int column, Cell cell) {
 
 // Fills columns first_column..last_column of a row, both already inside the screen.
 void ScreenModel::FillRow(int row, int first_column, int last_column, Cell cell) {
-  for (int column = first_column; column <= last_column; ++column) CellAt(row, column) = cell;
+  assert(first_column <= last_column);
+  Cell* first = &CellAt(row, first_column);
+  std::fill(first, &CellAt(row, last_column) + 1, cell);
 }
 
 // Steps the cursor behind a written character; on the last column the wrap waits.
@@ -174,6 +176,7 @@ std::string ScreenModel::RowText(int row) const {
 
 std::string ScreenModel::TextDump(int first_row, int last_row) const {
   std::string dump;
+  dump.reserve(kScreenRows * (kScreenColumns + 1));
   for (int row = std::max(first_row, 1); row <= std::min(last_row, kScreenRows); ++row) {
     dump += RowText(row);
     dump += '\n';
@@ -183,6 +186,7 @@ std::string ScreenModel::TextDump(int first_row, int last_row) const {
 
 std::string ScreenModel::AttributeDump(int first_row, int last_row) const {
   std::string dump;
+  dump.reserve(kScreenRows * (2 * kScreenColumns + 1));
   for (int row = std::max(first_row, 1); row <= std::min(last_row, kScreenRows); ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       uint8_t attribute = At(row, column).attribute;

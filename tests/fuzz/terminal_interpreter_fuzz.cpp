@@ -1,0 +1,175 @@
+// Fuzz target for the ANSI and AVATAR interpreter. Each input is fed to one
+// screen model whole and to another in pieces; afterwards both must agree,
+// the cursor must stand in the text window, the dumps must be 25 rows of 80
+// cells, and the status line (rows 24-25) must be as it was.
+//
+// Built with -DDINORO_LIBFUZZER and -fsanitize=fuzzer, libFuzzer drives
+// LLVMFuzzerTestOneInput. Otherwise main() runs a bounded, deterministic
+// campaign of random inputs made from a small dictionary of tokens:
+//   terminal_interpreter_fuzz [inputs (20000)] [seed]
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "toolkit/terminal_interpreter.hpp"
+
+namespace {
+
+using toolkit::Cell;
+using toolkit::ScreenModel;
+using toolkit::TerminalInterpreter;
+
+constexpr Cell kStatusMark{'#', 0x70};
+
+// Stops the run: a broken invariant is the fault the fuzzer looks for.
+void Require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "terminal interpreter invariant broken: %s\n", what);
+  std::abort();
+}
+
+struct Terminal {
+  ScreenModel screen;
+  TerminalInterpreter interpreter{screen};
+
+  Terminal() {
+    for (int row = toolkit::kTextWindowRows + 1; row <= toolkit::kScreenRows; ++row) {
+      for (int column = 1; column <= toolkit::kScreenColumns; ++column) screen.SetCell(row, column, kStatusMark);
+    }
+  }
+};
+
+// The cursor stands in the text window, whatever bytes came.
+void CheckCursor(const ScreenModel& screen) {
+  Require(screen.CursorRow() >= 1 && screen.CursorRow() <= toolkit::kTextWindowRows, "cursor row in the text window");
+  Require(screen.CursorColumn() >= 1 && screen.CursorColumn() <= toolkit::kScreenColumns, "cursor column on the screen");
+}
+
+// The model's shape and bounds, whatever bytes came.
+void CheckInvariant(const ScreenModel& screen) {
+  CheckCursor(screen);
+  const std::string text = screen.TextDump();
+  const std::string attributes = screen.AttributeDump();
+  Require(text.size() == static_cast<size_t>(toolkit::kScreenRows * (toolkit::kScreenColumns + 1)), "text dump is 25 x 80");
+  Require(attributes.size() == static_cast<size_t>(toolkit::kScreenRows * (2 * toolkit::kScreenColumns + 1)),
+          "attribute dump is 25 x 80");
+  for (int row = 1; row <= toolkit::kScreenRows; ++row) {
+    Require(text[static_cast<size_t>(row * (toolkit::kScreenColumns + 1) - 1)] == '\n', "text dump rows end in a line feed");
+  }
+  for (int row = toolkit::kTextWindowRows + 1; row <= toolkit::kScreenRows; ++row) {
+    for (int column = 1; column <= toolkit::kScreenColumns; ++column) {
+      Require(screen.At(row, column) == kStatusMark, "status line untouched");
+    }
+  }
+}
+
+// Everything that feeding may change, for comparing two models.
+std::string Snapshot(const Terminal& terminal) {
+  const ScreenModel& screen = terminal.screen;
+  return screen.TextDump() + screen.AttributeDump() + std::to_string(screen.CursorRow()) + "," +
+         std::to_string(screen.CursorColumn()) + "," + std::to_string(screen.Attribute()) + "," +
+         std::to_string(screen.WrapPending()) + "," + std::to_string(terminal.interpreter.AttributeChanges());
+}
+
+// Feeds the input whole and cut at the given ascending points; both models must agree and hold.
+void RunInput(const uint8_t* data, size_t size, const std::vector<size_t>& cuts) {
+  Terminal whole;
+  whole.interpreter.Feed(data, size);
+  CheckInvariant(whole.screen);
+
+  Terminal pieces;
+  size_t start = 0;
+  for (size_t cut : cuts) {
+    pieces.interpreter.Feed(data + start, cut - start);
+    CheckCursor(pieces.screen);
+    start = cut;
+  }
+  pieces.interpreter.Feed(data + start, size - start);
+  CheckInvariant(pieces.screen);
+  Require(Snapshot(whole) == Snapshot(pieces), "a split feed gives the same model as a whole one");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The cut points come from the input itself, so the fuzzer explores them too:
+  // pieces of 1 to 16 bytes, their lengths read from the input's own bytes.
+  std::vector<size_t> cuts;
+  for (size_t at = 0, index = 0; index < size; ++index) {
+    at += 1 + data[index] % 16;
+    if (at >= size) break;
+    cuts.push_back(at);
+  }
+  RunInput(data, size, cuts);
+  return 0;
+}
+
+#ifndef DINORO_LIBFUZZER
+
+namespace {
+
+// Pieces of the sequences the interpreter knows, so that random inputs reach deep states.
+const char* const kDictionary[] = {
+    "\x1b[", "\x1b", "[", ";", "0", "1", "2", "5", "9", "23", "80", "255", "99999", "m", "H", "f", "J", "K", "A", "B",
+    "C", "D", "s", "u", "?", "=", " ", ":", "\x16\x01", "\x16\x02", "\x16\x07", "\x16\x08", "\x16\x0a", "\x16\x0c",
+    "\x16\x0d", "\x16", "\x19", "\r", "\n", "\x0c", "\b", "\t", "\x07", "\xff", "\xc4", "Text",
+};
+constexpr size_t kDictionarySize = sizeof(kDictionary) / sizeof(kDictionary[0]);
+constexpr size_t kLongestInput = 4096;
+
+// A random input of random length: mostly dictionary tokens, some random bytes.
+std::string RandomInput(std::mt19937& generator) {
+  const size_t length = std::uniform_int_distribution<size_t>(0, kLongestInput)(generator);
+  std::uniform_int_distribution<int> choice(0, 9);
+  std::uniform_int_distribution<size_t> token(0, kDictionarySize - 1);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string input;
+  while (input.size() < length) {
+    if (choice(generator) < 7) {
+      input += kDictionary[token(generator)];
+    } else {
+      input += static_cast<char>(byte(generator));
+    }
+  }
+  input.resize(length);
+  return input;
+}
+
+// Up to eight ascending cut points inside an input of the given size.
+std::vector<size_t> RandomCuts(std::mt19937& generator, size_t size) {
+  std::vector<size_t> cuts;
+  if (size < 2) return cuts;
+  const int count = std::uniform_int_distribution<int>(0, 8)(generator);
+  std::uniform_int_distribution<size_t> point(1, size - 1);
+  for (int index = 0; index < count; ++index) cuts.push_back(point(generator));
+  std::sort(cuts.begin(), cuts.end());
+  return cuts;
+}
+
+}  // namespace
+
+int main(int argument_count, char** arguments) {
+  const long inputs = argument_count > 1 ? std::strtol(arguments[1], nullptr, 10) : 20000;
+  const unsigned long seed = argument_count > 2 ? std::strtoul(arguments[2], nullptr, 10) : 20261222;
+  std::mt19937 generator(static_cast<std::mt19937::result_type>(seed));
+  size_t bytes = 0;
+  for (long index = 0; index < inputs; ++index) {
+    const std::string input = RandomInput(generator);
+    const auto* data = reinterpret_cast<const uint8_t*>(input.data());
+    // Every other input is cut as the fuzzer entry cuts it: into many small pieces.
+    if (index % 2 == 0) {
+      RunInput(data, input.size(), RandomCuts(generator, input.size()));
+    } else {
+      LLVMFuzzerTestOneInput(data, input.size());
+    }
+    bytes += input.size();
+  }
+  std::printf("%ld inputs, %zu bytes, seed %lu: the model held\n", inputs, bytes, seed);
+  return 0;
+}
+
+#endif
