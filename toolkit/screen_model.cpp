@@ -106,13 +106,16 @@ void ScreenModel::MoveCursorBy(int rows, int columns) {
   MoveCursor(cursor_row_ + rows, cursor_column_ + columns);
 }
 
+// Notes the cursor for RestoreCursor (ESC [ s).
 void ScreenModel::SaveCursor() {
   saved_row_ = cursor_row_;
   saved_column_ = cursor_column_;
 }
 
+// Back to the noted place (ESC [ u).
 void ScreenModel::RestoreCursor() { MoveCursor(saved_row_, saved_column_); }
 
+// The attribute later writes and erases use.
 void ScreenModel::SetAttribute(uint8_t attribute) { attribute_ = attribute; }
 
 // Blanks the text window in the current attribute and homes the cursor.
@@ -121,6 +124,7 @@ void ScreenModel::ClearTextWindow() {
   MoveCursor(1, 1);
 }
 
+// The erases blank in the current attribute and leave the cursor where it is.
 void ScreenModel::ClearToEndOfLine() {
   wrap_pending_ = false;
   FillRow(cursor_row_, cursor_column_, kScreenColumns, Cell{' ', attribute_});
@@ -166,6 +170,7 @@ void ScreenModel::ScrollUp() {
   FillRow(kTextWindowRows, 1, kScreenColumns, Cell{' ', attribute_});
 }
 
+// One row's 80 character bytes.
 std::string ScreenModel::RowText(int row) const {
   std::string text(kScreenColumns, ' ');
   for (int column = 1; column <= kScreenColumns; ++column) {
@@ -174,6 +179,7 @@ std::string ScreenModel::RowText(int row) const {
   return text;
 }
 
+// Rows of characters, each ended by '\n' (format in the header).
 std::string ScreenModel::TextDump(int first_row, int last_row) const {
   std::string dump;
   dump.reserve(kScreenRows * (kScreenColumns + 1));
@@ -184,6 +190,7 @@ std::string ScreenModel::TextDump(int first_row, int last_row) const {
   return dump;
 }
 
+// Rows of attributes as upper-case hex pairs, each ended by '\n'.
 std::string ScreenModel::AttributeDump(int first_row, int last_row) const {
   std::string dump;
   dump.reserve(kScreenRows * (2 * kScreenColumns + 1));

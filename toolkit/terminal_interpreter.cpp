@@ -9,6 +9,7 @@
 
 namespace toolkit {
 
+// A parameter's value: missing_value when it was left out, else at least minimum.
 int32_t CsiParameters::Get(int index, int32_t missing_value, int32_t minimum) const {
   if (index < 0 || index >= count || values[static_cast<size_t>(index)] == kMissing) return missing_value;
   return std::max(values[static_cast<size_t>(index)], minimum);
@@ -173,6 +174,7 @@ constexpr std::array kCsiCommands = {
 static_assert(std::is_sorted(kCsiCommands.begin(), kCsiCommands.end(),
                              [](const CsiCommand& a, const CsiCommand& b) { return a.final_byte < b.final_byte; }));
 
+// The command for a final byte, null for one that is ignored.
 const CsiCommand* FindCsiCommand(uint8_t final_byte) {
   auto found = std::lower_bound(kCsiCommands.begin(), kCsiCommands.end(), final_byte,
                                 [](const CsiCommand& command, uint8_t key) { return command.final_byte < key; });
@@ -266,7 +268,9 @@ static_assert(std::is_sorted(kAvatarCommands.begin(), kAvatarCommands.end(),
 
 // The plain repeat 25 c count, run through the same argument collection.
 constexpr AvatarCommand kRepeatCharacter{kAvatarRepeat, 2, false, AvatarRepeatCharacter};
+static_assert(TerminalInterpreter::kAvatarArgumentCapacity >= 1 + UINT8_MAX + 1, "22 25 with a 255-byte pattern fits");
 
+// The command for the byte after 22, null for an unknown one.
 const AvatarCommand* FindAvatarCommand(uint8_t code) {
   auto found = std::lower_bound(kAvatarCommands.begin(), kAvatarCommands.end(), code,
                                 [](const AvatarCommand& command, uint8_t key) { return command.code < key; });
@@ -315,6 +319,21 @@ constexpr std::array kGroundTransitions = {
     Transition{kEscape, kEscape, Action::kIgnore, State::kEscape},
     Transition{0x1C, 0xFF, Action::kPrint, State::kGround},
 };
+
+// Every byte the ground state executes has its handler in kControlCodes.
+constexpr bool ExecutesOnlyListedControls() {
+  for (const Transition& transition : kGroundTransitions) {
+    if (transition.action != Action::kExecute) continue;
+    for (int byte = transition.first; byte <= transition.last; ++byte) {
+      if (std::none_of(kControlCodes.begin(), kControlCodes.end(),
+                       [byte](const ControlCode& control) { return control.code == byte; })) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(ExecutesOnlyListedControls());
 
 // After ESC: "[" opens a sequence; any other escape pair is dropped whole. A
 // control or a code page 437 byte cannot belong to one, so only the ESC goes.
@@ -414,11 +433,13 @@ const Transition& FindTransition(State state, uint8_t byte) {
 
 TerminalInterpreter::TerminalInterpreter(ScreenModel& screen) : screen_(screen) {}
 
+// Takes bytes in any portions: a sequence cut between two calls goes on in the next.
 void TerminalInterpreter::Feed(const uint8_t* bytes, size_t length) {
   assert(bytes != nullptr || length == 0);
   for (size_t index = 0; index < length; ++index) Step(bytes[index]);
 }
 
+// Back to plain text, forgetting a sequence begun; the count of attribute changes stays.
 void TerminalInterpreter::Reset() {
   state_ = State::kGround;
   parameters_ = CsiParameters{};
@@ -504,8 +525,8 @@ void TerminalInterpreter::StartAvatarCommand(const AvatarCommand* command) {
 void TerminalInterpreter::CollectAvatarArgument(uint8_t byte) {
   assert(avatar_command_ != nullptr && avatar_count_ < avatar_needed_);
   avatar_arguments_[static_cast<size_t>(avatar_count_++)] = byte;
+  // A length byte of at most 255 keeps the total within kAvatarArgumentCapacity.
   if (avatar_command_->counted_pattern && avatar_count_ == 1) avatar_needed_ = 1 + byte + 1;
-  static_assert(kAvatarArgumentCapacity >= 1 + 255 + 1);
   if (avatar_count_ == avatar_needed_) DispatchAvatar();
 }
 
