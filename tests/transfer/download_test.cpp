@@ -1,0 +1,198 @@
+// The downloads: temp.dat byte by byte, the pack command run inside the
+// work directory, the driver call on the archive, the result texts, the way
+// back to the door's directory, and the cases in which nothing is packed.
+#include "transfer/download.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/restaurant_table.hpp"
+#include "tests/data/record_fixture.hpp"
+#include "tests/support/door_directory.hpp"
+#include "tests/support/toolkit_session.hpp"
+#include "toolkit/line.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::MakeRestaurant;
+using test_support::ReadFile;
+using test_support::WriteFile;
+using testing_support::Mode;
+using testing_support::RunUntilExit;
+using testing_support::ToolkitSession;
+
+// A caller who types each group of keys only after one more child program
+// has run: keys typed while a child runs are dropped by the toolkit, so a
+// test of an action with two children (the packer and the driver) has to
+// type in step with them. Group n is handed out once n children have run.
+class PacedLine final : public toolkit::Line {
+ public:
+  explicit PacedLine(std::vector<std::string> groups) : groups_(std::move(groups)) {}
+  bool Write(const uint8_t*, size_t) override { return true; }
+  int Read(uint8_t* buffer, size_t, int timeout_ms) override {
+    // A wait (not the toolkit's drop of typed-ahead keys) moves on to the
+    // next group once its child has run.
+    if (taken_ == groups_[group_].size() && timeout_ms > 0 && group_ + 1 < groups_.size() &&
+        children_run_ > group_) {
+      ++group_;
+      taken_ = 0;
+    }
+    if (taken_ < groups_[group_].size()) {
+      buffer[0] = static_cast<uint8_t>(groups_[group_][taken_++]);
+      return 1;
+    }
+    return timeout_ms > 0 ? -1 : 0;
+  }
+  void Release() override { ++children_run_; }
+
+ private:
+  std::vector<std::string> groups_;
+  size_t group_ = 0;
+  size_t taken_ = 0;
+  size_t children_run_ = 0;
+};
+
+class DownloadTest : public ToolkitSession {
+ protected:
+  // Runs the packet download with the keys typed before the packer, after
+  // it, and after the driver; true when the download returned.
+  bool RunPaced(std::vector<std::string> groups) {
+    toolkit::SetCurrentLine(std::make_unique<PacedLine>(std::move(groups)));
+    line = nullptr;
+    return RunUntilExit(transfer::DownloadPacket) == -1;
+  }
+  // A picked restaurant with the packet name given, fake pkzip and DSZ.
+  void PickRestaurantNamed(const char* packet, const std::string& driver = "exit 0") {
+    door.LoadRestaurants({MakeRestaurant("Pizza Palace", 1, 1, 2, 1, 2, packet)});
+    data::CurrentRestaurant = 1;
+    door.InstallProgram("pkzip", "echo packed > \"$1\"");
+    door.InstallProgram("DSZ", driver);
+  }
+  // Runs the action on the keys; true when it returned.
+  template <typename Action>
+  bool Run(const std::string& keys, Action action) {
+    TypeKeys(keys);
+    return RunUntilExit(action) == -1;
+  }
+  test_support::DoorDirectory door;
+};
+
+TEST_F(DownloadTest, TempDatHoldsTheSummaryByteByByte) {
+  const data::RecordBytes record = data_test::DistinctRecordBytes();
+  WriteFile(door.Path("master.dat"), std::string(reinterpret_cast<const char*>(record.data()), record.size()));
+  data::LoadRestaurants();
+  data::CurrentRestaurant = 1;
+  ASSERT_TRUE(transfer::WriteTempDat());
+  std::string expected;
+  const auto bytes = [&](int first, int count) {
+    expected.append(reinterpret_cast<const char*>(record.data()) + first, static_cast<size_t>(count));
+  };
+  bytes(0, 49);
+  expected += '\0';  // the name's forced terminator
+  bytes(50, 50);     // info block
+  for (int field : {144, 148, 154, 158, 156, 142, 150, 152, 146}) bytes(field, 2);
+  bytes(160, 10);  // the phone number's three parts
+  bytes(170, 8);   // the packet name, not terminated
+  EXPECT_EQ(ReadFile(door.Work("temp.dat")), expected);
+}
+
+TEST_F(DownloadTest, AnOlderTempDatIsWrittenOverFromItsStart) {
+  PickRestaurantNamed("PIZZA");
+  WriteFile(door.Work("temp.dat"), std::string(140, 'x'));
+  ASSERT_TRUE(transfer::WriteTempDat());
+  const std::string written = ReadFile(door.Work("temp.dat"));
+  ASSERT_EQ(written.size(), 140u);
+  EXPECT_EQ(written.substr(0, 12), std::string("Pizza Palace", 12));
+  EXPECT_EQ(written.substr(128, 8), std::string("PIZZA\0\0\0", 8));
+  EXPECT_EQ(written.substr(136), "xxxx");
+}
+
+TEST_F(DownloadTest, ThePacketIsPackedAndSentFromTheWorkDirectory) {
+  PickRestaurantNamed("PIZZA");
+  ASSERT_TRUE(RunPaced({"", "z", "\r"}));
+  EXPECT_EQ(door.ArgumentsOf("pkzip"), "pkzip\nPIZZA.dnr\n*.*\n");
+  EXPECT_EQ(door.WorkingDirectoryOf("pkzip"), door.Root() + "/temp/3\n");
+  EXPECT_EQ(door.ArgumentsOf("DSZ"), "DSZ\nport\n1\nrestrict\nsz\nPIZZA.dnr\n");
+  EXPECT_EQ(door.WorkingDirectoryOf("DSZ"), door.WorkingDirectoryOf("pkzip"));
+  EXPECT_EQ(ReadFile(door.Work("temp.dat")).size(), 136u);
+  EXPECT_EQ(fs::current_path().string(), door.Root());
+  // The main screen again, without the panel.
+  EXPECT_EQ(Screen().RowText(5).substr(23, 12), std::string(12, ' '));
+}
+
+TEST_F(DownloadTest, TheResultShowsOnAClearedScreenUntilEnter) {
+  PickRestaurantNamed("PIZZA");
+  ASSERT_FALSE(RunPaced({"", "x"}));
+  EXPECT_EQ(Screen().RowText(1).substr(0, 26), "File transfer successful. ");
+  EXPECT_EQ(Screen().RowText(23).substr(71, 7), "[ENTER]");
+  EXPECT_EQ(door.ArgumentsOf("DSZ"), "DSZ\nport\n1\nrestrict\nsx\nPIZZA.dnr\n");
+  StartSession(Mode::kAnsi);
+  door.InstallProgram("DSZ", "exit 128");
+  ASSERT_FALSE(RunPaced({"", "y"}));
+  EXPECT_EQ(Screen().RowText(1).substr(0, 29), "File transfer not completed. ");
+}
+
+TEST_F(DownloadTest, AnEightCharacterPacketNameWithoutTerminator) {
+  PickRestaurantNamed("LONGNAME");
+  ASSERT_TRUE(RunPaced({"", "1", "\r"}));
+  EXPECT_EQ(door.ArgumentsOf("pkzip"), "pkzip\nLONGNAME.dnr\n*.*\n");
+  EXPECT_EQ(door.ArgumentsOf("DSZ"), "DSZ\nport\n1\nrestrict\nsx\n-k\nLONGNAME.dnr\n");
+}
+
+TEST_F(DownloadTest, NothingHappensWithoutACurrentRestaurant) {
+  PickRestaurantNamed("PIZZA");
+  data::CurrentRestaurant = 0;
+  ASSERT_TRUE(Run("", transfer::DownloadPacket));
+  EXPECT_EQ(TakeSent(), "");
+  EXPECT_FALSE(test_support::EntryExists(door.Work("temp.dat")));
+}
+
+TEST_F(DownloadTest, AHostilePacketNameIsNeitherPackedNorSent) {
+  PickRestaurantNamed("..\\..\\x");
+  ASSERT_FALSE(Run("", transfer::DownloadPacket));
+  EXPECT_EQ(Screen().RowText(1).substr(0, 29), "File transfer not completed. ");
+  EXPECT_EQ(door.ArgumentsOf("pkzip"), "");
+  EXPECT_EQ(door.ArgumentsOf("DSZ"), "");
+  EXPECT_EQ(fs::current_path().string(), door.Root());
+}
+
+TEST_F(DownloadTest, WithoutAWorkDirectoryTheDoorsFilesAreNeverPacked) {
+  PickRestaurantNamed("PIZZA");
+  fs::remove_all(door.Work(""));
+  ASSERT_TRUE(Run("\r", transfer::DownloadPacket));
+  EXPECT_EQ(door.ArgumentsOf("pkzip"), "");
+  EXPECT_EQ(door.ArgumentsOf("DSZ"), "");
+  // Still the door's directory, not two levels above it.
+  EXPECT_EQ(fs::current_path().string(), door.Root());
+}
+
+TEST_F(DownloadTest, ASummaryThatCannotBeWrittenIsLeftOut) {
+  PickRestaurantNamed("PIZZA");
+  fs::create_directory(door.Work("temp.dat"));
+  ASSERT_TRUE(RunPaced({"", "z", "\r"}));
+  EXPECT_EQ(door.ArgumentsOf("DSZ"), "DSZ\nport\n1\nrestrict\nsz\nPIZZA.dnr\n");
+  EXPECT_TRUE(fs::is_directory(door.Work("temp.dat")));
+}
+
+TEST_F(DownloadTest, TheViewerIsSentFromTheDoorsDirectory) {
+  door.InstallProgram("DSZ");
+  ASSERT_FALSE(Run("G", transfer::DownloadViewer));
+  EXPECT_EQ(door.ArgumentsOf("DSZ"), "DSZ\nport\n1\nrestrict\nsb\ndnrview.zip\n");
+  EXPECT_EQ(door.WorkingDirectoryOf("DSZ"), door.Root() + "\n");
+  EXPECT_EQ(Screen().RowText(1).substr(0, 26), "File transfer successful. ");
+}
+
+TEST_F(DownloadTest, LocalModeNeverRunsTheDriver) {
+  StartSession(Mode::kLocal);
+  PickRestaurantNamed("PIZZA");
+  // A local session has no caller to lose: the keys have to finish the action.
+  ASSERT_TRUE(Run("Z\r", transfer::DownloadViewer));
+  EXPECT_EQ(door.ArgumentsOf("DSZ"), "");
+}
+
+}  // namespace

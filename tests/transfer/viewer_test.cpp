@@ -1,0 +1,92 @@
+// The restaurant file viewer: the "FILE NOT FOUND!" window with its five
+// lines (also without a window), a screen file shown over the main screen,
+// and the redraw with the panel after Enter.
+#include "transfer/viewer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/restaurant_table.hpp"
+#include "tests/support/door_directory.hpp"
+#include "tests/support/toolkit_session.hpp"
+
+namespace {
+
+using test_support::MakeRestaurant;
+using test_support::WriteFile;
+using testing_support::Mode;
+using testing_support::RunUntilExit;
+using testing_support::ToolkitSession;
+
+const char* const kNotFoundLines[] = {
+    "Please check and make sure you have an",
+    "active restaurant in memory.  You can tell",
+    "by looking at the Current Restaurant at the",
+    "top of your screen.  If a name is present,",
+    "please notify your sysop of the problem.",
+};
+
+class ViewerTest : public ToolkitSession {
+ protected:
+  bool View(char key, const std::string& keys) {
+    TypeKeys(keys);
+    return RunUntilExit([key] { transfer::ViewRestaurantScreen(key); }) == -1;
+  }
+  test_support::DoorDirectory door;
+};
+
+TEST_F(ViewerTest, EveryKeyBeforeAPickOpensFileNotFound) {
+  for (char key = '1'; key <= '5'; ++key) {
+    StartSession(Mode::kAnsi);
+    ASSERT_FALSE(View(key, "")) << key;
+    EXPECT_NE(Screen().RowText(9).find("FILE NOT FOUND!"), std::string::npos) << key;
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(Screen().RowText(10 + i).substr(17, 45), (std::string(kNotFoundLines[i]) + std::string(45, ' ')).substr(0, 45))
+          << key << " line " << i;
+    }
+    EXPECT_EQ(Screen().At(10, 18).attribute, 27);
+    EXPECT_EQ(Screen().At(9, 17).attribute, 31);
+    EXPECT_EQ(Screen().RowText(23).substr(71, 7), "[ENTER]");
+  }
+}
+
+TEST_F(ViewerTest, AfterEnterTheMainScreenComesBackWithoutAPanel) {
+  ASSERT_TRUE(View('1', "\r"));
+  EXPECT_EQ(Screen().RowText(9).find("FILE NOT FOUND!"), std::string::npos);
+  EXPECT_EQ(Screen().RowText(5).substr(23, 20), std::string(20, ' '));
+}
+
+TEST_F(ViewerTest, WithoutAWindowTheLinesAreStillSent) {
+  StartSession(Mode::kPlain);
+  ASSERT_FALSE(View('2', ""));
+  std::string all;
+  for (const char* text : kNotFoundLines) all += text;
+  EXPECT_NE(TakeSent().find(all), std::string::npos);
+}
+
+TEST_F(ViewerTest, TheKeysScreenFileIsShownAndThePanelRedrawnAfter) {
+  door.LoadRestaurants({MakeRestaurant("Pizza Palace", 1)});
+  data::CurrentRestaurant = 1;
+  const char* names[] = {"restad.ans", "menu1.ans", "menu2.ans", "map.ans", "host.ans"};
+  for (int i = 0; i < 5; ++i) WriteFile(door.Work(names[i]), "\x1b[2;2HSCREEN " + std::string(names[i]));
+  for (int i = 0; i < 5; ++i) {
+    StartSession(Mode::kAnsi);
+    ASSERT_FALSE(View(static_cast<char>('1' + i), ""));
+    EXPECT_EQ(Screen().RowText(2).substr(1, 7 + std::string(names[i]).size()), "SCREEN " + std::string(names[i]));
+    EXPECT_EQ(Screen().RowText(9).find("FILE NOT FOUND!"), std::string::npos);
+  }
+  StartSession(Mode::kAnsi);
+  ASSERT_TRUE(View('4', "\r"));
+  EXPECT_EQ(Screen().RowText(2).find("SCREEN"), std::string::npos);
+  EXPECT_EQ(Screen().RowText(5).substr(23, 12), "Pizza Palace");
+}
+
+TEST_F(ViewerTest, AnEmptyFileCountsAsShown) {
+  WriteFile(door.Work("map.ans"), "");
+  ASSERT_FALSE(View('4', ""));
+  EXPECT_EQ(Screen().RowText(9).find("FILE NOT FOUND!"), std::string::npos);
+  EXPECT_EQ(Screen().RowText(23).substr(71, 7), "[ENTER]");
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The downloads: the temp.dat summary, the pack command run inside the work
+// directory, and the driver call with its result text. Touches the node's
+// work directory (temp.dat and the archive) and dnrview.zip, which is only
+// sent.
+#include "transfer/download.hpp"
+
+#include <cstdio>
+
+#include "data/packet_name.hpp"
+#include "data/packet_summary.hpp"
+#include "data/restaurant_table.hpp"
+#include "data/shared_file.hpp"
+#include "door/enter_prompt.hpp"
+#include "door/main_screen.hpp"
+#include "door/work_directory.hpp"
+#include "platform/paths.hpp"
+#include "toolkit/door_toolkit.hpp"
+#include "transfer/protocol.hpp"
+
+namespace transfer {
+namespace {
+
+constexpr const char* kViewerArchive = "dnrview.zip";
+// From the work directory (.\temp\N) back to the door's directory.
+constexpr const char* kBackToDoorDirectory = "..\\..";
+
+// Clears the screen and shows whether the transfer went through.
+void ShowTransferResult(int transferred) {
+  DoorClearScreen();
+  DoorPrintf(transferred == 1 ? "File transfer successful.\n\r" : "File transfer not completed.\n\r");
+}
+
+// Asks for a protocol and sends the file; 1 when it was sent.
+int ChooseAndSend(const char* file_name) {
+  DoorClearScreen();
+  const int16_t protocol = ChooseProtocol();
+  return TransferFile(file_name, protocol);
+}
+
+// Packs the work directory (the current directory) into NAME.dnr and sends
+// that archive; 1 when it was sent.
+int PackAndSend(const char* base_name) {
+  char command[80];
+  std::snprintf(command, sizeof command, "pkzip %s.dnr *.*", base_name);
+  DoorSpawn(command);
+  char archive[data::PacketNameSize + 5];
+  std::snprintf(archive, sizeof archive, "%s.dnr", base_name);
+  return ChooseAndSend(archive);
+}
+
+}  // namespace
+
+// The viewer archive, sent from the door's directory.
+void DownloadViewer() {
+  ShowTransferResult(ChooseAndSend(kViewerArchive));
+  door::WaitForEnter();
+  door::DrawMainScreen();
+}
+
+// temp.dat, block-written through the shared open.
+bool WriteTempDat() {
+  const data::PacketSummary summary = data::BuildPacketSummary(data::RestaurantTable[data::CurrentRestaurant]);
+  char path[32];
+  std::snprintf(path, sizeof path, "%s\\temp.dat", door::WorkDirectory);
+  data::SharedFile file = data::OpenSharedFile(path, "wb+");
+  if (file.stream == nullptr) return false;
+  std::fwrite(summary.data(), 1, summary.size(), file.stream);
+  data::CloseSharedFile(file);
+  return true;
+}
+
+// Summary, packing inside the work directory, sending, and back.
+void DownloadPacket() {
+  if (data::CurrentRestaurant == 0) return;
+  data::PacketBaseNameText base_name;
+  // A packet name that is not a plain DOS name never reaches a command line
+  // or a file name; nothing is packed or sent for it.
+  const bool plain_name = data::PacketBaseName(data::RestaurantTable[data::CurrentRestaurant], base_name);
+  // A summary that cannot be written is left out; the screens are still sent.
+  if (plain_name) WriteTempDat();
+  // Packing is done only inside the work directory: from anywhere else
+  // "*.*" would take the door's own files.
+  const bool in_work_directory = plain_name && platform::ChangeDirectory(door::WorkDirectory) == platform::Result::kOk;
+  ShowTransferResult(in_work_directory ? PackAndSend(base_name) : 0);
+  door::WaitForEnter();
+  if (in_work_directory) platform::ChangeDirectory(kBackToDoorDirectory);
+  door::DrawMainScreen();
+}
+
+}  // namespace transfer

@@ -1,0 +1,43 @@
+// The protocol menu and the call of the protocol driver DSZ for one file.
+// The driver is found along PATH and talks to the caller itself; the door
+// looks only at its exit code.
+#pragma once
+
+#include <cstdint>
+
+namespace transfer {
+
+// Protocol codes, in the order of the menu.
+enum TransferProtocol : int16_t {
+  kXModem = 0,
+  kXModemCrc = 1,
+  kXModem1K = 2,
+  kYModem = 3,
+  kYModemG = 4,
+  kZModem = 5,
+};
+
+// Slots of the driver's argument vector, the closing null included.
+constexpr int kArgumentSlots = 10;
+
+// Shows the protocol menu, waits for one of X C 1 Y G Z (either case),
+// echoes the protocol's name and returns its code.
+int16_t ChooseProtocol();
+
+// Sends the file with the protocol through DSZ on the caller's port.
+// 1 when the driver reports the file sent, 0 otherwise; in local mode the
+// driver is never run. A null file name is a programming error.
+int TransferFile(const char* pszFilename, int16_t protocol);
+
+// Appends the string (not copied) to the argument vector at slot *pnCount,
+// counts it, and closes the vector with a null slot. Null arguments, or a
+// vector without room, are programming errors.
+void AddArgument(const char** papszArguments, int* pnCount, const char* pszNewArgument);
+
+// Fills the vector for sending the file: DSZ port N restrict <send words>
+// <file>, N being the serial port plus one; the port text goes to
+// port_text. Returns the argument count.
+int BuildDriverArguments(const char* pszFilename, int16_t protocol, int16_t serial_port,
+                         const char* (&arguments)[kArgumentSlots], char (&port_text)[8]);
+
+}  // namespace transfer

@@ -1,0 +1,59 @@
+// The file viewer and its "FILE NOT FOUND!" window. Reads only the screen
+// files of the work directory; draws through the toolkit.
+#include "transfer/viewer.hpp"
+
+#include <cstdio>
+
+#include "data/restaurant_panel.hpp"
+#include "data/restaurant_table.hpp"
+#include "door/enter_prompt.hpp"
+#include "door/main_screen.hpp"
+#include "door/work_directory.hpp"
+#include "toolkit/door_toolkit.hpp"
+
+namespace transfer {
+namespace {
+
+// What to check when a screen file is missing, one line per window row.
+const char* const kNotFoundLines[] = {
+    "Please check and make sure you have an",
+    "active restaurant in memory.  You can tell",
+    "by looking at the Current Restaurant at the",
+    "top of your screen.  If a name is present,",
+    "please notify your sysop of the problem.",
+};
+
+// Opens the window (when it can) and writes the explanation; the lines are
+// sent even without a window. Returns the window, or null.
+PopupWindow* ShowFileNotFound() {
+  PopupWindow* window = DoorWindowCreate(17, 9, 63, 15, "FILE NOT FOUND!", 31, 26, 27, 0);
+  DoorSetAttribute(27);
+  int row = 10;
+  for (const char* line : kNotFoundLines) {
+    DoorSetCursor(row++, 18);
+    DoorPrintf("%s", line);
+  }
+  return window;
+}
+
+}  // namespace
+
+// The file or the window, the Enter prompt, the redraw with the panel.
+void ViewRestaurantFile(const char* path) {
+  PopupWindow* window = nullptr;
+  if (DoorSendFile(path) == 0) window = ShowFileNotFound();
+  door::WaitForEnter();
+  if (window != nullptr) DoorWindowRemove(window);
+  door::DrawMainScreen();
+  data::ShowCurrentRestaurant(data::CurrentRestaurant);
+}
+
+// WORKDIR + "\" + the key's file name.
+void ViewRestaurantScreen(char key) {
+  if (key < '1' || key > '5') return;
+  char path[32];
+  std::snprintf(path, sizeof path, "%s\\%s", door::WorkDirectory, RestaurantFileNames[key - '1']);
+  ViewRestaurantFile(path);
+}
+
+}  // namespace transfer
