@@ -44,6 +44,27 @@ void PrintUsage(std::ostream& out) {
          "       dinoro-guide list MASTER.DAT            show each restaurant of a data file\n";
 }
 
+// The guide's format, for --help.
+void PrintGuideFormat(std::ostream& out) {
+  out << "\nThe guide is JSON: {\"title\": \"dnr.ans\", \"help\": \"help.ans\", \"viewer\": \"dnrview\",\n"
+         "\"restaurants\": [ ... ]} (paths from the guide's folder; those are the defaults). Each restaurant:\n"
+         "  name          up to 49 characters\n"
+         "  info          optional, up to 50 characters, carried into downloaded packets\n"
+         "  expires       last listed day, \"YYYY-MM-DD\"\n"
+         "  food          Italian Greek Spanish American Seafood Chinese Deli Bakery Bar (or 1-9)\n"
+         "  price         \"$1 - $3\" \"$3 - $5\" \"$6 - $10\" \"$11 - $20\" \"$20 - $50\" \"$50+\" (or 1-6)\n"
+         "  seating       \"1 - 25\" \"26 - 50\" \"51 - 100\" \"100 - 200\" \"200+\" (or 1-5)\n"
+         "  reservations  Yes or No;  smoking  Yes or No;  attire  Formal or Casual\n"
+         "  meals         list of Breakfast, Lunch, Dinner\n"
+         "  services      list of \"Dine In\", \"Carry Out\", Delivery\n"
+         "  payment       list of Visa, MC, \"American Express\"\n"
+         "  phone         ten digits, \"3125550142\"\n"
+         "  packet        DOS base name of up to 8 characters; the packet is packet/NAME.dnr\n"
+         "  screens       optional folder of restad.ans menu1.ans menu2.ans map.ans host.ans\n"
+         "                (default screens/NAME)\n"
+         "build keeps the pick counts of restaurants already in DOORDIR/master.dat (by packet name).\n";
+}
+
 // The whole content of a file; false when it cannot be read.
 bool ReadWholeFile(const fs::path& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);
@@ -318,6 +339,7 @@ int main(int argument_count, char** argument_vector) {
   if (arguments.size() == 2 && arguments[0] == "list") return List(arguments[1]);
   if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
     PrintUsage(std::cout);
+    PrintGuideFormat(std::cout);
     return 0;
   }
   PrintUsage(std::cerr);
