@@ -19,10 +19,6 @@ namespace {
 std::string door_directory;
 std::string work_directory_path;
 
-// True when the name found in the work directory names that entry and no
-// other: a backslash would be read as a path separator.
-bool IsAddressableName(std::string_view name) { return name.find('\\') == std::string_view::npos; }
-
 }  // namespace
 
 // Builds the work directory's name and path and creates its last level.
@@ -39,7 +35,7 @@ void EmptyWorkDirectory() {
   if (platform::ChangeDirectory(work_directory_path) == platform::Result::kOk) {
     for (const std::string& name : platform::FindPlainFiles("*.*")) {
       // A file that cannot be deleted stays; the emptying goes on.
-      if (IsAddressableName(name)) platform::DeleteFile(name);
+      platform::DeleteFile(name);
     }
   }
   platform::ChangeDirectory(door_directory);

@@ -43,6 +43,10 @@ bool MatchesWildcards(std::string_view name, std::string_view pattern) {
 // A name that begins with a dot is a hidden entry.
 bool IsHiddenName(std::string_view name) { return !name.empty() && name[0] == '.'; }
 
+// A name with a backslash is no DOS name: handed back as a DOS path it would
+// name another file, through the backslash read as a separator.
+bool IsDosAddressable(std::string_view name) { return name.find('\\') == std::string_view::npos; }
+
 // True when the entry of the open directory is a regular file or a link
 // that leads to one.
 bool IsPlainFileAt(int directory, const char* name) {
@@ -73,7 +77,7 @@ std::vector<std::string> FindPlainFiles(std::string_view dos_pattern) {
   int descriptor = dirfd(stream);
   while (const dirent* entry = readdir(stream)) {
     std::string_view name = entry->d_name;
-    if (IsHiddenName(name) || !MatchesDosPattern(name, pattern)) continue;
+    if (IsHiddenName(name) || !IsDosAddressable(name) || !MatchesDosPattern(name, pattern)) continue;
     if (IsPlainFileAt(descriptor, entry->d_name)) names.emplace_back(name);
   }
   closedir(stream);

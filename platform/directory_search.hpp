@@ -18,7 +18,8 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern);
 
 // The names (without directory) of the plain files that a search with
 // attribute mask 0 finds for a DOS pattern such as "*.*" or ".\temp\3\*.*",
-// in byte order. A link counts as the file it leads to when that is a
+// in byte order. Names holding a backslash are not DOS names and are not
+// found (they could not be addressed as DOS paths). A link counts as the file it leads to when that is a
 // regular file; links to anything else and dangling links are not found.
 // Empty when the directory cannot be read.
 std::vector<std::string> FindPlainFiles(std::string_view dos_pattern);
