@@ -3,7 +3,6 @@
 #include "door/work_directory.hpp"
 
 #include <cstdio>
-#include <string_view>
 
 #include "platform/directory_search.hpp"
 #include "platform/paths.hpp"
