@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "toolkit/line_output.hpp"
 #include "toolkit/telnet.hpp"
 
 namespace toolkit {
@@ -24,30 +25,14 @@ namespace {
 
 constexpr int kWriteStallMs = 30000;
 
-// Writes all bytes to a descriptor, waiting while it is full; false when it fails.
-bool WriteFully(int descriptor, const uint8_t* bytes, size_t length) {
-  while (length > 0) {
-    ssize_t written = ::write(descriptor, bytes, length);
-    if (written > 0) {
-      bytes += written;
-      length -= static_cast<size_t>(written);
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd waiting{descriptor, POLLOUT, 0};
-      if (poll(&waiting, 1, kWriteStallMs) > 0 && !(waiting.revents & (POLLERR | POLLHUP))) continue;
-    }
-    return false;
-  }
-  return true;
-}
-
 // The relay between a child program's socket and a raw telnet socket: the
 // caller's bytes with the telnet commands taken out go to the child, the
 // child's bytes with 255 doubled go to the caller. Runs in a process of its
 // own until the child's side closes or the caller goes.
 [[noreturn]] void RunTelnetRelay(int caller, int child, TelnetFilter filter) {
+  // The host's signals end the relay at once; the child's side then closes.
+  signal(SIGHUP, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
   pollfd sides[2] = {{caller, POLLIN, 0}, {child, POLLIN, 0}};
   uint8_t buffer[4096];
   std::string escaped;
@@ -61,13 +46,15 @@ bool WriteFully(int descriptor, const uint8_t* bytes, size_t length) {
       if (count <= 0) _exit(0);
       escaped.clear();
       TelnetFilter::EscapeOutput(buffer, static_cast<size_t>(count), escaped);
-      if (!WriteFully(caller, reinterpret_cast<const uint8_t*>(escaped.data()), escaped.size())) _exit(1);
+      if (!WriteFully(caller, reinterpret_cast<const uint8_t*>(escaped.data()), escaped.size(), kWriteStallMs)) {
+        _exit(1);
+      }
     }
     if (sides[0].revents) {
       ssize_t count = ::read(caller, buffer, sizeof buffer);
       if (count <= 0) _exit(1);
       size_t kept = filter.FilterInput(buffer, static_cast<size_t>(count));
-      if (!WriteFully(child, buffer, kept)) _exit(1);
+      if (!WriteFully(child, buffer, kept, kWriteStallMs)) _exit(1);
     }
   }
 }
@@ -105,18 +92,19 @@ class DescriptorLine final : public Line {
     if (isatty(output_)) tcflush(output_, TCOFLUSH);
   }
 
-  void Drain(int /*timeout_ms*/) override {
-    if (isatty(output_)) tcdrain(output_);
-  }
+  void Drain(int timeout_ms) override { WaitUntilSent(output_, timeout_ms); }
 
+  // A socket is shut down both ways, so the host sees the call end even
+  // while it holds the socket too. A terminal is left to the host, which
+  // hangs up the pseudo-terminal (or its modem) once the door has ended.
   void HangUp() override { shutdown(output_, SHUT_RDWR); }
 
   int ChildDescriptor() const override { return relay_child_side_ >= 0 ? relay_child_side_ : input_; }
   int ChildOutputDescriptor() const override { return relay_child_side_ >= 0 ? relay_child_side_ : output_; }
 
-  // On a raw telnet socket the child gets one end of a socket pair, with the
-  // relay on the other.
-  void Release() override {
+  // On a raw telnet socket the protocol driver gets one end of a socket
+  // pair, with the relay on the other; elsewhere it gets the line itself.
+  void BeginChildTalk() override {
     if (!telnet_) return;
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
@@ -150,7 +138,7 @@ class DescriptorLine final : public Line {
   }
 
  private:
-  bool WriteAll(const uint8_t* bytes, size_t length) { return WriteFully(output_, bytes, length); }
+  bool WriteAll(const uint8_t* bytes, size_t length) { return WriteFully(output_, bytes, length, kWriteStallMs); }
 
   int ReadSome(uint8_t* buffer, size_t capacity, int timeout_ms) {
     pollfd descriptor{input_, POLLIN, 0};

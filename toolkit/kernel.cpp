@@ -1,16 +1,20 @@
 // The kernel: the input queue, the line's service, the timers (time limit,
-// inactivity), signals from the host, and the one way out, DoorExit.
+// inactivity) with their warnings to the caller, the sysop's keys and chat,
+// signals from the host, and the one way out, DoorExit.
 #include "toolkit/kernel.hpp"
 
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "toolkit/colour_code.hpp"
 #include "toolkit/console.hpp"
 #include "toolkit/console_keys.hpp"
 #include "toolkit/door_toolkit.hpp"
@@ -26,8 +30,14 @@ namespace {
 constexpr size_t kKeyQueueSize = 256;
 constexpr uint8_t kEscape = 27;
 constexpr long kDefaultInactivitySeconds = 300;
+constexpr long kLongestInactivitySeconds = 86400;
 constexpr long kInactivityWarningSeconds = 60;
 constexpr std::array<long, 3> kTimeWarningSeconds = {300, 120, 60};
+// The caller's row for warnings: below the door's screens (rows 1 to 23).
+constexpr int kWarningRow = 24;
+constexpr size_t kWarningWidth = 79;  // short of column 80, so no terminal wraps or scrolls
+constexpr uint8_t kWarningAttribute = 0x4F;  // bright white on red
+constexpr uint8_t kPlainAttribute = 0x07;
 
 struct KernelState {
   bool started = false;
@@ -42,18 +52,22 @@ struct KernelState {
   long inactivity_seconds = kDefaultInactivitySeconds;
   size_t time_warnings_given = 0;
   bool inactivity_warned = false;
+  bool clear_warning_row = false;  // the caller answered the inactivity warning
   StatusPage status_page = StatusPage::kCaller;
+  bool chat_requested = false;
   bool chatting = false;
   bool chat_ended = false;
 };
 
 KernelState kernel;
 volatile sig_atomic_t hang_up_signal = 0;
+long fixed_monotonic_seconds = -1;
 
 std::unique_ptr<Line> current_line;
 std::unique_ptr<Console> current_console;
 
 long MonotonicSeconds() {
+  if (fixed_monotonic_seconds >= 0) return fixed_monotonic_seconds;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<long>(now.tv_sec);
@@ -61,8 +75,10 @@ long MonotonicSeconds() {
 
 void NoteHangUpSignal(int) { hang_up_signal = 1; }
 
-// SIGHUP (the host saw the caller leave) and SIGTERM end the door through
-// DoorExit; SIGPIPE becomes a failed write, which is a carrier loss too.
+// SIGHUP (the host saw the caller leave) and SIGTERM (the host's next step)
+// end the door through DoorExit; SIGPIPE becomes a failed write, which is a
+// carrier loss too. No SA_RESTART: a signal cuts a wait short, so the
+// kernel acts on it at once.
 void InstallSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = NoteHangUpSignal;
@@ -75,6 +91,8 @@ void InstallSignalHandlers() {
 // Takes the bytes the caller typed into the input queue. Cursor-key and
 // function-key sequences (ESC [ ... or ESC O x in one read) are dropped
 // whole, so an arrow key is not taken for Esc; NUL bytes carry no key.
+// Neither counts as activity: the door never asks the caller's terminal
+// anything, so only typed keys keep the call alive.
 void QueueCallerBytes(const uint8_t* bytes, int count) {
   for (int i = 0; i < count; ++i) {
     uint8_t byte = bytes[i];
@@ -98,18 +116,47 @@ void ServeLine(int timeout_ms) {
   if (count > 0) QueueCallerBytes(buffer, count);
 }
 
+// DINORO_INACTIVITY as whole seconds: digits only, 0 for no timeout; anything
+// else leaves the default.
+long InactivitySetting() {
+  const char* text = std::getenv("DINORO_INACTIVITY");
+  if (text == nullptr || *text == '\0') return kDefaultInactivitySeconds;
+  long seconds = 0;
+  for (const char* digit = text; *digit != '\0'; ++digit) {
+    if (*digit < '0' || *digit > '9') return kDefaultInactivitySeconds;
+    seconds = std::min(seconds * 10 + (*digit - '0'), kLongestInactivitySeconds);
+  }
+  return seconds;
+}
+
 // The caller's time and the inactivity clock start when the settings are known.
 void StartTimers() {
   kernel.start_seconds = MonotonicSeconds();
   kernel.last_key_seconds = kernel.start_seconds;
   kernel.time_allowed_seconds = 60L * DoorControl.TimeLeft;
+  kernel.inactivity_seconds = InactivitySetting();
+  kernel.time_warnings_given = 0;
+  kernel.inactivity_warned = false;
 }
 
-// Writes a warning in plain words on row 24 of the caller's screen, below
-// the door's screens, and puts the cursor and colour back.
-void WarnCaller(const char* text) {
-  if (current_line == nullptr) return;
+// Whole minutes left for the drop file: the minutes allowed less the whole
+// minutes used, as the write-back counts them; never below 0.
+int16_t MinutesLeftNow() {
+  long used_minutes = (MonotonicSeconds() - kernel.start_seconds) / 60;
+  long minutes = kernel.time_allowed_seconds / 60 - used_minutes;
+  return static_cast<int16_t>(std::clamp(minutes, 0L, 32767L));
+}
+
+// Writes text on the caller's warning row, padded with blanks to the row's
+// width in the attribute given, and puts the cursor and the colour back.
+// A caller without ANSI or AVATAR gets the text on lines of its own.
+void WriteWarningRow(const char* text, uint8_t attribute) {
+  if (current_line == nullptr) return;  // locally the status line shows the time
+  char row_text[kWarningWidth + 1];
+  std::snprintf(row_text, sizeof row_text, "%-*.*s", static_cast<int>(kWarningWidth), static_cast<int>(kWarningWidth),
+                text);
   if (CurrentCallerMode() == CallerMode::kPlain) {
+    if (*text == '\0') return;
     SendToCaller("\r\n", 2);
     SendToCaller(text, std::strlen(text));
     SendToCaller("\r\n", 2);
@@ -118,32 +165,54 @@ void WarnCaller(const char* text) {
   ScreenModel& screen = LocalScreen();
   int row = screen.CursorRow();
   int column = screen.CursorColumn();
-  int16_t attribute = CurrentAttribute;
-  DoorSetCursor(24, 1);
-  DoorSetAttribute(0x4f);
-  DoorDisplay(text, std::strlen(text), false);
-  DoorSetCursor(row, column);
+  int16_t attribute_before = CurrentAttribute;
+  DoorSetCursor(kWarningRow, 1);
   DoorSetAttribute(attribute);
+  DoorDisplay(row_text, kWarningWidth, false);  // the local screen's row 24 is the status line
+  DoorSetCursor(row, column);
+  DoorSetAttribute(attribute_before >= 0 ? attribute_before : kPlainAttribute);
 }
+
+// The 5, 2 and 1 minute warnings, each once, as the time left passes them;
+// a session that starts below a mark hears the minutes it has.
+void WarnOfTimeLeft(long left) {
+  if (kernel.time_warnings_given >= kTimeWarningSeconds.size() ||
+      left > kTimeWarningSeconds[kernel.time_warnings_given]) {
+    return;
+  }
+  while (kernel.time_warnings_given < kTimeWarningSeconds.size() &&
+         left <= kTimeWarningSeconds[kernel.time_warnings_given]) {
+    ++kernel.time_warnings_given;
+  }
+  char warning[kWarningWidth + 1];
+  long minutes = (left + 59) / 60;
+  std::snprintf(warning, sizeof warning, " Warning: %ld minute%s left in this session. ", minutes,
+                minutes == 1 ? "" : "s");
+  WriteWarningRow(warning, kWarningAttribute);
+}
+
+// The seconds of warning before the inactivity timeout: a minute, or half
+// the timeout when it is shorter than two minutes.
+long InactivityWarningLead() { return std::min(kInactivityWarningSeconds, kernel.inactivity_seconds / 2); }
 
 void CheckTimers() {
   long now = MonotonicSeconds();
   long left = kernel.time_allowed_seconds - (now - kernel.start_seconds);
   if (left <= 0) DoorExit(3, false);
-  if (kernel.time_warnings_given < kTimeWarningSeconds.size() && left <= kTimeWarningSeconds[kernel.time_warnings_given]) {
-    while (kernel.time_warnings_given < kTimeWarningSeconds.size() && left <= kTimeWarningSeconds[kernel.time_warnings_given]) {
-      ++kernel.time_warnings_given;
-    }
-    char warning[80];
-    long minutes = (left + 59) / 60;
-    std::snprintf(warning, sizeof warning, " Warning: %ld minute%s left in this session. ", minutes, minutes == 1 ? "" : "s");
-    WarnCaller(warning);
-  }
+  WarnOfTimeLeft(left);
+  if (kernel.inactivity_seconds == 0) return;
   long idle = now - kernel.last_key_seconds;
   if (idle >= kernel.inactivity_seconds) DoorExit(4, true);
-  if (!kernel.inactivity_warned && idle >= kernel.inactivity_seconds - kInactivityWarningSeconds) {
+  long lead = InactivityWarningLead();
+  if (!kernel.inactivity_warned && idle >= kernel.inactivity_seconds - lead) {
     kernel.inactivity_warned = true;
-    WarnCaller(" Are you still there? Press a key, or the call ends in one minute. ");
+    char warning[kWarningWidth + 1];
+    std::snprintf(warning, sizeof warning, " Are you still there? Press a key, or the call ends in %ld seconds. ",
+                  kernel.inactivity_seconds - idle);
+    WriteWarningRow(warning, kWarningAttribute);
+  } else if (kernel.clear_warning_row) {
+    kernel.clear_warning_row = false;
+    WriteWarningRow("", kPlainAttribute);
   }
 }
 
@@ -160,7 +229,8 @@ void EchoChatKey(char key) {
 }
 
 // The sysop's chat: the screen is handed to the door's hooks before and
-// after; both sides type lines that both see, until the sysop ends it.
+// after; both sides type lines that both see, until the sysop ends it (F1
+// again or Esc). Keys typed during the chat never reach the door.
 void RunChat() {
   kernel.chatting = true;
   kernel.chat_ended = false;
@@ -168,11 +238,19 @@ void RunChat() {
   DoorDisplayString("The sysop would like to chat with you. (The sysop ends the chat.)\r\n\r\n");
   while (!kernel.chat_ended) {
     while (KeyWaiting()) EchoChatKey(TakeKey());
-    WaitForInput(1000);
+    if (!kernel.chat_ended) WaitForInput(1000);
   }
   kernel.chatting = false;
   FlushInput();
   if (DoorControl.AfterChatHook != nullptr) DoorControl.AfterChatHook();
+}
+
+// Shows LocalScreen with the status line on the console, when there is one.
+void RenderConsole() {
+  if (Console* console = current_console.get()) {
+    DrawStatusLine(LocalScreen(), kernel.status_page, SecondsLeft());
+    console->Render(LocalScreen());
+  }
 }
 
 }  // namespace
@@ -197,6 +275,7 @@ void QueueKey(char key) {
   if (lower == 'p') kernel.pending_request = 'p';
   if (lower == 's' || key == 3 || key == 11 || key == 24) kernel.pending_request = 's';
   kernel.last_key_seconds = MonotonicSeconds();
+  if (kernel.inactivity_warned) kernel.clear_warning_row = true;
   kernel.inactivity_warned = false;
   if (kernel.key_count == kKeyQueueSize) return;  // typed far ahead: the oldest keys stay
   kernel.keys[(kernel.key_head + kernel.key_count) % kKeyQueueSize] = key;
@@ -228,7 +307,12 @@ void HandleConsoleKey(int key) {
   }
   switch (key) {
     case kConsoleF1:
-      RunChat();
+      // The chat starts once the console's keys are read: what the sysop
+      // types behind F1 is the chat's first text, what was typed before is not.
+      if (!kernel.chatting) {
+        FlushInput();
+        kernel.chat_requested = true;
+      }
       return;
     case kConsoleF1 + 1:
       DoorExit(2, true);
@@ -252,19 +336,20 @@ void HandleConsoleKey(int key) {
 void WaitForInput(int timeout_ms) {
   Line* line = current_line.get();
   Console* console = current_console.get();
-  pollfd descriptors[2];
-  nfds_t count = 0;
-  if (line != nullptr && line->PollDescriptor() >= 0) descriptors[count++] = {line->PollDescriptor(), POLLIN, 0};
-  if (console != nullptr && console->PollDescriptor() >= 0) {
-    descriptors[count++] = {console->PollDescriptor(), POLLIN, 0};
-  }
   if (line != nullptr && line->PollDescriptor() < 0) {
     // A line without a descriptor (a test's fake) waits inside its own Read.
     ServeLine(timeout_ms);
+    DoorKernel();
     return;
   }
+  pollfd descriptors[2];
+  nfds_t count = 0;
+  if (line != nullptr) descriptors[count++] = {line->PollDescriptor(), POLLIN, 0};
+  if (console != nullptr && console->PollDescriptor() >= 0) {
+    descriptors[count++] = {console->PollDescriptor(), POLLIN, 0};
+  }
   if (count > 0) {
-    poll(descriptors, count, timeout_ms);
+    poll(descriptors, count, timeout_ms);  // EINTR: a signal, which the kernel serves next
   } else {
     timespec pause{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
     nanosleep(&pause, nullptr);
@@ -276,9 +361,15 @@ long SecondsLeft() { return kernel.time_allowed_seconds - (MonotonicSeconds() - 
 
 void AdjustTimeLeft(int minutes) {
   kernel.time_allowed_seconds += 60L * minutes;
-  long used_minutes = (MonotonicSeconds() - kernel.start_seconds) / 60;
-  DoorControl.TimeLeft = static_cast<int16_t>(kernel.time_allowed_seconds / 60 - used_minutes);
+  DoorControl.TimeLeft = MinutesLeftNow();
+  // A minute given back may bring a warning mark into view again.
+  long left = SecondsLeft();
+  while (kernel.time_warnings_given > 0 && left > kTimeWarningSeconds[kernel.time_warnings_given - 1]) {
+    --kernel.time_warnings_given;
+  }
 }
+
+long InactivityTimeoutSeconds() { return kernel.inactivity_seconds; }
 
 void ResetKernelForTest() {
   kernel = KernelState();
@@ -291,6 +382,8 @@ void StartKernelForTest() {
   kernel.started = true;
   StartTimers();
 }
+
+void SetMonotonicClockForTest(long seconds) { fixed_monotonic_seconds = seconds; }
 
 }  // namespace toolkit
 
@@ -310,11 +403,12 @@ void DoorKernel() {
   if (kernel.exiting) return;
   if (hang_up_signal) DoorExit(1, false);
   ServeLine(0);
-  if (Console* console = current_console.get()) {
-    console->ReadKeys();
-    DrawStatusLine(LocalScreen(), kernel.status_page, SecondsLeft());
-    console->Render(LocalScreen());
+  if (Console* console = current_console.get()) console->ReadKeys();
+  if (kernel.chat_requested) {
+    kernel.chat_requested = false;
+    RunChat();
   }
+  RenderConsole();
   CheckTimers();
 }
 
@@ -335,6 +429,8 @@ void DoorSleep(int milliseconds) {
 void DoorExit(int errorlevel, bool hang_up) {
   if (kernel.exiting) EndProcess(errorlevel);
   kernel.exiting = true;
+  // The drop file gets the minutes left now, not those at the start.
+  if (kernel.started) DoorControl.TimeLeft = MinutesLeftNow();
   FinishToolkit(errorlevel, hang_up);
   EndProcess(errorlevel);
 }

@@ -17,7 +17,8 @@ void SendToCaller(const void* bytes, size_t length);
 
 // The input queue: keys typed by the caller (and in local mode on the
 // console). Queueing a key also records a pause or stop request for a
-// screen file that is being sent.
+// screen file that is being sent, and counts as activity for the
+// inactivity timeout.
 void QueueKey(char key);
 bool KeyWaiting();
 char TakeKey();
@@ -28,9 +29,10 @@ void FlushInput();
 char PendingRequest();
 void ClearPendingRequest();
 
-// A key of the sysop's console that is not a caller's key: the kernel acts
-// on the sysop's commands. Codes above 255 are function keys (kKeyF1 + n).
-constexpr int kKeyF1 = 0x1000;
+// A key of the sysop's console (the codes of console_keys.hpp: plain keys
+// as themselves, function keys from kConsoleF1): F1 chat, F2 hang up, F3
+// back to the BBS, F5 and F6 a minute more or less, F9 the page of the
+// sysop's keys; every other plain key is typed for the caller.
 void HandleConsoleKey(int key);
 
 // Waits up to timeout_ms for input from the line or the console, then
@@ -42,10 +44,18 @@ long SecondsLeft();
 // Adds minutes to (or, negative, takes minutes from) the caller's time.
 void AdjustTimeLeft(int minutes);
 
-// Puts the kernel back to its state before DoorInit (tests).
+// The inactivity timeout in seconds (0: none): DINORO_INACTIVITY when it is
+// a number of seconds, else 300. Read when the timers start.
+long InactivityTimeoutSeconds();
+
+// Puts the kernel back to its state before DoorInit (tests). The clock a
+// test fixed stays fixed.
 void ResetKernelForTest();
 // Marks the toolkit started without DoorInit, so a test's own line and
 // settings are used as they are; the timers start now.
 void StartKernelForTest();
+// Fixes the kernel's monotonic clock (seconds) for the time limit and the
+// inactivity timeout; a negative value lets the real clock run again.
+void SetMonotonicClockForTest(long seconds);
 
 }  // namespace toolkit

@@ -24,11 +24,17 @@ class Line {
   virtual void Drain(int /*timeout_ms*/) {}
   // Hangs up the caller (DTR low on a serial line, a socket shut down).
   virtual void HangUp() {}
-  // Around a child program: let go of the device and take it back.
+  // Around every child program: let go of the device and take it back (a
+  // serial device is closed; a descriptor stays as it is).
   virtual void Release() {}
   virtual void Reacquire() {}
-  // The descriptor a child program (the protocol driver) talks to the caller
-  // through, -1 when children get the console or /dev/null.
+  // For the protocol driver only, after Release: makes ready the
+  // descriptors it talks to the caller through (a raw telnet socket starts
+  // its relay here, a serial device is opened for the child); Reacquire
+  // ends what this began.
+  virtual void BeginChildTalk() {}
+  // The descriptor the protocol driver talks to the caller through, -1 when
+  // the line gives none (the driver then gets /dev/null).
   virtual int ChildDescriptor() const { return -1; }
   // Where the child writes to the caller; the same descriptor unless the
   // line reads and writes through two.

@@ -1,7 +1,10 @@
 // A serial line: termios at the caller's speed, raw, hardware flow control;
 // the carrier is read from DCD, and hanging up drops DTR until the carrier
-// goes or 5 seconds pass. Around a child program the device is closed so the
-// protocol driver can open it, and opened again afterwards.
+// goes or 5 seconds pass. Around a child program the door's descriptor is
+// closed and opened again afterwards; the protocol driver gets a descriptor
+// of its own on the device as its standard handles. HUPCL is kept off, so
+// that no close drops DTR: the caller stays on through a child program and
+// after the door returns to the BBS; only a hang-up ends the call.
 #include "toolkit/serial_line.hpp"
 
 #include <fcntl.h>
@@ -16,10 +19,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "toolkit/line_output.hpp"
+
 namespace toolkit {
 namespace {
 
 constexpr int kHangUpWaitMs = 5000;
+constexpr int kWriteStallMs = 30000;
 
 speed_t SpeedOf(uint32_t bps) {
   switch (bps) {
@@ -46,8 +52,8 @@ int OpenDevice(const std::string& device, uint32_t bps) {
     return -1;
   }
   cfmakeraw(&settings);
-  settings.c_cflag |= CREAD | CRTSCTS | HUPCL;
-  settings.c_cflag &= ~CLOCAL;
+  settings.c_cflag |= CREAD | CRTSCTS;
+  settings.c_cflag &= ~(CLOCAL | HUPCL);
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
   cfsetispeed(&settings, SpeedOf(bps));
@@ -68,25 +74,13 @@ class SerialLine final : public Line {
       : device_(std::move(device)), bps_(bps), descriptor_(descriptor) {}
   ~SerialLine() override {
     if (descriptor_ >= 0) close(descriptor_);
+    if (child_descriptor_ >= 0) close(child_descriptor_);
   }
 
+  // A write that stalls (flow control held, a modem gone quiet) for too
+  // long, or fails once the carrier has dropped, is a carrier loss.
   bool Write(const uint8_t* bytes, size_t length) override {
-    if (!CarrierPresent(descriptor_)) return false;
-    while (length > 0) {
-      ssize_t written = ::write(descriptor_, bytes, length);
-      if (written > 0) {
-        bytes += written;
-        length -= static_cast<size_t>(written);
-        continue;
-      }
-      if (written < 0 && errno == EINTR) continue;
-      if (written < 0 && errno == EAGAIN) {
-        pollfd waiting{descriptor_, POLLOUT, 0};
-        if (poll(&waiting, 1, 1000) >= 0 && CarrierPresent(descriptor_)) continue;
-      }
-      return false;
-    }
-    return true;
+    return CarrierPresent(descriptor_) && WriteFully(descriptor_, bytes, length, kWriteStallMs);
   }
 
   int Read(uint8_t* buffer, size_t capacity, int timeout_ms) override {
@@ -103,7 +97,7 @@ class SerialLine final : public Line {
 
   int PollDescriptor() const override { return descriptor_; }
   void DiscardOutput() override { tcflush(descriptor_, TCOFLUSH); }
-  void Drain(int /*timeout_ms*/) override { tcdrain(descriptor_); }
+  void Drain(int timeout_ms) override { WaitUntilSent(descriptor_, timeout_ms); }
 
   void HangUp() override {
     int dtr = TIOCM_DTR;
@@ -115,11 +109,21 @@ class SerialLine final : public Line {
   }
 
   void Release() override {
-    close(descriptor_);
+    if (descriptor_ >= 0) close(descriptor_);
     descriptor_ = -1;
   }
 
+  // The driver's own descriptor waits for its reads and writes (no O_NONBLOCK).
+  void BeginChildTalk() override {
+    child_descriptor_ = OpenDevice(device_, bps_);
+    if (child_descriptor_ >= 0) fcntl(child_descriptor_, F_SETFL, fcntl(child_descriptor_, F_GETFL) & ~O_NONBLOCK);
+  }
+
+  int ChildDescriptor() const override { return child_descriptor_; }
+
   void Reacquire() override {
+    if (child_descriptor_ >= 0) close(child_descriptor_);
+    child_descriptor_ = -1;
     if (descriptor_ < 0) descriptor_ = OpenDevice(device_, bps_);
   }
 
@@ -127,6 +131,7 @@ class SerialLine final : public Line {
   std::string device_;
   uint32_t bps_;
   int descriptor_;
+  int child_descriptor_ = -1;
 };
 
 }  // namespace

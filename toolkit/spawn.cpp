@@ -1,9 +1,13 @@
 // DoorSpawn and DoorSpawnArgs: child programs run while the door waits. The
-// line is drained and let go around the child, and taken back afterwards
-// with the keys typed meanwhile dropped. The child's standard handles are
-// the line when the line hands one out for children, /dev/null otherwise,
-// so that nothing a child prints reaches the caller by accident. Uses the
-// platform layer for paths and spawning; never a shell.
+// line is drained and let go around every child, and taken back afterwards
+// with the keys typed meanwhile dropped. Only the protocol driver, which the
+// door runs through DoorSpawnArgs, talks to the caller: its standard input
+// and output are the line (on a raw telnet socket, the line's relay). The
+// archivers, run through DoorSpawn, get /dev/null, so that no question of
+// theirs can wait on the caller and nothing they print reaches the caller.
+// The sysop's console is left as it is around a child: no child gets it as
+// a handle, so none can draw on it, and LocalScreen stays what it shows.
+// Uses the platform layer for paths and spawning; never a shell.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,12 +48,18 @@ std::vector<std::string> SplitWords(std::string_view command_line) {
   return words;
 }
 
-// The child's standard handles: the line's child descriptors when it gives
-// them (the protocol driver talks to the caller through them), /dev/null
-// otherwise. Standard error never goes to the caller's line: a message
-// there would land in the middle of a transfer or on the caller's screen.
-platform::ChildHandles ChildHandlesFor(const Line* line) {
-  if (line == nullptr || line->ChildDescriptor() < 0) return platform::ChildHandles{-1, -1, -1};
+// Who a child talks to: the protocol driver to the caller, every other
+// child to nobody.
+enum class ChildTalk { kNobody, kCaller };
+
+// The child's standard handles: the line's child descriptors for the
+// protocol driver when the line gives them, /dev/null otherwise. Standard
+// error never goes to the caller's line: a message there would land in the
+// middle of a transfer or on the caller's screen.
+platform::ChildHandles ChildHandlesFor(const Line* line, ChildTalk talk) {
+  if (talk != ChildTalk::kCaller || line == nullptr || line->ChildDescriptor() < 0) {
+    return platform::ChildHandles{-1, -1, -1};
+  }
   return platform::ChildHandles{line->ChildDescriptor(), line->ChildOutputDescriptor(), -1};
 }
 
@@ -62,6 +72,39 @@ void DropTypedAhead(Line* line) {
     }
   }
   FlushInput();
+}
+
+// Runs the program and waits for it: the line drained and let go before,
+// taken back after, with what was typed meanwhile dropped.
+int RunChild(const char* program, const char* const* arguments, char* const* environment, ChildTalk talk) {
+  std::string native_program = ChildArgument(program);
+  std::vector<std::string> native_arguments;
+  for (const char* const* argument = arguments; *argument != nullptr; ++argument) {
+    native_arguments.push_back(ChildArgument(*argument));
+  }
+  std::vector<const char*> vector;
+  for (const std::string& argument : native_arguments) vector.push_back(argument.c_str());
+  vector.push_back(nullptr);
+
+  Line* line = CurrentLine();
+  if (line != nullptr) {
+    line->Drain(kDrainTimeoutMs);
+    line->Release();
+    if (talk == ChildTalk::kCaller) line->BeginChildTalk();
+  }
+  int exit_code = platform::Spawn(native_program.c_str(), vector.data(), environment, ChildHandlesFor(line, talk));
+  if (line != nullptr) line->Reacquire();
+  DropTypedAhead(line);
+  if (exit_code < 0) LastError = kErrorFileNotFound;
+  return exit_code;
+}
+
+// The checks both operations make: waiting is the only mode, and there
+// must be a program and a vector that names it.
+bool ValidSpawn(int mode, const char* program, const char* const* arguments) {
+  if (mode == kSpawnWait && program != nullptr && arguments != nullptr && arguments[0] != nullptr) return true;
+  LastError = kErrorInvalidParameter;
+  return false;
 }
 
 }  // namespace
@@ -80,35 +123,12 @@ int DoorSpawn(const char* command_line) {
   std::vector<const char*> arguments;
   for (const std::string& word : words) arguments.push_back(word.c_str());
   arguments.push_back(nullptr);
-  return DoorSpawnArgs(toolkit::kSpawnWait, arguments[0], arguments.data(), nullptr);
+  toolkit::EnsureStarted();
+  return toolkit::RunChild(arguments[0], arguments.data(), nullptr, toolkit::ChildTalk::kNobody);
 }
 
 int DoorSpawnArgs(int mode, const char* program, const char* const* arguments, char* const* environment) {
   toolkit::EnsureStarted();
-  if (mode != toolkit::kSpawnWait || program == nullptr || arguments == nullptr || arguments[0] == nullptr) {
-    LastError = kErrorInvalidParameter;
-    return -1;
-  }
-  std::string native_program = toolkit::ChildArgument(program);
-  std::vector<std::string> native_arguments;
-  for (const char* const* argument = arguments; *argument != nullptr; ++argument) {
-    native_arguments.push_back(toolkit::ChildArgument(*argument));
-  }
-  std::vector<const char*> vector;
-  for (const std::string& argument : native_arguments) vector.push_back(argument.c_str());
-  vector.push_back(nullptr);
-
-  toolkit::Line* line = toolkit::CurrentLine();
-  if (line != nullptr) line->Drain(toolkit::kDrainTimeoutMs);
-  // Console hook: the local screen is saved and the sysop's terminal handed
-  // over here (Console::Suspend), before the line is let go.
-  if (line != nullptr) line->Release();
-  int exit_code = platform::Spawn(native_program.c_str(), vector.data(), environment,
-                                  toolkit::ChildHandlesFor(line));
-  if (line != nullptr) line->Reacquire();
-  // Console hook: the sysop's terminal is taken back and the local screen
-  // restored here (Console::Resume).
-  toolkit::DropTypedAhead(line);
-  if (exit_code < 0) LastError = kErrorFileNotFound;
-  return exit_code;
+  if (!toolkit::ValidSpawn(mode, program, arguments)) return -1;
+  return toolkit::RunChild(program, arguments, environment, toolkit::ChildTalk::kCaller);
 }

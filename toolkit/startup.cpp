@@ -28,24 +28,24 @@ constexpr int kDrainOnHangUpMs = 10000;
 
 bool DescriptorIsOpen(int descriptor) { return descriptor >= 0 && fcntl(descriptor, F_GETFD) != -1; }
 
-// A DOOR32.SYS may name a descriptor that is not open: the session then
-// falls back to what the file's comm type allows.
-bool HandedOverDescriptorOpen() {
-  if (!DoorControl.SerialHandleGiven || !DescriptorIsOpen(DoorControl.SerialHandle)) return false;
-  return DoorControl.SerialHandle > STDERR_FILENO;
-}
+// A descriptor named by -HANDLE or DOOR32.SYS that is open wins over what
+// the drop file's comm type says; one that is not open is passed over.
+bool HandedOverDescriptorOpen() { return DoorControl.SerialHandleGiven && DescriptorIsOpen(DoorControl.SerialHandle); }
 
 // Opens the caller's line, in this order of choice: a descriptor the host
 // handed over, a serial device the environment maps the port to, the
-// standard handles. Returns true when the line is the standard handles (the
-// door then has no console of its own).
+// standard handles. A DOOR32.SYS of comm type 0 names a descriptor only for
+// a session on it: without an open one the session is local. Returns true
+// when the line is the standard handles (the door then has no console of
+// its own).
 bool OpenLine() {
-  if (Door32LineChoice() == Door32Line::kDescriptorElseLocal && !HandedOverDescriptorOpen()) DoorControl.SerialBps = 0;
+  const bool descriptor_open = HandedOverDescriptorOpen();
+  if (Door32LineChoice() == Door32Line::kDescriptorElseLocal && !descriptor_open) DoorControl.SerialBps = 0;
   if (DoorControl.SerialBps == 0) return false;
-  if (HandedOverDescriptorOpen()) {
+  if (descriptor_open) {
     int handle = DoorControl.SerialHandle;
     SetCurrentLine(OpenDescriptorLine(handle, handle, DoorControl.TelnetHandling));
-    return false;
+    return handle <= STDERR_FILENO;
   }
   if (const char* device = SerialDeviceForPort(DoorControl.SerialPort)) {
     if (auto line = OpenSerialLine(device, DoorControl.SerialBps)) {
@@ -83,14 +83,16 @@ void FinishToolkit(int /*errorlevel*/, bool hang_up) {
   RestoreHeldBackSettings();
   if (DoorControl.BeforeExitHook != nullptr) DoorControl.BeforeExitHook();
   WriteBackDropFile();
+  // The sysop gets the terminal back first: a hang-up may take seconds.
+  if (Console* console = CurrentConsole()) console->Restore();
   if (Line* line = CurrentLine()) {
     if (hang_up) {
+      // Whatever the door sent last reaches the caller before the line goes.
       line->Drain(kDrainOnHangUpMs);
       line->HangUp();
     }
     line->Restore();
   }
-  if (Console* console = CurrentConsole()) console->Restore();
 }
 
 }  // namespace toolkit

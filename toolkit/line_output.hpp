@@ -1,0 +1,19 @@
+// Output helpers shared by the lines over descriptors and serial devices:
+// writing everything, and waiting until what was written has left.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace toolkit {
+
+// Writes all bytes, waiting (up to stall_ms each time) while the descriptor
+// is full; false when it fails or stays full.
+bool WriteFully(int descriptor, const uint8_t* bytes, size_t length, int stall_ms);
+
+// Waits up to timeout_ms until the descriptor's output queue (a terminal's,
+// a serial device's or a socket's) is empty; returns at once for a
+// descriptor that cannot tell.
+void WaitUntilSent(int descriptor, int timeout_ms);
+
+}  // namespace toolkit
