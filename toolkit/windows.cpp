@@ -213,7 +213,26 @@ void SendRowDifferences(RestoreSender& sender, int row, int left, int right, con
   sender.Flush();
 }
 
+// The windows open now, so a test can free those a session left open.
+std::array<PopupWindow*, 16> open_windows{};
+
+void NoteOpenWindow(PopupWindow* window, bool open) {
+  for (PopupWindow*& slot : open_windows) {
+    if (slot == (open ? nullptr : window)) {
+      slot = open ? window : nullptr;
+      return;
+    }
+  }
+}
+
 }  // namespace
+
+void FreeOpenWindowsForTest() {
+  for (PopupWindow*& slot : open_windows) {
+    delete slot;
+    slot = nullptr;
+  }
+}
 
 bool RestoreArea(int left, int top, int right, int bottom, const Cell* saved_cells) {
   ScreenModel& screen = LocalScreen();
@@ -297,6 +316,7 @@ PopupWindow* DoorWindowCreate(int left, int top, int right, int bottom, const ch
     delete window;
     return nullptr;
   }
+  NoteOpenWindow(window, true);
   window->left = static_cast<uint8_t>(left);
   window->top = static_cast<uint8_t>(top);
   window->right = static_cast<uint8_t>(right);
@@ -321,6 +341,7 @@ int DoorWindowRemove(PopupWindow* window) {
     return 0;
   }
   bool restored = RestoreArea(window->left, window->top, window->right, window->bottom, window->cells.data());
+  NoteOpenWindow(window, false);
   delete window;
   return restored ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 #include "toolkit/kernel.hpp"
 #include "toolkit/local_screen.hpp"
 #include "toolkit/process_end.hpp"
+#include "toolkit/windows.hpp"
 
 namespace testing_support {
 namespace {
@@ -32,6 +33,7 @@ int RecordingLine::Read(uint8_t* buffer, size_t capacity, int timeout_ms) {
 
 void ToolkitSession::StartSession(Mode mode) {
   toolkit::ResetKernelForTest();
+  toolkit::FreeOpenWindowsForTest();
   toolkit::ResetLocalScreen();
   std::memset(&DoorControl, 0, sizeof DoorControl);
   LastError = 0;
@@ -55,6 +57,7 @@ void ToolkitSession::StartSession(Mode mode) {
 
 void ToolkitSession::TearDown() {
   toolkit::ResetKernelForTest();
+  toolkit::FreeOpenWindowsForTest();
   toolkit::SetProcessEndForTest(nullptr);
   line = nullptr;
 }
