@@ -39,6 +39,7 @@ class ChildLine final : public toolkit::Line {
   }
   void Drain(int timeout_ms) override { *calls_ += "drain " + std::to_string(timeout_ms) + ";"; }
   void Release() override { *calls_ += "release;"; }
+  void BeginChildTalk() override { *calls_ += "talk;"; }
   void Reacquire() override { *calls_ += "reacquire;"; }
   int ChildDescriptor() const override { return for_children_ ? descriptor_ : -1; }
 
@@ -122,7 +123,7 @@ TEST_F(DoorSpawnTest, ChildTalksThroughTheLineItHandsOut) {
   ASSERT_EQ(write(pair[1], "yes\n", 4), 4);
   EXPECT_EQ(DoorSpawnArgs(0, "sh", arguments, nullptr), 0);
   EXPECT_EQ(CallerReceived(), "got yes");  // standard error is not sent to the caller
-  EXPECT_EQ(calls, "drain 10000;release;reacquire;");
+  EXPECT_EQ(calls, "drain 10000;release;talk;reacquire;");
 }
 
 TEST_F(DoorSpawnTest, WithoutAChildDescriptorTheChildSeesOnlyDevNull) {
@@ -133,7 +134,20 @@ TEST_F(DoorSpawnTest, WithoutAChildDescriptorTheChildSeesOnlyDevNull) {
       nullptr};
   EXPECT_EQ(DoorSpawnArgs(0, "sh", arguments, nullptr), 0);
   EXPECT_EQ(CallerReceived(), "");
-  EXPECT_EQ(calls, "drain 10000;release;reacquire;");
+  EXPECT_EQ(calls, "drain 10000;release;talk;reacquire;");
+}
+
+TEST_F(DoorSpawnTest, ArchiversRunThroughDoorSpawnNeverGetTheCallersLine) {
+  UseChildLine(true);
+  ASSERT_EQ(write(pair[1], "y\n", 2), 2);  // an answer the caller typed must not reach a question
+  const std::string script = bin / "nulls";
+  WriteFile(script,
+            "#!/bin/sh\nfor n in 0 1 2; do [ \"$(readlink /proc/$$/fd/$n)\" = /dev/null ] || exit 9; done\n"
+            "read answer && exit 8; echo hidden\n");
+  chmod(script.c_str(), 0755);
+  EXPECT_EQ(DoorSpawn("NULLS a b"), 0);
+  EXPECT_EQ(CallerReceived(), "");
+  EXPECT_EQ(calls, "drain 10000;release;reacquire;read;") << "the line is let go, but not handed out";
 }
 
 TEST_F(DoorSpawnTest, KeysTypedDuringTheChildAreDropped) {
@@ -145,7 +159,7 @@ TEST_F(DoorSpawnTest, KeysTypedDuringTheChildAreDropped) {
   EXPECT_FALSE(toolkit::KeyWaiting());
   uint8_t left[8];
   EXPECT_EQ(toolkit::CurrentLine()->Read(left, sizeof left, 0), 0);
-  EXPECT_EQ(calls, "drain 10000;release;reacquire;read;");
+  EXPECT_EQ(calls, "drain 10000;release;talk;reacquire;read;");
 }
 
 TEST_F(DoorSpawnTest, LocalModeRunsTheChildOnDevNull) {

@@ -1,0 +1,145 @@
+// The line over a handed-over descriptor: telnet handling on a socket pair
+// byte by byte (255 doubled out; commands, CR NUL and doubled 255 taken out
+// of input, also when split across writes), the same without telnet
+// handling, the relay a protocol driver talks through, hang-up, and a
+// terminal put raw and back.
+#include "toolkit/descriptor_line.hpp"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+class DescriptorLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0); }
+  void TearDown() override {
+    close(pair[0]);
+    close(pair[1]);
+  }
+  int door() const { return pair[0]; }
+  int caller() const { return pair[1]; }
+
+  // What arrives at the descriptor within a short wait for the first byte.
+  static std::string Received(int descriptor) {
+    std::string got;
+    char buffer[256];
+    pollfd ready{descriptor, POLLIN, 0};
+    while (poll(&ready, 1, got.empty() ? 2000 : 50) > 0) {
+      ssize_t count = read(descriptor, buffer, sizeof buffer);
+      if (count <= 0) break;
+      got.append(buffer, static_cast<size_t>(count));
+    }
+    return got;
+  }
+  static void Put(int descriptor, const std::string& bytes) {
+    ASSERT_EQ(write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // What the line reads now.
+  static std::string ReadLine(toolkit::Line& line) {
+    uint8_t buffer[256];
+    int count = line.Read(buffer, sizeof buffer, 1000);
+    return count > 0 ? std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(count)) : std::string();
+  }
+
+  int pair[2] = {-1, -1};
+};
+
+TEST_F(DescriptorLineTest, TelnetHandlingDoublesByte255AndTakesCommandsOutOfInput) {
+  auto line = toolkit::OpenDescriptorLine(door(), door(), true);
+  const std::string screen = "\x1b[1m\xff\xdb\xff";
+  ASSERT_TRUE(line->Write(reinterpret_cast<const uint8_t*>(screen.data()), screen.size()));
+  EXPECT_EQ(Received(caller()), "\x1b[1m\xff\xff\xdb\xff\xff");
+
+  // WILL ECHO, a window-size subnegotiation cut in the middle, CR NUL and a doubled 255.
+  Put(caller(), std::string("a\xff\xfb\x01" "b\xff\xfa\x1f\x00", 9));
+  EXPECT_EQ(ReadLine(*line), "ab");
+  Put(caller(), std::string("\x50\x00\x19\xff\xf0" "c\r\0d\xff\xff", 11));
+  EXPECT_EQ(ReadLine(*line), "c\rd\xff");
+}
+
+TEST_F(DescriptorLineTest, WithoutTelnetHandlingEveryByteGoesThrough) {
+  auto line = toolkit::OpenDescriptorLine(door(), door(), false);
+  const std::string bytes("\xff\xfb\x01\r\0", 5);
+  ASSERT_TRUE(line->Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  EXPECT_EQ(Received(caller()), bytes);
+  Put(caller(), bytes);
+  EXPECT_EQ(ReadLine(*line), bytes);
+}
+
+TEST_F(DescriptorLineTest, TheProtocolDriverTalksThroughARelayThatDoesTheTelnetWork) {
+  auto line = toolkit::OpenDescriptorLine(door(), door(), true);
+  EXPECT_EQ(line->ChildDescriptor(), door()) << "before the driver starts";
+  line->Release();
+  line->BeginChildTalk();
+  const int child = line->ChildDescriptor();
+  ASSERT_GE(child, 0);
+  ASSERT_NE(child, door());
+  Put(child, "Z\xff*");
+  EXPECT_EQ(Received(caller()), "Z\xff\xff*");
+  Put(caller(), "\xff\xfd\x03q\xff\xff\r");
+  Put(caller(), std::string("\0r", 2));
+  EXPECT_EQ(Received(child), "q\xff\rr");
+  line->Reacquire();  // returns once the relay has gone
+  EXPECT_EQ(line->ChildDescriptor(), door());
+  // The door reads the caller itself again.
+  Put(caller(), "k");
+  EXPECT_EQ(ReadLine(*line), "k");
+}
+
+TEST_F(DescriptorLineTest, HangingUpShutsTheSocketDown) {
+  auto line = toolkit::OpenDescriptorLine(door(), door(), false);
+  line->Drain(10000);
+  line->HangUp();
+  char byte;
+  EXPECT_EQ(read(caller(), &byte, 1), 0) << "the caller's side sees the end";
+  uint8_t buffer[8];
+  EXPECT_EQ(line->Read(buffer, sizeof buffer, 1000), -1) << "and so does the door";
+}
+
+TEST_F(DescriptorLineTest, TheCallerLeavingIsCarrierLoss) {
+  signal(SIGPIPE, SIG_IGN);  // as the door has it: a write to a closed socket fails
+  auto line = toolkit::OpenDescriptorLine(door(), door(), true);
+  close(pair[1]);
+  pair[1] = -1;
+  uint8_t buffer[8];
+  EXPECT_EQ(line->Read(buffer, sizeof buffer, 1000), -1);
+  EXPECT_FALSE(line->Write(buffer, 1));
+}
+
+TEST(DescriptorLineTerminal, ATerminalIsPutRawAndBackAsItWasFound) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios before{};
+  tcgetattr(slave, &before);
+  ASSERT_TRUE(before.c_lflag & ICANON);
+  {
+    auto line = toolkit::OpenDescriptorLine(slave, slave, false);
+    termios raw{};
+    tcgetattr(slave, &raw);
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(raw.c_oflag & OPOST, 0u) << "no newline translation on output";
+    EXPECT_EQ(raw.c_iflag & ICRNL, 0u);
+    ASSERT_EQ(write(master, "x", 1), 1);
+    uint8_t key = 0;
+    EXPECT_EQ(line->Read(&key, 1, 1000), 1) << "a single key arrives without Enter";
+    line->Restore();
+  }
+  termios after{};
+  tcgetattr(slave, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  close(master);
+  close(slave);
+}
+
+}  // namespace
