@@ -207,8 +207,9 @@ void CheckTimers() {
   if (!kernel.inactivity_warned && idle >= kernel.inactivity_seconds - lead) {
     kernel.inactivity_warned = true;
     char warning[kWarningWidth + 1];
-    std::snprintf(warning, sizeof warning, " Are you still there? Press a key, or the call ends in %ld seconds. ",
-                  kernel.inactivity_seconds - idle);
+    long seconds = kernel.inactivity_seconds - idle;
+    std::snprintf(warning, sizeof warning, " Are you still there? Press a key, or the call ends in %ld second%s. ",
+                  seconds, seconds == 1 ? "" : "s");
     WriteWarningRow(warning, kWarningAttribute);
   } else if (kernel.clear_warning_row) {
     kernel.clear_warning_row = false;

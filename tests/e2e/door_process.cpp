@@ -168,6 +168,10 @@ bool DoorProcess::Pump(int timeout_ms) {
 }
 
 void DoorProcess::Render(const std::string& bytes) {
+  if (utf8_) {
+    vterm_input_write(terminal_->vterm, bytes.data(), bytes.size());
+    return;
+  }
   std::string translated;
   for (char c : bytes) {
     uint8_t byte = static_cast<uint8_t>(c);

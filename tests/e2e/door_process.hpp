@@ -86,6 +86,11 @@ class DoorProcess {
   int CursorRow() const;
   int CursorColumn() const;
 
+  // The terminal shows the sysop's console instead of a caller's line: the
+  // bytes are UTF-8 and are rendered as they come (RowText still gives code
+  // page 437).
+  void RenderAsUtf8() { utf8_ = true; }
+
   // True while the terminal echoes and edits lines (canonical mode), as the
   // harness handed it over; a door that took the line over has it raw.
   bool LineInCanonicalMode() const;
@@ -104,6 +109,7 @@ class DoorProcess {
   int master_ = -1;
   int exit_status_ = -1;
   bool exited_ = false;
+  bool utf8_ = false;
   std::string output_;
 };
 

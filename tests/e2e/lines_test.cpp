@@ -1,0 +1,470 @@
+// The door on the lines BBS hosts give it: a handed-over socket with and
+// without telnet handling (byte by byte), the ways a call ends (the
+// caller's side closed, SIGHUP, SIGTERM, the time limit, inactivity) with
+// the exit hook and the drop-file write-back, DOOR32.SYS's line choices, a
+// ZModem download through the door's telnet relay, and the sysop's console
+// in local mode and beside a socket line.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/door_process.hpp"
+#include "tests/support/door_directory.hpp"
+#include "tests/support/temp_directory.hpp"
+
+namespace {
+
+using e2e::DoorFolder;
+using e2e::DoorProcess;
+
+constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
+constexpr char kPrompt[] = "\x1b[23;72H";
+// Title and help screens with byte 255 among code page 437 characters.
+const std::string kTitleScreen = "\x1b[1;33m\xC9\xCD Dinoro \xFF\xCD\xBB\x1b[0m\r\n";
+const std::string kHelpScreen = "\x1b[1;35mHelp \xFF\xFF for callers\x1b[0m\r\n";
+
+long NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+void Pause(int milliseconds) {
+  timespec pause{0, milliseconds * 1000000L};
+  nanosleep(&pause, nullptr);
+}
+
+std::string Doubled255(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) {
+    out += c;
+    if (c == '\xFF') out += c;
+  }
+  return out;
+}
+
+std::string FixtureFile(const std::string& name) {
+  return test_support::ReadFile(std::string(DINORO_SOURCE_DIR) + "/tests/fixtures/dropfiles/" + name);
+}
+
+// The caller's end of a socket the host hands to the door: the door's end is
+// inherited by the door (no close-on-exec), the caller's is not.
+class SocketCaller {
+ public:
+  SocketCaller() {
+    socketpair(AF_UNIX, SOCK_STREAM, 0, ends_);
+    fcntl(ends_[0], F_SETFD, FD_CLOEXEC);
+    fcntl(ends_[0], F_SETFL, O_NONBLOCK);
+  }
+  ~SocketCaller() {
+    Close();
+    LetGoOfDoorEnd();
+  }
+  // The descriptor number the door inherits.
+  int DoorEnd() const { return ends_[1]; }
+  // Once the door runs, the test keeps only its own end.
+  void LetGoOfDoorEnd() {
+    if (ends_[1] >= 0) close(ends_[1]);
+    ends_[1] = -1;
+  }
+  int Descriptor() const { return ends_[0]; }
+  void Send(const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size() && ends_[0] >= 0) {
+      ssize_t count = write(ends_[0], bytes.data() + sent, bytes.size() - sent);
+      if (count > 0) {
+        sent += static_cast<size_t>(count);
+      } else if (count < 0 && errno == EAGAIN) {
+        Pump(10);
+      } else {
+        return;
+      }
+    }
+  }
+  void Close() {
+    if (ends_[0] >= 0) close(ends_[0]);
+    ends_[0] = -1;
+  }
+  // Reads until the bytes have come after the mark; false at the deadline
+  // or when the door's side has closed first.
+  bool WaitForBytes(const std::string& bytes, size_t mark = 0, int deadline_ms = e2e::kDefaultDeadlineMs) {
+    long deadline = NowMs() + deadline_ms;
+    for (;;) {
+      if (received_.size() >= mark && received_.find(bytes, mark) != std::string::npos) return true;
+      long left = deadline - NowMs();
+      if (left <= 0 || !Pump(static_cast<int>(left))) {
+        return received_.size() >= mark && received_.find(bytes, mark) != std::string::npos;
+      }
+    }
+  }
+  // True once the door's side has shut down (end of file), within the deadline.
+  bool WaitForEnd(int deadline_ms = e2e::kDefaultDeadlineMs) {
+    long deadline = NowMs() + deadline_ms;
+    while (NowMs() < deadline) {
+      if (!Pump(50)) return true;
+    }
+    return false;
+  }
+  size_t Mark() const { return received_.size(); }
+  std::string Since(size_t mark) const { return received_.substr(mark); }
+  const std::string& Received() const { return received_; }
+
+ private:
+  bool Pump(int timeout_ms) {
+    if (ends_[0] < 0) return false;
+    pollfd ready{ends_[0], POLLIN, 0};
+    if (poll(&ready, 1, timeout_ms) <= 0) return true;
+    char buffer[4096];
+    for (;;) {
+      ssize_t count = read(ends_[0], buffer, sizeof buffer);
+      if (count > 0) {
+        received_.append(buffer, static_cast<size_t>(count));
+        continue;
+      }
+      if (count < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+      return false;
+    }
+  }
+
+  int ends_[2] = {-1, -1};
+  std::string received_;
+};
+
+class LinesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    signal(SIGPIPE, SIG_IGN);  // a caller's write after the door has gone fails instead
+    folder.Write("dnr.ans", kTitleScreen);
+    folder.Write("help.ans", kHelpScreen);
+    folder.WriteMaster({test_support::MakeRestaurant("Pizza Palace", 1)});
+  }
+
+  // A DOOR.SYS as Synchronet writes it (node 3, 60 minutes, COM1 at 38400),
+  // and a file in the node's work directory for the exit hook to delete.
+  void UseDoorSys() {
+    folder.Write("DOOR.SYS", FixtureFile("synchronet_DOOR.SYS"));
+    folder.MakeDirectory("temp/3");
+    folder.Write("temp/3/leftover.ans", "from the call");
+  }
+  // DOOR.SYS as the write-back leaves it when the caller used no minutes.
+  static std::string DoorSysWrittenBack() {
+    std::string after = FixtureFile("synchronet_DOOR.SYS.after");
+    size_t line18 = after.find("2700\n");
+    return after.replace(line18, 8, "3600\n60\n");
+  }
+  // True when the exit hook ran and the drop file was written back.
+  void ExpectExitPath(const std::string& how) {
+    EXPECT_FALSE(folder.Exists("temp/3/leftover.ans")) << how << ": the exit hook empties the work directory";
+    EXPECT_EQ(test_support::ReadFile(folder.Path("DOOR.SYS")), DoorSysWrittenBack()) << how;
+  }
+
+  std::unique_ptr<DoorProcess> Start(const std::vector<std::string>& arguments,
+                                     const std::vector<std::string>& environment = {}) {
+    return std::make_unique<DoorProcess>(folder.path(), arguments, environment);
+  }
+
+  DoorFolder folder;
+};
+
+TEST_F(LinesTest, TelnetHandlingOnAHandleDoubles255OutAndTakesCommandsOutOfInput) {
+  SocketCaller caller;
+  auto door = Start({"-B", "38400", "-P", "0", "-HANDLE", std::to_string(caller.DoorEnd()), "-TELNET", "-SILENT"});
+  caller.LetGoOfDoorEnd();
+  ASSERT_TRUE(caller.WaitForBytes("[ENTER]"));
+  EXPECT_EQ(caller.Received(), "\f" + Doubled255(kTitleScreen) + kPrompt + "\x1b[1m[ENTER]");
+  EXPECT_EQ(door->Output(), "") << "nothing reaches the standard handles";
+  // Enter after a window-size subnegotiation cut across two writes, then CR NUL.
+  caller.Send(std::string("\xff\xfa\x1f\x00", 4));
+  Pause(50);
+  caller.Send(std::string("\x50\x00\x19\xff\xf0\r\0", 7));
+  ASSERT_TRUE(caller.WaitForBytes(kMainScreenEnd));
+  // IAC DO split from its option byte "R" (which would redraw), a doubled
+  // 255 (no key of the menu), then H for the help screen.
+  size_t mark = caller.Mark();
+  caller.Send("\xff\xfd");
+  Pause(50);
+  caller.Send("R\xff\xff");
+  Pause(50);
+  caller.Send("H");
+  ASSERT_TRUE(caller.WaitForBytes("[ENTER]", mark));
+  EXPECT_EQ(caller.Since(mark).substr(0, Doubled255(kHelpScreen).size()), Doubled255(kHelpScreen))
+      << "the help screen comes first, and nothing was redrawn";
+  caller.Send("\rQ");
+  EXPECT_EQ(door->WaitForExit(), 0);
+}
+
+TEST_F(LinesTest, WithoutTelnetHandlingByte255GoesThroughAsItIs) {
+  SocketCaller caller;
+  auto door = Start({"-B", "38400", "-P", "0", "-HANDLE", std::to_string(caller.DoorEnd()), "-SILENT"});
+  caller.LetGoOfDoorEnd();
+  ASSERT_TRUE(caller.WaitForBytes("[ENTER]"));
+  EXPECT_EQ(caller.Received(), "\f" + kTitleScreen + kPrompt + "\x1b[1m[ENTER]");
+  caller.Send("\rH");
+  size_t mark = caller.Mark();
+  ASSERT_TRUE(caller.WaitForBytes("Help \xFF\xFF for", mark));
+  caller.Close();
+  EXPECT_EQ(door->WaitForExit(), 1);
+}
+
+TEST_F(LinesTest, EveryWayTheCallerLeavesEndsWithErrorlevelOneThroughTheExitPath) {
+  enum class Way { kPseudoTerminalClosed, kSocketClosed, kHangUpSignal, kTerminateSignal };
+  const struct {
+    const char* name;
+    Way way;
+  } cases[] = {
+      {"pseudo-terminal closed", Way::kPseudoTerminalClosed},
+      {"socket closed", Way::kSocketClosed},
+      {"SIGHUP", Way::kHangUpSignal},
+      {"SIGTERM", Way::kTerminateSignal},
+  };
+  for (const auto& c : cases) {
+    UseDoorSys();
+    SocketCaller caller;
+    std::vector<std::string> arguments;
+    if (c.way == Way::kSocketClosed) arguments = {"-HANDLE", std::to_string(caller.DoorEnd()), "-SILENT"};
+    auto door = Start(arguments);
+    caller.LetGoOfDoorEnd();
+    if (c.way == Way::kSocketClosed) {
+      ASSERT_TRUE(caller.WaitForBytes("[ENTER]")) << c.name;
+    } else {
+      ASSERT_TRUE(door->WaitForBytes("[ENTER]")) << c.name;
+    }
+    switch (c.way) {
+      case Way::kPseudoTerminalClosed: door->CloseLine(); break;
+      case Way::kSocketClosed: caller.Close(); break;
+      case Way::kHangUpSignal: kill(door->pid(), SIGHUP); break;
+      case Way::kTerminateSignal: kill(door->pid(), SIGTERM); break;
+    }
+    EXPECT_EQ(door->WaitForExit(), 1) << c.name;
+    ExpectExitPath(c.name);
+    if (c.way == Way::kHangUpSignal || c.way == Way::kTerminateSignal) {
+      EXPECT_TRUE(door->LineInCanonicalMode()) << c.name << ": the terminal is put back";
+    }
+  }
+}
+
+TEST_F(LinesTest, InactivityWarnsOnRow24AndEndsWithErrorlevelFour) {
+  UseDoorSys();
+  auto door = Start({}, {"DINORO_INACTIVITY=2"});
+  ASSERT_TRUE(door->WaitForBytes("[ENTER]"));
+  size_t mark = door->Mark();
+  EXPECT_EQ(door->WaitForExit(), 4);
+  const std::string warning = " Are you still there? Press a key, or the call ends in 1 second. ";
+  EXPECT_EQ(door->OutputSince(mark),
+            "\x1b[24;1H\x1b[41m" + warning + std::string(79 - warning.size(), ' ') + "\x1b[23;79H\x1b[40m");
+  EXPECT_EQ(door->RowText(24).substr(0, warning.size()), warning);
+  EXPECT_EQ(door->At(24, 2).attribute, 0x4F);
+  ExpectExitPath("inactivity");
+}
+
+TEST_F(LinesTest, NoMinutesLeftEndsWithErrorlevelThree) {
+  folder.MakeDirectory("temp/1");
+  folder.Write("temp/1/leftover.ans", "from the call");
+  auto door = Start({"-B", "38400", "-P", "0", "-TIMELEFT", "0"});
+  EXPECT_EQ(door->WaitForExit(), 3);
+  EXPECT_FALSE(folder.Exists("temp/1/leftover.ans"));
+}
+
+TEST_F(LinesTest, Door32SysLineChoices) {
+  enum class Where { kSocket, kStandardHandles, kLocalConsole };
+  const struct {
+    const char* name;
+    int comm_type;
+    const char* handle;  // "socket": the live socket's number
+    Where where;
+  } cases[] = {
+      {"telnet, live socket", 2, "socket", Where::kSocket},
+      {"local type, live socket", 0, "socket", Where::kSocket},
+      {"telnet, -1", 2, "-1", Where::kStandardHandles},
+      {"telnet, closed descriptor", 2, "77", Where::kStandardHandles},
+      {"serial, -1", 1, "-1", Where::kStandardHandles},
+      {"local type, -1", 0, "-1", Where::kLocalConsole},
+      {"local type, closed descriptor", 0, "77", Where::kLocalConsole},
+  };
+  for (const auto& c : cases) {
+    SocketCaller caller;
+    std::string handle = std::string(c.handle) == "socket" ? std::to_string(caller.DoorEnd()) : c.handle;
+    folder.Write("door32.sys", std::to_string(c.comm_type) + "\r\n" + handle +
+                                   "\r\n38400\r\nSynchronet\r\n7\r\nJane Caller\r\nJane\r\n50\r\n30\r\n1\r\n1\r\n");
+    auto door = Start({});
+    caller.LetGoOfDoorEnd();
+    switch (c.where) {
+      case Where::kSocket:
+        EXPECT_TRUE(caller.WaitForBytes("[ENTER]")) << c.name;
+        EXPECT_TRUE(door->WaitForBytes("\x1b[?1049h")) << c.name << ": the terminal is the sysop's console";
+        break;
+      case Where::kStandardHandles:
+        EXPECT_TRUE(door->WaitForBytes("\f" + kTitleScreen)) << c.name;
+        break;
+      case Where::kLocalConsole:
+        door->RenderAsUtf8();
+        EXPECT_TRUE(door->WaitForText("Local session")) << c.name;
+        break;
+    }
+    // On the console beside a socket the sysop's typing is the caller's.
+    door->Send("\rQ");
+    EXPECT_EQ(door->WaitForExit(), 0) << c.name;
+  }
+}
+
+// The test's own telnet client side for a receiver: 255 255 from the door
+// becomes 255, and 255 from the receiver goes out doubled.
+void RelayForReceiver(int door_side, int receiver_side, pid_t receiver) {
+  std::string pending;
+  bool after_iac = false;
+  for (;;) {
+    int status = 0;
+    if (waitpid(receiver, &status, WNOHANG) == receiver) return;
+    pollfd sides[2] = {{door_side, POLLIN, 0}, {receiver_side, POLLIN, 0}};
+    if (poll(sides, 2, 100) <= 0) continue;
+    char buffer[4096];
+    if (sides[0].revents & POLLIN) {
+      ssize_t count = read(door_side, buffer, sizeof buffer);
+      if (count <= 0) return;
+      std::string plain;
+      for (ssize_t i = 0; i < count; ++i) {
+        if (buffer[i] == '\xFF' && !after_iac) {
+          after_iac = true;
+          continue;
+        }
+        after_iac = false;
+        plain += buffer[i];
+      }
+      (void)!write(receiver_side, plain.data(), plain.size());
+    }
+    if (sides[1].revents & POLLIN) {
+      ssize_t count = read(receiver_side, buffer, sizeof buffer);
+      if (count <= 0) continue;
+      std::string doubled = Doubled255(std::string(buffer, static_cast<size_t>(count)));
+      size_t sent = 0;
+      while (sent < doubled.size()) {
+        ssize_t wrote = write(door_side, doubled.data() + sent, doubled.size() - sent);
+        if (wrote > 0) sent += static_cast<size_t>(wrote);
+        else if (wrote < 0 && errno == EAGAIN) poll(&sides[0], 1, 10);
+        else return;
+      }
+    }
+  }
+}
+
+TEST_F(LinesTest, ZModemDownloadThroughATelnetHandleArrivesIntact) {
+  // The viewer archive, stored uncompressed, full of 255 bytes.
+  test_support::TempDirectory staging;
+  test_support::WriteFile(staging / "dnrview.txt", std::string(3000, '\xFF') + "viewer\r\n" + std::string(500, '\xFF'));
+  ASSERT_EQ(std::system(("cd '" + staging.path() + "' && zip -q -0 -X '" + folder.path() + "/dnrview.zip' dnrview.txt").c_str()), 0);
+  const std::string archive = test_support::ReadFile(folder.Path("dnrview.zip"));
+
+  SocketCaller caller;
+  const char* path = std::getenv("PATH");
+  auto door = Start({"-B", "38400", "-P", "0", "-HANDLE", std::to_string(caller.DoorEnd()), "-TELNET", "-SILENT"},
+                    {std::string("PATH=") + DINORO_SOURCE_DIR "/bin:" + (path != nullptr ? path : "")});
+  caller.LetGoOfDoorEnd();
+  ASSERT_TRUE(caller.WaitForBytes("[ENTER]"));
+  caller.Send("\r");
+  ASSERT_TRUE(caller.WaitForBytes(kMainScreenEnd));
+  caller.Send("O");
+  ASSERT_TRUE(caller.WaitForBytes("Please select a protocol: "));
+  size_t mark = caller.Mark();
+  caller.Send("Z");
+  ASSERT_TRUE(caller.WaitForBytes("Begin your transfer now", mark));
+
+  test_support::TempDirectory received;
+  int receiver_ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, receiver_ends), 0);
+  pid_t receiver = fork();
+  if (receiver == 0) {
+    if (chdir(received.path().c_str()) != 0) _exit(126);
+    dup2(receiver_ends[1], 0);
+    dup2(receiver_ends[1], 1);
+    int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 2);
+    execlp("rz", "rz", "-q", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(receiver_ends[1]);
+  RelayForReceiver(caller.Descriptor(), receiver_ends[0], receiver);
+  int status = 0;
+  waitpid(receiver, &status, 0);
+  close(receiver_ends[0]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "rz status " << status;
+  EXPECT_EQ(test_support::ReadFile(received / "dnrview.zip"), archive);
+  EXPECT_TRUE(caller.WaitForBytes("File transfer successful."));
+  caller.Close();
+  EXPECT_EQ(door->WaitForExit(), 1);
+}
+
+TEST_F(LinesTest, LocalConsoleShowsTheScreenInUtf8WithTheStatusLine) {
+  auto door = Start({"-L", "-USERNAME", "Sysop"});
+  door->RenderAsUtf8();
+  ASSERT_TRUE(door->WaitForText("[ENTER]"));
+  EXPECT_FALSE(door->LineInCanonicalMode());
+  door->Send("\r");
+  ASSERT_TRUE(door->WaitForText("(R)edraw Screen"));
+  EXPECT_NE(door->Output().find("\xE2\x94\x8C"), std::string::npos) << "the box corner as U+250C in UTF-8";
+  EXPECT_EQ(door->RowText(3).substr(0, 2), "\xDA\xC4");
+  EXPECT_EQ(door->RowText(24).substr(0, 7), " Sysop ");
+  EXPECT_NE(door->RowText(25).find("Local session"), std::string::npos);
+  EXPECT_NE(door->RowText(25).find("Time left:  60 min"), std::string::npos) << door->RowText(25);
+  // F9 turns the status line to the sysop's keys.
+  door->Send("\x1b[20~");
+  ASSERT_TRUE(door->WaitForText("F2 Hang up"));
+  door->Send("\x1b[20~");
+  ASSERT_TRUE(door->WaitForText("Local session"));
+  // The console's keys are the caller's keys here.
+  door->Send("H");
+  // Written behind the Help hint on row 16; byte 255 shows as a no-break space.
+  ASSERT_TRUE(door->WaitForText("Help \xFF\xFF for cal"));
+  door->Send("\r");
+  ASSERT_TRUE(door->WaitForText("(R)edraw Screen"));
+  door->Send("Q");
+  EXPECT_EQ(door->WaitForExit(), 0);
+  const std::string& out = door->Output();
+  EXPECT_EQ(out.substr(out.size() - 12), "\x1b[0m\x1b[?1049l");
+  EXPECT_TRUE(door->LineInCanonicalMode()) << "the sysop's terminal is handed back as it was found";
+}
+
+TEST_F(LinesTest, ChatFromTheConsoleRunsBetweenTheDoorsHooks) {
+  auto door = Start({"-L", "-USERNAME", "Sysop"});
+  door->RenderAsUtf8();
+  ASSERT_TRUE(door->WaitForText("[ENTER]"));
+  door->Send("\r");
+  ASSERT_TRUE(door->WaitForText("(R)edraw Screen"));
+  door->Send("\x1bOP");  // F1
+  ASSERT_TRUE(door->WaitForText("The sysop would like to chat with you."));
+  EXPECT_EQ(door->RowText(3).find("Current Information"), std::string::npos) << "the screen was cleared first";
+  door->Send("Hello there");
+  ASSERT_TRUE(door->WaitForText("Hello there"));
+  door->Send("\x1b");
+  ASSERT_TRUE(door->WaitForText("(R)edraw Screen")) << "the main screen is drawn again";
+  door->Send("q");
+  EXPECT_EQ(door->WaitForExit(), 0);
+}
+
+TEST_F(LinesTest, SysopHangsUpASocketCallerFromTheConsole) {
+  UseDoorSys();
+  SocketCaller caller;
+  auto door = Start({"-HANDLE", std::to_string(caller.DoorEnd())});
+  caller.LetGoOfDoorEnd();
+  door->RenderAsUtf8();
+  ASSERT_TRUE(caller.WaitForBytes("[ENTER]"));
+  ASSERT_TRUE(door->WaitForText("38400 bps"));
+  EXPECT_NE(door->RowText(24).find("Node 3"), std::string::npos) << door->RowText(24);
+  door->Send("\x1bOQ");  // F2
+  EXPECT_EQ(door->WaitForExit(), 2);
+  EXPECT_TRUE(caller.WaitForEnd()) << "the socket is shut down";
+  ExpectExitPath("hang-up");
+  EXPECT_TRUE(door->LineInCanonicalMode());
+}
+
+}  // namespace
