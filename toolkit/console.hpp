@@ -21,9 +21,6 @@ class Console {
   virtual void Render(const ScreenModel& screen) = 0;
   // Puts the terminal back as it was found (every way out).
   virtual void Restore() = 0;
-  // Around a child program.
-  virtual void Suspend() {}
-  virtual void Resume() {}
 };
 
 // The console in use; null when there is none (standard handles as the

@@ -75,9 +75,6 @@ class TerminalConsole final : public Console {
     taken_ = false;
   }
 
-  void Suspend() override { Restore(); }
-  void Resume() override { TakeTerminal(); }
-
  private:
   static size_t Index(int row, int column) { return static_cast<size_t>((row - 1) * kScreenColumns + column - 1); }
 
