@@ -26,7 +26,8 @@ void WriteRow(ScreenModel& screen, int row, const char* text, uint8_t attribute)
 void DrawStatusLine(ScreenModel& screen, StatusPage page, long seconds_left) {
   char upper[kScreenColumns + 1];
   char lower[kScreenColumns + 1];
-  long minutes_left = seconds_left > 0 ? seconds_left / 60 : 0;
+  // A minute begun counts: a fresh hour shows 60, not 59.
+  long minutes_left = seconds_left > 0 ? (seconds_left + 59) / 60 : 0;
   if (page == StatusPage::kSysopKeys) {
     std::snprintf(upper, sizeof upper, " F1 Chat  F2 Hang up  F3 Back to BBS  F5 +1 min  F6 -1 min  F9 Caller status");
     std::snprintf(lower, sizeof lower, "%s", DoorControl.StatusLineNotice);

@@ -240,7 +240,7 @@ TEST_F(KernelTest, FunctionKeyNinePutsTheSysopKeysAndTheNoticeOnTheStatusLine) {
   UseConsole({F(9)});
   EXPECT_EQ(At(1), -1);
   EXPECT_EQ(row(24).substr(0, 13), " Jane Caller ");
-  EXPECT_NE(row(25).find("Time left:  59 min"), std::string::npos) << row(25);
+  EXPECT_NE(row(25).find("Time left:  60 min"), std::string::npos) << row(25);
 }
 
 std::string hook_calls;
