@@ -96,6 +96,10 @@ class DoorProcess {
   bool LineInCanonicalMode() const;
 
   pid_t pid() const { return pid_; }
+  // The caller's end of the line (the terminal's master side), for handing
+  // the caller's part to a peer program such as a file receiver. The harness
+  // reads from it only inside its own calls.
+  int CallerDescriptor() const { return master_; }
 
  private:
   // Reads what is there, waiting up to timeout_ms for the first bytes.

@@ -1,0 +1,153 @@
+// The door as a remote caller uses its restaurants: a pick that unpacks a
+// real zip packet into the work directory, the packet's screens on keys 1
+// to 5, two nodes counting picks of one restaurant at once, and a download
+// that the caller cancels from the caller's end of the line.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/door_process.hpp"
+#include "tests/support/door_directory.hpp"
+#include "tests/support/temp_directory.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::DoorFolder;
+using e2e::DoorProcess;
+using test_support::MakeRestaurant;
+using test_support::ReadFile;
+
+// The last bytes of the main screen: the Help hint's word in bright green.
+constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
+constexpr char kProtocolQuestion[] = "Please select a protocol: ";
+
+const char* const kScreenNames[] = {"restad.ans", "menu1.ans", "menu2.ans", "map.ans", "host.ans"};
+
+// Runs a shell command line of the test's own making (paths it chose).
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+// Zips the files (name, content) into the archive, flat, with Info-ZIP.
+void MakeZip(const std::string& archive, const std::vector<std::pair<std::string, std::string>>& files) {
+  test_support::TempDirectory staging;
+  std::string names;
+  for (const auto& [name, content] : files) {
+    test_support::WriteFile(staging / name, content);
+    names += " '" + name + "'";
+  }
+  ASSERT_EQ(Shell("cd '" + staging.path() + "' && zip -q -X '" + archive + "'" + names), 0) << archive;
+}
+
+class PickAndDownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder.WriteMaster({MakeRestaurant("Pizza Palace", 1, 1, 2, 1, 2, "PIZZA"),
+                        MakeRestaurant("Steak House", 4, 1, 2, 1, 2, "STEAK")});
+    std::vector<std::pair<std::string, std::string>> screens;
+    for (const char* name : kScreenNames) screens.push_back({name, std::string("\x1b[2;3HSCREEN ") + name + "\r\n"});
+    MakeZip(fs::absolute(folder.Path("packet/PIZZA.dnr")).string(), screens);
+  }
+
+  // The door for a remote caller on the node, with the stand-ins on PATH,
+  // waiting at the main screen.
+  std::unique_ptr<DoorProcess> StartAtMainScreen(int node = 1) {
+    const char* path = std::getenv("PATH");
+    auto door = std::make_unique<DoorProcess>(
+        folder.path(), std::vector<std::string>{"-B", "38400", "-P", "0", "-N", std::to_string(node)},
+        std::vector<std::string>{std::string("PATH=") + DINORO_SOURCE_DIR "/bin:" + (path != nullptr ? path : "")});
+    EXPECT_TRUE(door->WaitForBytes("[ENTER]"));
+    Press(*door, "\r", kMainScreenEnd);
+    return door;
+  }
+
+  // Types the keys and waits until the bytes have come after them.
+  static void Press(DoorProcess& door, const std::string& keys, const std::string& awaited) {
+    const size_t mark = door.Mark();
+    door.Send(keys);
+    ASSERT_TRUE(door.WaitForBytes(awaited, mark)) << "after " << keys;
+  }
+
+  // Picks the first restaurant of the list (L, then Enter).
+  static void PickFirst(DoorProcess& door) {
+    Press(door, "L", "Please Pick One");
+    Press(door, "\r", kMainScreenEnd);
+    // The panel follows the main screen.
+    ASSERT_TRUE(door.WaitForText("Pizza Palace"));
+  }
+
+  // The pick counter of restaurant k in master.dat.
+  int PickCount(int k) const {
+    const std::string bytes = ReadFile(folder.Path("master.dat"));
+    const size_t at = static_cast<size_t>(k) * 180 - 2;
+    return static_cast<uint8_t>(bytes.at(at)) | static_cast<uint8_t>(bytes.at(at + 1)) << 8;
+  }
+
+  DoorFolder folder;
+};
+
+TEST_F(PickAndDownloadTest, APickUnpacksThePacketAndKeysShowItsScreens) {
+  auto door = StartAtMainScreen();
+  PickFirst(*door);
+  for (const char* name : kScreenNames) EXPECT_TRUE(folder.Exists(std::string("temp/1/") + name)) << name;
+  EXPECT_EQ(door->RowText(5).substr(23, 12), "Pizza Palace");
+  EXPECT_EQ(PickCount(1), 1);
+  for (int key = 0; key < 5; ++key) {
+    Press(*door, std::string(1, static_cast<char>('1' + key)), "[ENTER]");
+    EXPECT_EQ(door->RowText(2).substr(2, 7 + std::string(kScreenNames[key]).size()),
+              std::string("SCREEN ") + kScreenNames[key]);
+    EXPECT_EQ(door->RowText(9).find("FILE NOT FOUND!"), std::string::npos);
+    Press(*door, "\r", kMainScreenEnd);
+  }
+  Press(*door, "Q", "Returning to BBS");
+  EXPECT_EQ(door->WaitForExit(), 0);
+  EXPECT_FALSE(folder.Exists("temp/1/restad.ans"));
+}
+
+TEST_F(PickAndDownloadTest, KeysBeforeAnyPickOpenFileNotFound) {
+  auto door = StartAtMainScreen();
+  Press(*door, "3", "[ENTER]");
+  EXPECT_NE(door->RowText(9).find("FILE NOT FOUND!"), std::string::npos);
+  EXPECT_EQ(door->RowText(10).substr(17, 38), "Please check and make sure you have an");
+}
+
+TEST_F(PickAndDownloadTest, TwoNodesPickingAtOnceLoseNoPick) {
+  auto first = StartAtMainScreen(1);
+  auto second = StartAtMainScreen(2);
+  for (int round = 0; round < 50; ++round) {
+    const size_t first_mark = first->Mark();
+    const size_t second_mark = second->Mark();
+    first->Send("L");
+    second->Send("L");
+    ASSERT_TRUE(first->WaitForBytes("Please Pick One", first_mark)) << round;
+    ASSERT_TRUE(second->WaitForBytes("Please Pick One", second_mark)) << round;
+    const size_t first_picked = first->Mark();
+    const size_t second_picked = second->Mark();
+    first->Send("\r");
+    second->Send("\r");
+    ASSERT_TRUE(first->WaitForBytes(kMainScreenEnd, first_picked)) << round;
+    ASSERT_TRUE(second->WaitForBytes(kMainScreenEnd, second_picked)) << round;
+  }
+  EXPECT_EQ(PickCount(1), 100);
+  EXPECT_EQ(PickCount(2), 0);
+}
+
+TEST_F(PickAndDownloadTest, ATransferTheReceiverAbortsIsNotCompleted) {
+  auto door = StartAtMainScreen();
+  PickFirst(*door);
+  Press(*door, "D", kProtocolQuestion);
+  // The driver's first ZModem header: the sender is listening now.
+  Press(*door, "Z", "**\x18" "B00");
+  // The caller presses Ctrl-X several times.
+  const std::string cancel(10, '\x18');
+  ASSERT_EQ(write(door->CallerDescriptor(), cancel.data(), cancel.size()), static_cast<ssize_t>(cancel.size()));
+  EXPECT_TRUE(door->WaitForText("File transfer not completed."));
+  EXPECT_EQ(door->RowText(1).substr(0, 28), "File transfer not completed.");
+}
+
+}  // namespace
