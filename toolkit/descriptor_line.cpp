@@ -86,6 +86,8 @@ class DescriptorLine final : public Line {
     return static_cast<int>(telnet_->FilterInput(buffer, static_cast<size_t>(count)));
   }
 
+  void DiscardInput(int quiet_ms, int max_ms) override { DiscardUntilQuiet(quiet_ms, max_ms); }
+
   int PollDescriptor() const override { return input_; }
 
   void DiscardOutput() override {

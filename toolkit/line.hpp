@@ -20,6 +20,11 @@ class Line {
   virtual int PollDescriptor() const { return -1; }
   // Drops what is still waiting to be sent (a stopped screen file).
   virtual void DiscardOutput() {}
+  // Drops what the caller has sent: what is waiting now, and after a
+  // transfer (quiet_ms above 0) whatever else comes until the line has been
+  // quiet for quiet_ms, for at most max_ms. A line that cannot wait takes
+  // only what is waiting.
+  virtual void DiscardInput(int /*quiet_ms*/, int max_ms) { DiscardUntilQuiet(0, max_ms); }
   // Waits up to timeout_ms until everything written has been sent.
   virtual void Drain(int /*timeout_ms*/) {}
   // Hangs up the caller (DTR low on a serial line, a socket shut down).
@@ -41,6 +46,11 @@ class Line {
   virtual int ChildOutputDescriptor() const { return ChildDescriptor(); }
   // Puts a terminal back as it was found.
   virtual void Restore() {}
+
+ protected:
+  // DiscardInput through Read: reads until Read finds the line quiet for
+  // quiet_ms, or max_ms have passed.
+  void DiscardUntilQuiet(int quiet_ms, int max_ms);
 };
 
 // The line in use; null in local mode (the console is the only screen).

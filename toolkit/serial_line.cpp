@@ -95,6 +95,8 @@ class SerialLine final : public Line {
     return -1;
   }
 
+  void DiscardInput(int quiet_ms, int max_ms) override { DiscardUntilQuiet(quiet_ms, max_ms); }
+
   int PollDescriptor() const override { return descriptor_; }
   void DiscardOutput() override { tcflush(descriptor_, TCOFLUSH); }
   void Drain(int timeout_ms) override { WaitUntilSent(descriptor_, timeout_ms); }

@@ -25,6 +25,10 @@ namespace {
 constexpr int kSpawnWait = 0;
 // How long buffered output may take to reach the caller before the child runs.
 constexpr int kDrainTimeoutMs = 10000;
+// After a transfer: how long the line must be quiet before the door reads
+// keys again, and how long the door waits for that at most.
+constexpr int kQuietAfterTransferMs = 500;
+constexpr int kLongestSettleMs = 3000;
 
 // The argument as the child is to see it: a word with a backslash is a DOS
 // path and becomes a native one; every other word stays as it is.
@@ -64,13 +68,13 @@ platform::ChildHandles ChildHandlesFor(const Line* line, ChildTalk talk) {
 }
 
 // Drops what the caller typed while the child ran (protocol leftovers,
-// impatient keys): the line's waiting bytes and the kernel's queue.
-void DropTypedAhead(Line* line) {
-  if (line != nullptr) {
-    uint8_t discarded[256];
-    while (line->Read(discarded, sizeof discarded, 0) > 0) {
-    }
-  }
+// impatient keys): the line's waiting bytes and the kernel's queue. After a
+// transfer the caller's protocol program may still be sending (a last
+// acknowledgement, a retried header): its bytes are dropped until the line
+// has been quiet for a moment, so none of them answers the door's next
+// prompt.
+void DropTypedAhead(Line* line, ChildTalk talk) {
+  if (line != nullptr) line->DiscardInput(talk == ChildTalk::kCaller ? kQuietAfterTransferMs : 0, kLongestSettleMs);
   FlushInput();
 }
 
@@ -94,7 +98,7 @@ int RunChild(const char* program, const char* const* arguments, char* const* env
   }
   int exit_code = platform::Spawn(native_program.c_str(), vector.data(), environment, ChildHandlesFor(line, talk));
   if (line != nullptr) line->Reacquire();
-  DropTypedAhead(line);
+  DropTypedAhead(line, talk);
   if (exit_code < 0) LastError = kErrorFileNotFound;
   return exit_code;
 }

@@ -10,6 +10,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -90,6 +91,22 @@ TEST_F(DescriptorLineTest, TheProtocolDriverTalksThroughARelayThatDoesTheTelnetW
   line->Reacquire();  // returns once the relay has gone
   EXPECT_EQ(line->ChildDescriptor(), door());
   // The door reads the caller itself again.
+  Put(caller(), "k");
+  EXPECT_EQ(ReadLine(*line), "k");
+}
+
+TEST_F(DescriptorLineTest, AfterATransferInputIsDroppedUntilTheLineIsQuiet) {
+  auto line = toolkit::OpenDescriptorLine(door(), door(), false);
+  // A receiver's last bytes: some at once, more a little later.
+  pid_t receiver = fork();
+  if (receiver == 0) {
+    Put(caller(), "OO");
+    usleep(100 * 1000);
+    Put(caller(), "\r\x18");
+    _exit(0);
+  }
+  line->DiscardInput(500, 3000);
+  waitpid(receiver, nullptr, 0);
   Put(caller(), "k");
   EXPECT_EQ(ReadLine(*line), "k");
 }
