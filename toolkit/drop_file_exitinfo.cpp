@@ -135,7 +135,9 @@ void TakeRecord(const uint8_t* record, DropFileKind kind) {
 // Puts the current settings into the record.
 void PutRecord(uint8_t* record, DropFileKind kind) {
   const DoorControlRecord& control = DoorControl;
-  Put16(record, kSpeed, control.SerialBps);
+  // The field holds 16 bits: a faster line (115200 from DORINFO1.DEF) would
+  // come back as a wrong rate, so the record keeps the rate it held.
+  if (control.SerialBps <= 0xFFFF) Put16(record, kSpeed, control.SerialBps);
   for (const TextField& field : kCommonTexts) PutRecordText(record, field);
   if (!BasicPlaces(kind)) return;
   for (const TextField& field : kBasicTexts) PutRecordText(record, field);

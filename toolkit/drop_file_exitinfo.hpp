@@ -14,8 +14,9 @@ namespace toolkit {
 size_t ExitInfoWrittenSize(DropFileKind kind);
 
 // The record to write back: the record as read with the current settings put
-// in, the time used lowered by minutes_granted and, below the 2363-byte
-// layout, the 16-bit value at byte 435 raised by it.
+// in and, below the 2363-byte layout, the time used lowered by
+// minutes_granted and the 16-bit value at byte 435 raised by it (the
+// 2363-byte layout's time used is not mapped and comes back unchanged).
 std::string ExitInfoRecordForWriteBack(int minutes_granted);
 
 }  // namespace toolkit

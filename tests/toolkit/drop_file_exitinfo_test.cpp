@@ -154,6 +154,19 @@ TEST_F(DropFileTest, ALongRecordTextCountsAsEmpty) {
   EXPECT_STREQ(DoorControl.UserPassword, "");
 }
 
+TEST_F(DropFileTest, ASpeedBeyondSixteenBitsLeavesTheRecordsSpeedAsItWas) {
+  // DORINFO1.DEF's 115200 stands over the record's 2400, but the record's
+  // 16-bit field cannot hold it: cut to 16 bits it would read as 49664.
+  std::string dorinfo = kDorinfo;
+  dorinfo.replace(dorinfo.find("19200"), 5, "115200");
+  test_support::WriteFile(drop / "EXITINFO.BBS", ExitInfo(476));
+  test_support::WriteFile(drop / "DORINFO1.DEF", dorinfo);
+  ASSERT_EQ(StartWithDropPath(), StartupOutcome::kReady);
+  EXPECT_EQ(DoorControl.SerialBps, 115200u);
+  ASSERT_EQ(EndSession(50, 10), WriteBackResult::kWritten);
+  EXPECT_EQ(Get16(test_support::ReadFile(drop / "EXITINFO.BBS"), 0), 2400u);
+}
+
 TEST_F(DropFileTest, ExitInfoGoneAtExitIsNotCreatedAgain) {
   test_support::WriteFile(drop / "EXITINFO.BBS", ExitInfo(476));
   test_support::WriteFile(drop / "DORINFO1.DEF", kDorinfo);
