@@ -302,12 +302,6 @@ int64_t ParseDecimal(const char* text) {
   return negative ? -value : value;
 }
 
-bool StartsWithNumber(const char* text) {
-  while (*text == ' ' || *text == '\t') ++text;
-  if (*text == '+' || *text == '-') ++text;
-  return *text >= '0' && *text <= '9';
-}
-
 void CopyCut(char* destination, size_t capacity, const char* text) {
   size_t length = 0;
   for (; length < capacity && text[length] != '\0'; ++length) destination[length] = text[length];

@@ -16,10 +16,6 @@ namespace toolkit {
 // unsigned 16-bit setting).
 int64_t ParseDecimal(const char* text);
 
-// True when the text, after blanks and tabs and an optional sign, starts with
-// a digit (the number rule would read real digits from it).
-bool StartsWithNumber(const char* text);
-
 // Copies at most capacity characters of text into destination (which holds
 // capacity + 1 bytes) and terminates it.
 void CopyCut(char* destination, size_t capacity, const char* text);
