@@ -3,8 +3,6 @@
 // DoorControl and the drop-file state only.
 #include "toolkit/drop_file_door32.hpp"
 
-#include <algorithm>
-
 #include "toolkit/door_control.hpp"
 #include "toolkit/drop_file_readers.hpp"
 
@@ -44,7 +42,7 @@ bool ReadDoor32Sys(const TextFile& file) {
   TakeText(control.UserAlias, 35, Line(7), false);
   TakeNumber(&control.SecurityLevel, Line(8));
   // Minutes, as the format says; a count beyond 16 bits stays at the largest.
-  control.TimeLeft = static_cast<int16_t>(std::clamp<int64_t>(ParseDecimal(Line(9)), -32768, 32767));
+  TakeMinutes(&control.TimeLeft, Line(9));
   TakeEmulation(ParseDecimal(Line(10)));
   TakeNumber(&control.NodeNumber, Line(11));
   return true;

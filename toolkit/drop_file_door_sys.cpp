@@ -111,7 +111,7 @@ DropFileKind ReadStandardForm(const TextFile& file) {
   TakeNumber(&control.SecurityLevel, Line(15));
   TakeNumber(&control.TimesOn, Line(16));
   TakeText(control.LastCallDate, 8, Line(17), true);
-  TakeNumber(&control.TimeLeft, Line(19));
+  TakeMinutes(&control.TimeLeft, Line(19));
   TakeGraphics(Line(20));
   TakeNumber(&control.ScreenLength, Line(21));
   TakeText(control.ExpirationDate, 8, Line(25), true);
@@ -131,7 +131,7 @@ DropFileKind ReadShortForm(const TextFile& file) {
   const char port_digit = Line(2)[0];
   control.SerialPort = std::isdigit(static_cast<unsigned char>(port_digit)) ? static_cast<int16_t>(port_digit - '1') : -1;
   control.SerialBps = control.SerialPort == -1 ? 0 : static_cast<uint32_t>(ParseDecimal(Line(3)));
-  TakeNumber(&control.TimeLeft, Line(4));
+  TakeMinutes(&control.TimeLeft, Line(4));
   control.AnsiMode = BeginsWithLetter(Line(5), 'G');
   return DropFileKind::kDoorSysShort;
 }

@@ -49,7 +49,7 @@ bool ReadDorinfo(const TextFile& file) {
   TakeText(control.UserLocation, 25, Line(9), true);
   control.AnsiMode = Line(10)[0] != '0';
   TakeNumber(&control.SecurityLevel, Line(11));
-  TakeNumber(&control.TimeLeft, Line(12));
+  TakeMinutes(&control.TimeLeft, Line(12));
   return true;
 }
 
@@ -86,7 +86,7 @@ bool ReadSfDoorsDat(const TextFile& file) {
   TakeText(control.UserPassword, 15, Line(3), true);
   TakeNumber(&control.SerialBps, Line(5));
   control.SerialPort = PortFromNumber(Line(6));
-  TakeNumber(&control.TimeLeft, Line(7));
+  TakeMinutes(&control.TimeLeft, Line(7));
   control.AnsiMode = TrueFalse(Line(10));
   TakeNumber(&control.SecurityLevel, Line(11));
   TakeNumber(&control.Uploads, Line(12));
@@ -114,7 +114,7 @@ bool ReadCallInfoBbs(const TextFile& file) {
   TakeText(control.UserName, 35, Line(1), true);
   TakeText(control.UserLocation, 25, Line(3), true);
   TakeNumber(&control.SecurityLevel, Line(4));
-  TakeNumber(&control.TimeLeft, Line(5));
+  TakeMinutes(&control.TimeLeft, Line(5));
   control.AnsiMode = !BeginsWithLetter(Line(6), 'M');
   TakeText(control.UserPassword, 15, Line(7), true);
   TakeText(control.HomePhone, 15, Line(17), true);
@@ -134,7 +134,7 @@ bool ReadTriBbsSys(const TextFile& file) {
   TakeNumber(&control.SecurityLevel, Line(4));
   control.ExpertMode = YesNo(Line(5));
   control.AnsiMode = YesNo(Line(6));
-  TakeNumber(&control.TimeLeft, Line(7));
+  TakeMinutes(&control.TimeLeft, Line(7));
   TakeText(control.HomePhone, 15, Line(8), true);
   TakeText(control.UserLocation, 25, Line(9), true);
   TakeText(control.BirthDate, 8, Line(10), false);

@@ -2,6 +2,7 @@
 // field rules of the readers. Reads files; writes only the drop-file state.
 #include "toolkit/drop_file_text.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -117,6 +118,10 @@ bool IsBlank(const char* text) {
     if (*text != ' ' && *text != '\t') return false;
   }
   return true;
+}
+
+void TakeMinutes(int16_t* setting, const char* text) {
+  *setting = static_cast<int16_t>(std::clamp<int64_t>(ParseDecimal(text), INT16_MIN, INT16_MAX));
 }
 
 int16_t PortFromComText(const char* text) {

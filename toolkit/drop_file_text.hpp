@@ -51,6 +51,11 @@ bool IsBlank(const char* text);
 // -1 when no digit follows the three letters.
 int16_t PortFromComText(const char* text);
 
+// Sets the minutes left from a decimal text, held within the signed 16-bit
+// range: a host's 65535 for "no limit" must not become -1, which would end
+// the session at once.
+void TakeMinutes(int16_t* setting, const char* text);
+
 // Sets a setting of any width from a decimal text, cut to the setting's width.
 template <typename Setting>
 void TakeNumber(Setting* setting, const char* text) {

@@ -249,6 +249,32 @@ TEST_F(DropFileTest, ChainTxtSecondsBeyondSixteenBitsStayAtTheLargest) {
   EXPECT_EQ(DoorControl.TimeLeft, 32767 / 60);
 }
 
+TEST_F(DropFileTest, MinutesLeftBeyondSixteenBitsStayAtTheLargest) {
+  // A host's 65535 for "no limit" must not turn into -1 minutes, which would
+  // end the session at once.
+  const struct {
+    const char* name;
+    int line;
+    int lines;
+  } cases[] = {{"DORINFO1.DEF", 12, 12}, {"SFDOORS.DAT", 7, 32}, {"CALLINFO.BBS", 5, 31},
+               {"TRIBBS.SYS", 7, 20},    {"DOOR.SYS", 19, 0}};
+  for (const auto& row : cases) {
+    SetUp();
+    std::string file;
+    if (row.lines == 0) {
+      file = DoorSys({{19, "65535"}});
+    } else {
+      std::vector<std::string> lines(row.lines, "1");
+      lines[row.line - 1] = "65535";
+      file = Lines(lines);
+    }
+    test_support::WriteFile(drop / row.name, file);
+    ASSERT_EQ(StartWithDropPath(), StartupOutcome::kReady) << row.name;
+    EXPECT_EQ(DoorControl.TimeLeft, 32767) << row.name;
+    std::filesystem::remove(drop / row.name);
+  }
+}
+
 TEST_F(DropFileTest, DorinfoNamesAndComZero) {
   const struct {
     const char* name;
