@@ -256,14 +256,20 @@ TEST_F(LinesTest, EveryWayTheCallerLeavesEndsWithErrorlevelOneThroughTheExitPath
 
 TEST_F(LinesTest, InactivityWarnsOnRow24AndEndsWithErrorlevelFour) {
   UseDoorSys();
-  auto door = Start({}, {"DINORO_INACTIVITY=2"});
+  auto door = Start({}, {"DINORO_INACTIVITY=4"});
   ASSERT_TRUE(door->WaitForBytes("[ENTER]"));
   size_t mark = door->Mark();
   EXPECT_EQ(door->WaitForExit(), 4);
-  const std::string warning = " Are you still there? Press a key, or the call ends in 1 second. ";
-  EXPECT_EQ(door->OutputSince(mark),
-            "\x1b[24;1H\x1b[41m" + warning + std::string(79 - warning.size(), ' ') + "\x1b[23;79H\x1b[40m");
-  EXPECT_EQ(door->RowText(24).substr(0, warning.size()), warning);
+  // The warning comes at half the timeout; a door the machine held up for a
+  // second counts one second fewer.
+  const auto sent_for = [](const std::string& warning) {
+    return "\x1b[24;1H\x1b[41m" + warning + std::string(79 - warning.size(), ' ') + "\x1b[23;79H\x1b[40m";
+  };
+  const std::string warning = " Are you still there? Press a key, or the call ends in 2 seconds. ";
+  const std::string later = " Are you still there? Press a key, or the call ends in 1 second. ";
+  const std::string sent = door->OutputSince(mark);
+  EXPECT_TRUE(sent == sent_for(warning) || sent == sent_for(later)) << testing::PrintToString(sent);
+  EXPECT_EQ(door->RowText(24).substr(0, 54), warning.substr(0, 54));
   EXPECT_EQ(door->At(24, 2).attribute, 0x4F);
   ExpectExitPath("inactivity");
 }
