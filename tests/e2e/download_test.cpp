@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,8 +36,15 @@ int Shell(const std::string& command) { return std::system(command.c_str()); }
 
 // The name and state of a process and its parent, from /proc.
 bool ProcessStatus(pid_t process, std::string* name, char* state, pid_t* parent) {
-  std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // Read with plain calls: the process may end while it is read, and a
+  // stream would throw on that read error.
+  int descriptor = open(("/proc/" + std::to_string(process) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  char buffer[512];
+  ssize_t count = read(descriptor, buffer, sizeof buffer - 1);
+  close(descriptor);
+  if (count <= 0) return false;
+  std::string text(buffer, static_cast<size_t>(count));
   size_t open = text.find('(');
   size_t close = text.rfind(')');
   if (open == std::string::npos || close == std::string::npos || close + 4 >= text.size()) return false;
