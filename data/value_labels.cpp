@@ -6,23 +6,10 @@
 
 namespace data {
 
-namespace {
-
-// True when two texts are equal apart from the case of ASCII letters.
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (platform::FoldCase(a[i]) != platform::FoldCase(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 // Finds the value of a label text, 0 for a text that is no label of the table.
 int16_t ValueForLabel(const LabelTable& table, std::string_view text) {
   for (int16_t value = 1; value <= table.Count(); ++value) {
-    if (EqualIgnoringCase(LabelFor(table, value), text)) return value;
+    if (platform::EqualIgnoringCase(LabelFor(table, value), text)) return value;
   }
   return 0;
 }

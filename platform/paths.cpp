@@ -14,15 +14,6 @@
 namespace platform {
 namespace {
 
-// True when both names are equal once the letters A to Z are folded.
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
-}
-
 // True when an entry of that native path is there (a dangling link counts:
 // the name as spelled is taken).
 bool EntryExists(const std::string& native_path) {

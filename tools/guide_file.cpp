@@ -14,6 +14,7 @@
 #include "data/day_number.hpp"
 #include "data/packet_name.hpp"
 #include "data/value_labels.hpp"
+#include "platform/dos_names.hpp"
 #include "toolkit/cp437.hpp"
 
 namespace tools {
@@ -158,7 +159,7 @@ uint16_t ReadFlags(const json& value, const std::string& field, const std::vecto
     const FlagName* found = nullptr;
     for (const FlagName& name : names) {
       for (const std::string& spelling : name.words) {
-        if (word.is_string() && UpperCase(word.get<std::string>()) == UpperCase(spelling)) found = &name;
+        if (word.is_string() && platform::EqualIgnoringCase(word.get<std::string>(), spelling)) found = &name;
       }
     }
     if (found == nullptr) {
