@@ -1,5 +1,7 @@
-// The wall clock, settable by tests.
+// The wall clock, settable by tests, and the monotonic clock.
 #include "toolkit/clock.hpp"
+
+#include <time.h>
 
 namespace toolkit {
 namespace {
@@ -11,5 +13,11 @@ std::time_t fixed_time = 0;
 std::time_t Now() { return fixed_time != 0 ? fixed_time : std::time(nullptr); }
 
 void SetClockForTest(std::time_t fixed) { fixed_time = fixed; }
+
+long MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
 
 }  // namespace toolkit

@@ -1,5 +1,6 @@
-// The wall clock the door reads: today's date for listing expiry, the start
-// of the session for the drop-file write-back. Tests set it.
+// The clocks the toolkit reads: the wall clock (today's date for listing
+// expiry, the start of the session for the drop-file write-back), which
+// tests set, and the monotonic clock that waits and deadlines are measured on.
 #pragma once
 
 #include <ctime>
@@ -11,5 +12,9 @@ std::time_t Now();
 
 // Fixes the clock at the given time; 0 lets it run again.
 void SetClockForTest(std::time_t fixed);
+
+// Milliseconds on the monotonic clock: unmoved by changes to the wall clock,
+// so waits and deadlines hold whatever the host's time does.
+long MonotonicMs();
 
 }  // namespace toolkit

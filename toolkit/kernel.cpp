@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "toolkit/clock.hpp"
 #include "toolkit/colour_code.hpp"
 #include "toolkit/console.hpp"
 #include "toolkit/console_keys.hpp"
@@ -68,9 +69,7 @@ std::unique_ptr<Console> current_console;
 
 long MonotonicSeconds() {
   if (fixed_monotonic_seconds >= 0) return fixed_monotonic_seconds;
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long>(now.tv_sec);
+  return MonotonicMs() / 1000;
 }
 
 void NoteHangUpSignal(int) { hang_up_signal = 1; }
@@ -415,13 +414,10 @@ void DoorKernel() {
 
 void DoorSleep(int milliseconds) {
   EnsureStarted();
-  timespec start{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
+  const long start = MonotonicMs();
   for (;;) {
     DoorKernel();
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    long elapsed = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    long elapsed = MonotonicMs() - start;
     if (elapsed >= milliseconds) return;
     WaitForInput(static_cast<int>(milliseconds - elapsed));
   }

@@ -1,18 +1,9 @@
 // What every line shares: dropping the caller's input until the line is quiet.
 #include "toolkit/line.hpp"
 
-#include <time.h>
+#include "toolkit/clock.hpp"
 
 namespace toolkit {
-namespace {
-
-long MonotonicMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
-
-}  // namespace
 
 void Line::DiscardUntilQuiet(int quiet_ms, int max_ms) {
   const long give_up = MonotonicMs() + max_ms;

@@ -9,16 +9,12 @@
 
 #include <cerrno>
 
+#include "toolkit/clock.hpp"
+
 namespace toolkit {
 namespace {
 
 constexpr long kDrainPollMs = 20;
-
-long NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
 
 }  // namespace
 
@@ -44,11 +40,11 @@ bool WriteFully(int descriptor, const uint8_t* bytes, size_t length, int stall_m
 // the same request on Linux) on a socket. tcdrain is not used: it can wait
 // for ever on a line whose flow control has stopped it.
 void WaitUntilSent(int descriptor, int timeout_ms) {
-  long deadline = NowMs() + timeout_ms;
+  long deadline = MonotonicMs() + timeout_ms;
   for (;;) {
     int waiting = 0;
     if (ioctl(descriptor, TIOCOUTQ, &waiting) != 0 || waiting <= 0) return;
-    if (NowMs() >= deadline) return;
+    if (MonotonicMs() >= deadline) return;
     timespec pause{0, kDrainPollMs * 1000000L};
     nanosleep(&pause, nullptr);
   }
