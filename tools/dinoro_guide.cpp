@@ -21,6 +21,7 @@
 #include "platform/exclusive_open.hpp"
 #include "tools/guide_file.hpp"
 #include "tools/stored_zip.hpp"
+#include "transfer/viewer.hpp"
 
 namespace {
 
@@ -198,7 +199,9 @@ int Build(const std::string& guide_path, const fs::path& door) {
   std::string failure;
   for (const tools::GuideRestaurant& restaurant : guide.restaurants) {
     std::vector<fs::path> screens;
-    for (const char* screen : tools::kPacketScreens) screens.push_back(fs::path(restaurant.screens_directory) / screen);
+    for (const char* screen : transfer::RestaurantFileNames) {
+      screens.push_back(fs::path(restaurant.screens_directory) / screen);
+    }
     fs::path archive = door / "packet" / (tools::StoredPacketName(restaurant.record) + ".dnr");
     if (!BuildArchive(archive, screens, failure)) break;
   }

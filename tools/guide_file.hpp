@@ -10,9 +10,6 @@
 
 namespace tools {
 
-// The five screens of every packet, in the order they are stored.
-inline const char* const kPacketScreens[] = {"restad.ans", "menu1.ans", "menu2.ans", "map.ans", "host.ans"};
-
 struct GuideRestaurant {
   data::RestaurantRecord record;
   std::string screens_directory;  // where the five screens are
