@@ -270,10 +270,16 @@ void SendToCaller(const void* bytes, size_t length) {
   if (!line->Write(static_cast<const uint8_t*>(bytes), length)) DoorExit(1, false);
 }
 
+bool IsStopKey(char key) {
+  constexpr char kControlC = 3;
+  constexpr char kControlK = 11;
+  constexpr char kControlX = 24;
+  return (key | 0x20) == 's' || key == kControlC || key == kControlK || key == kControlX;
+}
+
 void QueueKey(char key) {
-  char lower = static_cast<char>(key | 0x20);
-  if (lower == 'p') kernel.pending_request = 'p';
-  if (lower == 's' || key == 3 || key == 11 || key == 24) kernel.pending_request = 's';
+  if ((key | 0x20) == 'p') kernel.pending_request = 'p';
+  if (IsStopKey(key)) kernel.pending_request = 's';
   kernel.last_key_seconds = MonotonicSeconds();
   if (kernel.inactivity_warned) kernel.clear_warning_row = true;
   kernel.inactivity_warned = false;

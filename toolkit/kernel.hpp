@@ -24,6 +24,10 @@ bool KeyWaiting();
 char TakeKey();
 void FlushInput();
 
+// True for the keys that stop a screen file: 's' in either case, Ctrl-C,
+// Ctrl-K and Ctrl-X.
+bool IsStopKey(char key);
+
 // The pause ('p') or stop ('s') request typed while a screen file is sent;
 // 0 for none.
 char PendingRequest();

@@ -17,9 +17,6 @@
 namespace toolkit {
 namespace {
 
-constexpr char kControlC = 3;
-constexpr char kControlK = 11;
-constexpr char kControlX = 24;
 constexpr uint8_t kFirstLineCount = 2;
 
 struct ScreenFile {
@@ -96,21 +93,17 @@ bool AskToContinue(bool* page_pausing) {
   DoorDisplayString(kContinuePrompt);
   DoorSetAttribute(noted);
   bool go_on = true;
-  for (bool answered = false; !answered;) {
+  for (;;) {
     const char key = DoorGetKey(true);
-    answered = true;
-    switch (key) {
-      case 'Y': case 'y': case '\r': case ' ':
-        break;
-      case '=':
-        *page_pausing = false;
-        break;
-      case 'N': case 'n': case 'S': case 's': case kControlC: case kControlK: case kControlX:
-        DiscardWaitingOutput();
-        go_on = false;
-        break;
-      default:
-        answered = false;
+    if (key == 'Y' || key == 'y' || key == '\r' || key == ' ') break;
+    if (key == '=') {
+      *page_pausing = false;
+      break;
+    }
+    if (key == 'N' || key == 'n' || IsStopKey(key)) {
+      DiscardWaitingOutput();
+      go_on = false;
+      break;
     }
   }
   constexpr size_t kPromptLength = sizeof kContinuePrompt - 1;
