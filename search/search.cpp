@@ -18,6 +18,20 @@ namespace {
 
 constexpr int kLevels = 5;
 
+// The results window's lines, level 5 first; their blanks around the
+// colour codes differ from line to line, as the caller sees them.
+constexpr const char* kLevelLines[kLevels] = {
+    "`bright white`%d`bright magenta` Restaurants match `bright white`5/5 `bright magenta`of your preferences.",
+    "`bright white`%d`bright magenta` Restaurants match `bright white`4/5`bright magenta` (or more) of your "
+    "preferences.",
+    "`bright white`%d`bright magenta` Restaurants match `bright white`3/5`bright magenta` (or more) of your "
+    "preferences.",
+    "`bright white`%d`bright magenta` Restaurants match `bright white`2/5`bright magenta` (or more) of your "
+    "preferences.",
+    "`bright white`%d`bright magenta` Restaurants match `bright white`1/5 `bright magenta`(or more) of your "
+    "preferences.",
+};
+
 // True when the preference is none (0) or equals the record's field.
 bool Meets(int16_t preference, uint16_t field) {
   return preference == 0 || static_cast<uint16_t>(preference) == field;
@@ -52,8 +66,8 @@ int16_t ScoreRestaurant(const data::RestaurantRecord& record, const PreferenceSe
 void SearchRestaurants() {
   int16_t level_counts[kLevels + 1] = {};  // index = level
   const PreferenceSet preferences = EnterPreferences();
+  const int32_t today = data::ListingDay(data::Today());
   for (int16_t k = 1; k <= data::RestaurantCount; ++k) {
-    const int32_t today = data::ListingDay(data::Today());
     MatchScore[k] = ScoreRestaurant(data::RestaurantTable[k], preferences, today);
     for (int level = 1; level <= MatchScore[k]; ++level) ++level_counts[level];
   }
@@ -69,26 +83,11 @@ int16_t ShowSearchResults(int16_t level1, int16_t level2, int16_t level3, int16_
   PopupWindow* window = DoorWindowCreate(10, 9, 70, 16, "Your search results are:", 9, 10, 11, 0);
   if (window == nullptr) return 0;
   DoorSetColour(13, 0);
-  DoorSetCursor(10, 12);
-  DoorPrintf("`bright white`%d`bright magenta` Restaurants match `bright white`5/5 `bright magenta`of your "
-             "preferences.",
-             level5);
-  DoorSetCursor(11, 12);
-  DoorPrintf("`bright white`%d`bright magenta` Restaurants match `bright white`4/5`bright magenta` (or more) of "
-             "your preferences.",
-             level4);
-  DoorSetCursor(12, 12);
-  DoorPrintf("`bright white`%d`bright magenta` Restaurants match `bright white`3/5`bright magenta` (or more) of "
-             "your preferences.",
-             level3);
-  DoorSetCursor(13, 12);
-  DoorPrintf("`bright white`%d`bright magenta` Restaurants match `bright white`2/5`bright magenta` (or more) of "
-             "your preferences.",
-             level2);
-  DoorSetCursor(14, 12);
-  DoorPrintf("`bright white`%d`bright magenta` Restaurants match `bright white`1/5 `bright magenta`(or more) of "
-             "your preferences.",
-             level1);
+  const int16_t counts[kLevels] = {level5, level4, level3, level2, level1};
+  for (int line = 0; line < kLevels; ++line) {
+    DoorSetCursor(10 + line, 12);
+    DoorPrintf(kLevelLines[line], counts[line]);
+  }
   DoorSetCursor(15, 17);
   DoorSetColour(14, 0);
   DoorDisplayString("Which list would you like to see? (5,4,3,2,1) ");
