@@ -2,8 +2,6 @@
 // action leaves the screen as it wants it.
 #include "door/main_loop.hpp"
 
-#include "data/restaurant_panel.hpp"
-#include "data/restaurant_table.hpp"
 #include "door/enter_prompt.hpp"
 #include "door/main_screen.hpp"
 #include "door/not_implemented.hpp"
@@ -18,17 +16,11 @@ namespace {
 
 constexpr char kHelpScreen[] = "help.ans";
 
-// The main screen drawn afresh, with the current restaurant's panel over it.
-void RedrawWithPanel() {
-  DrawMainScreen();
-  data::ShowCurrentRestaurant(data::CurrentRestaurant);
-}
-
 // The help screen goes straight over the main screen, which is drawn afresh after it.
 void ShowHelp() {
   DoorSendFile(kHelpScreen);
   WaitForEnter();
-  RedrawWithPanel();
+  DrawMainScreenWithPanel();
 }
 
 }  // namespace
@@ -36,7 +28,7 @@ void ShowHelp() {
 bool ActOnKey(char key) {
   switch (key) {
     case 'R':
-      RedrawWithPanel();
+      DrawMainScreenWithPanel();
       return true;
     case 'C':
       search::SearchRestaurants();

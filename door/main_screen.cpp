@@ -1,9 +1,11 @@
 // The main screen, drawn step by step with the toolkit's output operations.
-// Reads RestaurantCount; touches nothing else.
+// Reads RestaurantCount and, for the panel, CurrentRestaurant; touches
+// nothing else.
 #include "door/main_screen.hpp"
 
 #include <array>
 
+#include "data/restaurant_panel.hpp"
 #include "data/restaurant_table.hpp"
 #include "door/door_notice.hpp"
 #include "toolkit/door_toolkit.hpp"
@@ -151,6 +153,11 @@ void DrawMainScreen() {
   DrawKeys();
   DoorSetCursor(16, 58);
   DoorPrintf("%s", kHelpHint);
+}
+
+void DrawMainScreenWithPanel() {
+  DrawMainScreen();
+  data::ShowCurrentRestaurant(data::CurrentRestaurant);
 }
 
 void DrawLegendAndBanner() {

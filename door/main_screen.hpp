@@ -9,6 +9,10 @@ namespace door {
 // panel. Leaves the cursor behind the Help hint on row 16, in bright green.
 void DrawMainScreen();
 
+// DrawMainScreen, then the current restaurant's panel over it (none while no
+// restaurant is current).
+void DrawMainScreenWithPanel();
+
 // The dark grey legends of the stats box and the white-on-red banner on row 22.
 void DrawLegendAndBanner();
 

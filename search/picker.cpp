@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "data/packet_name.hpp"
-#include "data/restaurant_panel.hpp"
 #include "data/restaurant_table.hpp"
 #include "door/main_screen.hpp"
 #include "door/work_directory.hpp"
@@ -113,8 +112,7 @@ void PickRestaurant() {
   DoorWindowRemove(window);
   if (chosen) TakePick(data::MatchList[view.Highlighted()]);
   DoorSetColour(7, 0);
-  door::DrawMainScreen();
-  if (data::CurrentRestaurant > 0) data::ShowCurrentRestaurant(data::CurrentRestaurant);
+  door::DrawMainScreenWithPanel();
 }
 
 // The three rows: the highlighted name in white, the others in grey.

@@ -4,8 +4,6 @@
 
 #include <cstdio>
 
-#include "data/restaurant_panel.hpp"
-#include "data/restaurant_table.hpp"
 #include "door/enter_prompt.hpp"
 #include "door/main_screen.hpp"
 #include "door/work_directory.hpp"
@@ -44,8 +42,7 @@ void ViewRestaurantFile(const char* path) {
   if (DoorSendFile(path) == 0) window = ShowFileNotFound();
   door::WaitForEnter();
   if (window != nullptr) DoorWindowRemove(window);
-  door::DrawMainScreen();
-  data::ShowCurrentRestaurant(data::CurrentRestaurant);
+  door::DrawMainScreenWithPanel();
 }
 
 // WORKDIR + "\" + the key's file name.
