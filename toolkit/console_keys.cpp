@@ -1,10 +1,10 @@
 // Console key decoding: xterm and VT220 function and cursor key sequences.
 #include "toolkit/console_keys.hpp"
 
+#include "toolkit/terminal_codes.hpp"
+
 namespace toolkit {
 namespace {
-
-constexpr uint8_t kEscape = 27;
 
 // "ESC [ n ~" numbers of F1 to F10 (11-15, 17-21).
 int FunctionKeyOfTildeNumber(int number) {

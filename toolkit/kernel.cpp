@@ -15,7 +15,6 @@
 #include <cstring>
 
 #include "toolkit/clock.hpp"
-#include "toolkit/colour_code.hpp"
 #include "toolkit/console.hpp"
 #include "toolkit/console_keys.hpp"
 #include "toolkit/door_toolkit.hpp"
@@ -24,12 +23,12 @@
 #include "toolkit/process_end.hpp"
 #include "toolkit/startup.hpp"
 #include "toolkit/status_line.hpp"
+#include "toolkit/terminal_codes.hpp"
 
 namespace toolkit {
 namespace {
 
 constexpr size_t kKeyQueueSize = 256;
-constexpr uint8_t kEscape = 27;
 constexpr long kDefaultInactivitySeconds = 300;
 constexpr long kLongestInactivitySeconds = 86400;
 constexpr long kInactivityWarningSeconds = 60;
@@ -38,7 +37,6 @@ constexpr std::array<long, 3> kTimeWarningSeconds = {300, 120, 60};
 constexpr int kWarningRow = 24;
 constexpr size_t kWarningWidth = 79;  // short of column 80, so no terminal wraps or scrolls
 constexpr uint8_t kWarningAttribute = 0x4F;  // bright white on red
-constexpr uint8_t kPlainAttribute = 0x07;
 
 struct KernelState {
   bool started = false;
@@ -169,7 +167,7 @@ void WriteWarningRow(const char* text, uint8_t attribute) {
   DoorSetAttribute(attribute);
   DoorDisplay(row_text, kWarningWidth, false);  // the local screen's row 24 is the status line
   DoorSetCursor(row, column);
-  DoorSetAttribute(attribute_before >= 0 ? attribute_before : kPlainAttribute);
+  DoorSetAttribute(attribute_before >= 0 ? attribute_before : kBlankAttribute);
 }
 
 // The 5, 2 and 1 minute warnings, each once, as the time left passes them;
@@ -212,7 +210,7 @@ void CheckTimers() {
     WriteWarningRow(warning, kWarningAttribute);
   } else if (kernel.clear_warning_row) {
     kernel.clear_warning_row = false;
-    WriteWarningRow("", kPlainAttribute);
+    WriteWarningRow("", kBlankAttribute);
   }
 }
 

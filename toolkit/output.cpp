@@ -10,13 +10,10 @@
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel.hpp"
 #include "toolkit/local_screen.hpp"
+#include "toolkit/terminal_codes.hpp"
 
 namespace {
 
-constexpr uint8_t kAvatarCommand = 22;
-constexpr uint8_t kAvatarSetAttribute = 1;
-constexpr uint8_t kAvatarCursorPosition = 8;
-constexpr char kFormFeed = '\f';
 constexpr size_t kFormatBufferSize = 512;
 
 char* FormatBuffer = nullptr;
@@ -41,7 +38,7 @@ void DoorSetAttribute(int attribute) {
   switch (toolkit::CurrentCallerMode()) {
     case toolkit::CallerMode::kAvatar: {
       if (next == CurrentAttribute) return;
-      const uint8_t bytes[] = {kAvatarCommand, kAvatarSetAttribute, next};
+      const uint8_t bytes[] = {toolkit::kAvatarIntroducer, toolkit::kAvatarSetAttribute, next};
       toolkit::SendToCaller(bytes, sizeof bytes);
       TakeAttribute(next);
       return;
@@ -69,7 +66,7 @@ void DoorSetCursor(int row, int column) {
   }
   switch (toolkit::CurrentCallerMode()) {
     case toolkit::CallerMode::kAvatar: {
-      const uint8_t bytes[] = {kAvatarCommand, kAvatarCursorPosition, static_cast<uint8_t>(row),
+      const uint8_t bytes[] = {toolkit::kAvatarIntroducer, toolkit::kAvatarCursorPosition, static_cast<uint8_t>(row),
                                static_cast<uint8_t>(column)};
       toolkit::SendToCaller(bytes, sizeof bytes);
       break;
@@ -142,7 +139,7 @@ void DoorClearScreen() {
     static const char kRipReset[] = "!|*!|w0000270M12";
     toolkit::SendToCaller(kRipReset, sizeof kRipReset - 1);
   }
-  toolkit::SendToCaller(&kFormFeed, 1);
+  toolkit::SendToCaller(&toolkit::kFormFeed, 1);
   toolkit::LocalScreen().ClearTextWindow();
   int16_t in_effect = CurrentAttribute;
   CurrentAttribute = -1;

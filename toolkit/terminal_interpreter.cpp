@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "toolkit/terminal_codes.hpp"
+
 namespace toolkit {
 
 // A parameter's value: missing_value when it was left out, else at least minimum.
@@ -23,11 +25,7 @@ namespace {
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kTab = 9;
 constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kFormFeed = 12;
 constexpr uint8_t kCarriageReturn = 13;
-constexpr uint8_t kAvatarIntroducer = 22;  // ^V
-constexpr uint8_t kAvatarRepeat = 25;      // ^Y
-constexpr uint8_t kEscape = 27;
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr uint8_t kBrightBit = 0x08;
 
@@ -248,18 +246,18 @@ bool AvatarIgnored(ScreenModel&, const uint8_t*) { return false; }
 
 // What follows 22, sorted by code; a code not listed drops itself and the 22.
 constexpr std::array kAvatarCommands = {
-    AvatarCommand{1, 1, false, AvatarSetAttribute},
+    AvatarCommand{kAvatarSetAttribute, 1, false, AvatarSetAttribute},
     AvatarCommand{2, 0, false, AvatarBlinkOn},
     AvatarCommand{3, 0, false, [](ScreenModel& s, const uint8_t*) { s.MoveCursorBy(-1, 0); return false; }},
     AvatarCommand{4, 0, false, [](ScreenModel& s, const uint8_t*) { s.MoveCursorBy(1, 0); return false; }},
     AvatarCommand{5, 0, false, [](ScreenModel& s, const uint8_t*) { s.MoveCursorBy(0, -1); return false; }},
     AvatarCommand{6, 0, false, [](ScreenModel& s, const uint8_t*) { s.MoveCursorBy(0, 1); return false; }},
     AvatarCommand{7, 0, false, [](ScreenModel& s, const uint8_t*) { s.ClearToEndOfLine(); return false; }},
-    AvatarCommand{8, 2, false, AvatarCursorPosition},
+    AvatarCommand{kAvatarCursorPosition, 2, false, AvatarCursorPosition},
     AvatarCommand{9, 0, false, AvatarIgnored},   // insert mode on
     AvatarCommand{10, 5, false, AvatarIgnored},  // scroll area up: lines, x1, y1, x2, y2
     AvatarCommand{11, 5, false, AvatarIgnored},  // scroll area down, likewise
-    AvatarCommand{12, 3, false, AvatarClearArea},
+    AvatarCommand{kAvatarClearArea, 3, false, AvatarClearArea},
     AvatarCommand{13, 4, false, AvatarFillArea},
     AvatarCommand{25, 1, true, AvatarRepeatPattern},
 };

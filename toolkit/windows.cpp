@@ -12,6 +12,7 @@
 #include "toolkit/kernel.hpp"
 #include "toolkit/line.hpp"
 #include "toolkit/local_screen.hpp"
+#include "toolkit/terminal_codes.hpp"
 
 namespace toolkit {
 namespace {
@@ -33,9 +34,6 @@ constexpr BoxCharacters kBoxChars{
     static_cast<char>(192), static_cast<char>(217), static_cast<char>(196), static_cast<char>(179),
 };
 
-constexpr uint8_t kAvatarCommand = 22;
-constexpr uint8_t kAvatarClearArea = 12;
-constexpr uint8_t kAvatarRepeat = 25;
 constexpr int kLongestRepeat = 255;
 constexpr uint8_t kBackgroundBits = 0x70;
 // Unchanged cells a restore sends again rather than moving the cursor across.
@@ -76,7 +74,7 @@ uint8_t FillAttribute(int attribute) {
 // AVATAR 22 12: blanks rows x columns cells from the cursor in the attribute,
 // which stays in effect on the caller's terminal (and so in CurrentAttribute).
 void SendClearArea(uint8_t attribute, int rows, int columns) {
-  const char fill[] = {static_cast<char>(kAvatarCommand), static_cast<char>(kAvatarClearArea),
+  const char fill[] = {static_cast<char>(kAvatarIntroducer), static_cast<char>(kAvatarClearArea),
                        static_cast<char>(attribute), static_cast<char>(rows), static_cast<char>(columns)};
   DoorDisplay(fill, sizeof fill, true);
 }
