@@ -29,10 +29,6 @@ inline constexpr LabelTable SeatingSizeLabels{kSeatingSizeTexts};
 inline constexpr LabelTable YesNoLabels{kYesNoTexts};
 inline constexpr LabelTable AttireLabels{kAttireTexts};
 
-// Codes of the yes/no and attire tables.
-constexpr uint16_t CodeYes = 1, CodeNo = 2;
-constexpr uint16_t CodeFormal = 1, CodeCasual = 2;
-
 // The label of a value, or null for 0, a negative value or one beyond the table.
 constexpr const char* LabelFor(const LabelTable& table, int value) {
   if (value < 1 || value > table.Count()) return nullptr;

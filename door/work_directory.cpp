@@ -3,6 +3,7 @@
 #include "door/work_directory.hpp"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/directory_search.hpp"
 #include "platform/paths.hpp"
@@ -42,7 +43,5 @@ void EmptyWorkDirectory() {
 
 // Before-exit hook.
 void CleanUpOnExit() { EmptyWorkDirectory(); }
-
-const std::string& DoorDirectory() { return door_directory; }
 
 }  // namespace door

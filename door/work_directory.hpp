@@ -2,8 +2,6 @@
 // at start-up, emptied before each unpacking and when the door ends.
 #pragma once
 
-#include <string>
-
 namespace door {
 
 // ".\temp\" and up to five digits of the node number, terminated.
@@ -25,8 +23,5 @@ void EmptyWorkDirectory();
 
 // The door's before-exit hook: empties the work directory.
 void CleanUpOnExit();
-
-// The door's directory as remembered at start-up (absolute, native).
-const std::string& DoorDirectory();
 
 }  // namespace door
