@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "toolkit/drop_file.hpp"
 #include "toolkit/drop_file_exitinfo.hpp"
 #include "toolkit/drop_file_text.hpp"
+#include "toolkit/line_output.hpp"
 
 namespace toolkit {
 namespace {
@@ -290,18 +290,6 @@ bool IsExitInfo(DropFileKind kind) {
          kind == DropFileKind::kExitInfoExtension || kind == DropFileKind::kExitInfoExtended;
 }
 
-// Writes all bytes to a descriptor.
-bool WriteAll(int descriptor, const std::string& contents) {
-  size_t done = 0;
-  while (done < contents.size()) {
-    const ssize_t wrote = ::write(descriptor, contents.data() + done, contents.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<size_t>(wrote);
-  }
-  return true;
-}
-
 // Flushes a directory's entries to the disk, so that a rename in it lasts.
 void SyncDirectoryOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -344,7 +332,8 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& contents)
   if (descriptor < 0) return false;
   struct stat original {};
   if (::stat(path.c_str(), &original) == 0) ::fchmod(descriptor, original.st_mode & 07777);
-  const bool written = WriteAll(descriptor, contents) && ::fsync(descriptor) == 0;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(contents.data());
+  const bool written = WriteFully(descriptor, bytes, contents.size(), 0) && ::fsync(descriptor) == 0;
   const bool closed = ::close(descriptor) == 0;
   if (!written || !closed || ::rename(temporary.data(), path.c_str()) != 0) {
     ::unlink(temporary.data());

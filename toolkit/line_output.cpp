@@ -1,4 +1,4 @@
-// Writing to a line's descriptor and draining it. Touches only the
+// Writing to a descriptor and draining a line's. Touches only the
 // descriptor given.
 #include "toolkit/line_output.hpp"
 

@@ -1,5 +1,6 @@
-// Output helpers shared by the lines over descriptors and serial devices:
-// writing everything, and waiting until what was written has left.
+// Output helpers for descriptors: writing everything (the lines, the
+// console, the drop-file write-back), and waiting until what a line wrote
+// has left.
 #pragma once
 
 #include <cstddef>

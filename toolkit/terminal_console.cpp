@@ -8,13 +8,13 @@
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "toolkit/console_keys.hpp"
 #include "toolkit/cp437.hpp"
 #include "toolkit/kernel.hpp"
+#include "toolkit/line_output.hpp"
 
 namespace toolkit {
 namespace {
@@ -99,14 +99,9 @@ class TerminalConsole final : public Console {
     attribute_sent_ = attribute;
   }
 
+  // A console that cannot be written is not the caller's loss: nothing waits for it.
   void Send(const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t written = ::write(output_, bytes.data() + done, bytes.size() - done);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return;  // a console that cannot be written is not the caller's loss
-      done += static_cast<size_t>(written);
-    }
+    WriteFully(output_, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 0);
   }
 
   int input_;
