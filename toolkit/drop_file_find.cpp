@@ -153,14 +153,6 @@ std::vector<std::string> SearchDirectories(const std::string& drop_path) {
   return directories;
 }
 
-// The directory part of a path ("." for a bare name).
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // The drop path resolved to a readable file: as spelled, or its last part
 // matched without regard to case; empty when it names no such file.
 std::string DropPathAsFile(const std::string& drop_path) {
@@ -213,6 +205,13 @@ void PerNodeDorinfoName(uint16_t node, char name[13]) {
     letter = static_cast<char>(node + 55);
   }
   std::snprintf(name, 13, "DORINFO%c.DEF", letter);
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
 }
 
 std::string FindReadableFileIgnoringCase(const std::string& directory, const char* name) {

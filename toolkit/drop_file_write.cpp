@@ -17,6 +17,7 @@
 #include "toolkit/door_control.hpp"
 #include "toolkit/drop_file.hpp"
 #include "toolkit/drop_file_exitinfo.hpp"
+#include "toolkit/drop_file_find.hpp"
 #include "toolkit/drop_file_text.hpp"
 #include "toolkit/line_output.hpp"
 
@@ -292,9 +293,7 @@ bool IsExitInfo(DropFileKind kind) {
 
 // Flushes a directory's entries to the disk, so that a rename in it lasts.
 void SyncDirectoryOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+  const int descriptor = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY);
   if (descriptor < 0) return;
   ::fsync(descriptor);
   ::close(descriptor);
