@@ -50,7 +50,6 @@ int main(int argument_count, char** argument_vector) {
   SetHooks();
   DoorInit();
   PutStatusLineNotice();
-  // Loads master.dat and fills MatchList with every restaurant in file order.
   data::LoadRestaurants();
   door::CreateWorkDirectory();
   ShowTitleScreen();

@@ -98,6 +98,7 @@ void WriteAt(const Placed& placed) {
   DoorDisplayString(placed.text);
 }
 
+// Writes each text of the table at its place, in the colour in effect.
 template <size_t Count>
 void WriteAll(const std::array<Placed, Count>& texts) {
   for (const Placed& placed : texts) WriteAt(placed);

@@ -38,6 +38,7 @@ std::string FindEntryIgnoringCase(const std::string& directory, std::string_view
   return best;
 }
 
+// A DOS path separates its components with backslashes; slashes are taken too.
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace

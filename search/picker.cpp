@@ -33,7 +33,7 @@ struct PickView {
 void MoveDown(PickView& view) {
   if (view.cursor_row < kViewRows && view.Highlighted() < data::MatchCount) {
     ++view.cursor_row;
-  } else if (view.top + 2 < data::MatchCount) {
+  } else if (view.top + kViewRows - 1 < data::MatchCount) {
     ++view.top;
   }
 }
