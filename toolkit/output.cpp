@@ -109,13 +109,11 @@ void DoorPrintf(const char* format, ...) {
 
   const char* text = FormatBuffer;
   const char* run = text;
-  bool code_seen = false;
   for (const char* position = text; *position != '\0';) {
     if (*position != toolkit::kColourDelimiter) {
       ++position;
       continue;
     }
-    code_seen = true;
     SendRun(run, static_cast<size_t>(position - run));
     ++position;
     if (*position == '\0') return;  // a lone backtick at the very end is dropped
@@ -125,10 +123,6 @@ void DoorPrintf(const char* format, ...) {
     if (*position == '\0') return;
     ++position;
     run = position;
-  }
-  if (!code_seen) {
-    DoorDisplayString(text);
-    return;
   }
   SendRun(run, std::strlen(run));
 }
