@@ -22,9 +22,6 @@ constexpr int kFlashingIndex = 11;
 constexpr uint8_t kBrightBit = 0x08;
 constexpr uint8_t kFlashingBit = 0x80;
 
-// PC colour number to the SGR foreground parameter; background is +10.
-constexpr std::array<int, 8> kAnsiForeground = {30, 34, 32, 36, 31, 35, 33, 37};
-
 bool IsWordSeparator(char c) { return c == ' ' || c == '\t' || c == kColourDelimiter || c == '\0'; }
 
 // Index of a word in kColourNames (first 39 characters, upper case), -1 if none.
@@ -91,8 +88,8 @@ size_t BuildAnsiColourChange(int16_t current, uint8_t next, char* out) {
     if (next_flashing && !(current & kFlashingBit)) parameters[count++] = 5;
     if (next_bright && !(current & kBrightBit)) parameters[count++] = 1;
   }
-  if (current < 0 || (current & 0x07) != (next & 0x07)) parameters[count++] = kAnsiForeground[next & 0x07];
-  if (current < 0 || (current & 0x70) != (next & 0x70)) parameters[count++] = kAnsiForeground[(next >> 4) & 0x07] + 10;
+  if (current < 0 || (current & 0x07) != (next & 0x07)) parameters[count++] = 30 + kAnsiColourOfPc[next & 0x07];
+  if (current < 0 || (current & 0x70) != (next & 0x70)) parameters[count++] = 40 + kAnsiColourOfPc[(next >> 4) & 0x07];
   if (count == 0) return 0;
 
   size_t length = 0;

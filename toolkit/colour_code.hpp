@@ -2,12 +2,17 @@
 // functions, no line and no screen.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 namespace toolkit {
 
 constexpr char kColourDelimiter = '`';
+
+// The ANSI colour number of each PC colour number (blue is 1 on the PC, 4 in
+// ANSI). The table is its own inverse: it also gives an ANSI number's PC colour.
+inline constexpr std::array<uint8_t, 8> kAnsiColourOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Parses the words of a colour code starting just behind its opening
 // backtick. Returns the attribute; *stop receives the offset of the closing

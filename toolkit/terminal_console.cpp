@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "toolkit/colour_code.hpp"
 #include "toolkit/console_keys.hpp"
 #include "toolkit/cp437.hpp"
 #include "toolkit/kernel.hpp"
@@ -18,9 +19,6 @@
 
 namespace toolkit {
 namespace {
-
-// PC colour number to the ANSI colour number.
-constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
 class TerminalConsole final : public Console {
  public:
@@ -94,8 +92,8 @@ class TerminalConsole final : public Console {
     out += "\x1b[0";
     if (attribute & 0x08) out += ";1";
     if (attribute & 0x80) out += ";5";
-    out += ";3" + std::to_string(kAnsiColour[attribute & 7]);
-    out += ";4" + std::to_string(kAnsiColour[(attribute >> 4) & 7]) + "m";
+    out += ";3" + std::to_string(kAnsiColourOfPc[attribute & 7]);
+    out += ";4" + std::to_string(kAnsiColourOfPc[(attribute >> 4) & 7]) + "m";
     attribute_sent_ = attribute;
   }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "toolkit/colour_code.hpp"
 #include "toolkit/terminal_codes.hpp"
 
 namespace toolkit {
@@ -62,16 +63,14 @@ bool ExecuteControl(ScreenModel& screen, uint8_t code) {
 
 // ---- Meaning: ESC [ sequences ---------------------------------------------
 
-// ANSI colour number (the SGR parameter minus 30 or 40) to PC colour number.
-constexpr std::array<uint8_t, 8> kAnsiToPcColour = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // One SGR parameter applied to an attribute; parameters it does not know change nothing.
+// The colour parameters' ANSI numbers go to PC colours through kAnsiColourOfPc, its own inverse.
 uint8_t ApplyGraphicRendition(uint8_t attribute, int32_t parameter) {
   if (parameter >= 30 && parameter <= 37) {
-    return static_cast<uint8_t>((attribute & ~0x07) | kAnsiToPcColour[static_cast<size_t>(parameter - 30)]);
+    return static_cast<uint8_t>((attribute & ~0x07) | kAnsiColourOfPc[static_cast<size_t>(parameter - 30)]);
   }
   if (parameter >= 40 && parameter <= 47) {
-    return static_cast<uint8_t>((attribute & ~0x70) | kAnsiToPcColour[static_cast<size_t>(parameter - 40)] << 4);
+    return static_cast<uint8_t>((attribute & ~0x70) | kAnsiColourOfPc[static_cast<size_t>(parameter - 40)] << 4);
   }
   switch (parameter) {
     case 0: return kBlankAttribute;
