@@ -32,8 +32,8 @@ data::RestaurantRecord Restaurant(const char* name, const char* phone, uint16_t 
 class PanelTest : public ::testing::Test {
  protected:
   // Starts the door, picks the restaurant at the given list position (0 is
-  // the first) and waits until the panel has been drawn.
-  std::unique_ptr<DoorProcess> PickAt(int position) {
+  // the first) and waits until the panel's last bytes have come.
+  std::unique_ptr<DoorProcess> PickAt(int position, const std::string& panel_end) {
     auto door = std::make_unique<DoorProcess>(folder.path(), std::vector<std::string>{"-B", "38400", "-P", "0"});
     EXPECT_TRUE(door->WaitForBytes("[ENTER]"));
     size_t mark = door->Mark();
@@ -46,7 +46,7 @@ class PanelTest : public ::testing::Test {
     mark = door->Mark();
     door->Send("\r");
     EXPECT_TRUE(door->WaitForBytes(kMainScreenEnd, mark));
-    EXPECT_TRUE(door->WaitForText("Current Restaurant:  "));
+    EXPECT_TRUE(door->WaitForBytes(panel_end, mark));
     return door;
   }
 
@@ -69,7 +69,7 @@ class PanelTest : public ::testing::Test {
 TEST_F(PanelTest, ARestaurantOfferingEverythingLightsEveryWord) {
   folder.WriteMaster({Restaurant("The Everything Place, open all day and all night!", "3125550190", 7),
                       Restaurant("Nothing Offered", "7735550101", 0)});
-  auto door = PickAt(0);
+  auto door = PickAt(0, "\x1b[20;62HAmerican Express");
   EXPECT_TRUE(ShowsAt(*door, 5, 3, "Current Restaurant:  The Everything Place, open all day and all night!")) << door->RowText(5);
   EXPECT_TRUE(ShowsAt(*door, 6, 3, "Restaurant Phone Number: (312) 555-0190")) << door->RowText(6);
   EXPECT_TRUE(WordHasAttribute(*door, 5, 24, "The Everything Place", kWhite));
@@ -90,7 +90,7 @@ TEST_F(PanelTest, ARestaurantOfferingEverythingLightsEveryWord) {
 TEST_F(PanelTest, ARestaurantOfferingNothingLeavesTheLegendsDarkGrey) {
   folder.WriteMaster({Restaurant("The Everything Place", "3125550190", 7),
                       Restaurant("Nothing Offered", "7735550101", 0)});
-  auto door = PickAt(1);
+  auto door = PickAt(1, "\x1b[20;36HYes");
   EXPECT_TRUE(ShowsAt(*door, 5, 3, "Current Restaurant:  Nothing Offered")) << door->RowText(5);
   EXPECT_TRUE(ShowsAt(*door, 6, 3, "Restaurant Phone Number: (773) 555-0101")) << door->RowText(6);
   EXPECT_TRUE(WordHasAttribute(*door, 18, 52, "Breakfast   Lunch   Dinner", kDarkGrey));
