@@ -5,6 +5,7 @@
 #include "transfer/download.hpp"
 
 #include <cstdio>
+#include <string>
 
 #include "data/packet_name.hpp"
 #include "data/packet_summary.hpp"
@@ -21,8 +22,6 @@ namespace transfer {
 namespace {
 
 constexpr const char* kViewerArchive = "dnrview.zip";
-// From the work directory (.\temp\N) back to the door's directory.
-constexpr const char* kBackToDoorDirectory = "..\\..";
 
 // Clears the screen and shows whether the transfer went through.
 void ShowTransferResult(int transferred) {
@@ -78,12 +77,16 @@ void DownloadPacket() {
   const bool plain_name = data::PacketBaseName(data::RestaurantTable[data::CurrentRestaurant], base_name);
   // A summary that cannot be written is left out; the screens are still sent.
   if (plain_name) WriteTempDat();
+  // The way back is the door's directory by its full path, not "..\..":
+  // where .\temp is a link to another disk, two levels up from the work
+  // directory is not the door's directory.
+  const std::string door_directory = platform::CurrentDirectory();
   // Packing is done only inside the work directory: from anywhere else
   // "*.*" would take the door's own files.
   const bool in_work_directory = plain_name && platform::ChangeDirectory(door::WorkDirectory) == platform::Result::kOk;
   ShowTransferResult(in_work_directory ? PackAndSend(base_name) : 0);
   door::WaitForEnter();
-  if (in_work_directory) platform::ChangeDirectory(kBackToDoorDirectory);
+  if (in_work_directory) platform::ChangeDirectory(door_directory);
   door::DrawMainScreen();
 }
 

@@ -125,6 +125,18 @@ TEST_F(DownloadTest, ThePacketIsPackedAndSentFromTheWorkDirectory) {
   EXPECT_EQ(Screen().RowText(5).substr(23, 12), std::string(12, ' '));
 }
 
+TEST_F(DownloadTest, WithTempALinkToAnotherDiskTheDoorStillComesBackToItsDirectory) {
+  PickRestaurantNamed("PIZZA");
+  // The sysop keeps the scratch directories elsewhere, .\temp a link to them.
+  fs::create_directories(door.Path("ramdisk"));
+  fs::rename(door.Path("temp"), door.Path("ramdisk/temp"));
+  fs::create_directory_symlink(door.Path("ramdisk/temp"), door.Path("temp"));
+  ASSERT_TRUE(RunPaced({"", "z", "\r"}));
+  EXPECT_EQ(door.WorkingDirectoryOf("pkzip"), door.Root() + "/ramdisk/temp/3\n");
+  EXPECT_EQ(door.ArgumentsOf("DSZ"), "DSZ\nport\n1\nrestrict\nsz\nPIZZA.dnr\n");
+  EXPECT_EQ(fs::current_path().string(), door.Root());
+}
+
 TEST_F(DownloadTest, TheResultShowsOnAClearedScreenUntilEnter) {
   PickRestaurantNamed("PIZZA");
   ASSERT_FALSE(RunPaced({"", "x"}));
