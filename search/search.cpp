@@ -66,6 +66,8 @@ int16_t ScoreRestaurant(const data::RestaurantRecord& record, const PreferenceSe
 void SearchRestaurants() {
   int16_t level_counts[kLevels + 1] = {};  // index = level
   const PreferenceSet preferences = EnterPreferences();
+  // One listing day for the whole search: a search that runs across midnight
+  // still judges every listing by the same day.
   const int32_t today = data::ListingDay(data::Today());
   for (int16_t k = 1; k <= data::RestaurantCount; ++k) {
     MatchScore[k] = ScoreRestaurant(data::RestaurantTable[k], preferences, today);
