@@ -41,6 +41,7 @@ constexpr uint8_t kWarningAttribute = 0x4F;  // bright white on red
 struct KernelState {
   bool started = false;
   bool exiting = false;
+  bool after_carriage_return = false;  // the caller's last byte was CR
   std::array<char, kKeyQueueSize> keys{};
   size_t key_head = 0;
   size_t key_count = 0;
@@ -87,13 +88,17 @@ void InstallSignalHandlers() {
 
 // Takes the bytes the caller typed into the input queue. Cursor-key and
 // function-key sequences (ESC [ ... or ESC O x in one read) are dropped
-// whole, so an arrow key is not taken for Esc; NUL bytes carry no key.
-// Neither counts as activity: the door never asks the caller's terminal
-// anything, so only typed keys keep the call alive.
+// whole, so an arrow key is not taken for Esc; NUL bytes carry no key; the
+// LF of a terminal that sends CR LF for Enter is dropped, so one Enter never
+// answers two questions. None counts as activity: the door never asks the
+// caller's terminal anything, so only typed keys keep the call alive.
 void QueueCallerBytes(const uint8_t* bytes, int count) {
   for (int i = 0; i < count; ++i) {
     uint8_t byte = bytes[i];
     if (byte == 0) continue;
+    bool line_feed_of_enter = byte == '\n' && kernel.after_carriage_return;
+    kernel.after_carriage_return = byte == '\r';
+    if (line_feed_of_enter) continue;
     if (byte == kEscape && i + 1 < count && (bytes[i + 1] == '[' || bytes[i + 1] == 'O')) {
       i += 2;
       while (i < count && !(bytes[i] >= 0x40 && bytes[i] <= 0x7e)) ++i;

@@ -157,6 +157,17 @@ TEST_F(OutputTest, GetAnswerIgnoresOtherKeysAndCase) {
   EXPECT_EQ(TakeSent(), "");
 }
 
+TEST_F(OutputTest, OneEnterIsOneKeyWhetherCrLfOrLfAlone) {
+  TypeKeys("\r\n5\n\r\r\n");
+  const char* answers = "\n\r12345";
+  EXPECT_EQ(DoorGetAnswer(answers), '\r');
+  EXPECT_EQ(DoorGetAnswer(answers), '5') << "the LF of CR LF is no second Enter";
+  EXPECT_EQ(DoorGetAnswer(answers), '\n') << "an LF alone is Enter";
+  EXPECT_EQ(DoorGetAnswer(answers), '\r');
+  EXPECT_EQ(DoorGetAnswer(answers), '\r');
+  EXPECT_EQ(testing_support::RunUntilExit([] { DoorGetKey(true); }), 1) << "nothing was left but the LF";
+}
+
 TEST_F(OutputTest, CarrierLossEndsWithErrorlevelOne) {
   int errorlevel = testing_support::RunUntilExit([] { DoorGetKey(true); });
   EXPECT_EQ(errorlevel, 1);
