@@ -38,7 +38,8 @@ TEST_F(PreferencesTest, AnswersLandInFoodSeatingSmokingPriceAttireOrder) {
 
 TEST_F(PreferencesTest, EnterAndLineFeedMeanNoPreference) {
   PreferenceSet answers{9, 9, 9, 9, 9};
-  ASSERT_TRUE(Enter("\r\n\r\r\n", &answers));
+  // Carriage returns and line feeds alone; a CR LF pair is one Enter.
+  ASSERT_TRUE(Enter("\r\n\n\r\r\n\n", &answers));
   EXPECT_EQ(answers, (PreferenceSet{0, 0, 0, 0, 0}));
 }
 
