@@ -4,6 +4,7 @@
 // stream chosen for it, and EndProcess; nothing else.
 #include "toolkit/command_line.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
@@ -198,6 +199,14 @@ int TakeWords(char* setting, size_t capacity, int index, int argument_count, cha
   return index;
 }
 
+// Takes the -D path whole, or marks it as too long: a path cut to fit could
+// name another node's directory (node12 cut to node1), so it is never cut.
+void TakeDropFilePath(const char* value) {
+  const bool fits = std::strlen(value) < sizeof DoorControl.DropFilePath;
+  DoorControl.DropFilePathTooLong = !fits;
+  CopyCut(DoorControl.DropFilePath, sizeof DoorControl.DropFilePath - 1, fits ? value : "");
+}
+
 // Applies an option that takes one value argument; returns the index of that value.
 int ApplySingleValue(Option option, int index, int argument_count, char** argument_vector) {
   if (index + 1 >= argument_count) EndForMissingValue(ArgumentAt(argument_vector, index));
@@ -227,10 +236,10 @@ int ApplySingleValue(Option option, int index, int argument_count, char** argume
       DoorControl.SerialIrq = static_cast<uint8_t>(ParseDecimal(value));
       break;
     case Option::kDropFile:
-      CopyCut(DoorControl.DropFilePath, sizeof DoorControl.DropFilePath - 1, value);
+      TakeDropFilePath(value);
       break;
     case Option::kTimeLeft:
-      DoorControl.TimeLeft = static_cast<int16_t>(ParseDecimal(value));
+      DoorControl.TimeLeft = ParseMinutes(value);
       break;
     case Option::kSecurity:
       DoorControl.SecurityLevel = static_cast<int16_t>(ParseDecimal(value));
@@ -300,6 +309,10 @@ int64_t ParseDecimal(const char* text) {
     if (value <= kSaturation) value = value * 10 + (*text - '0');
   }
   return negative ? -value : value;
+}
+
+int16_t ParseMinutes(const char* text) {
+  return static_cast<int16_t>(std::clamp<int64_t>(ParseDecimal(text), INT16_MIN, INT16_MAX));
 }
 
 void CopyCut(char* destination, size_t capacity, const char* text) {

@@ -16,6 +16,11 @@ namespace toolkit {
 // unsigned 16-bit setting).
 int64_t ParseDecimal(const char* text);
 
+// Reads a number of minutes by the decimal rule, held within the signed
+// 16-bit range: a host's 65535 for "no limit" must not become -1, which
+// would end the session at once.
+int16_t ParseMinutes(const char* text);
+
 // Copies at most capacity characters of text into destination (which holds
 // capacity + 1 bytes) and terminates it.
 void CopyCut(char* destination, size_t capacity, const char* text);

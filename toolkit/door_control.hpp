@@ -39,6 +39,7 @@ struct DoorControlRecord {
   bool NoFossil;
   bool NoFifo;
   char DropFilePath[60];
+  bool DropFilePathTooLong;  // -D named a longer path; DropFilePath is then empty
   char UserName[36];
   int16_t TimeLeft;  // minutes
   int16_t SecurityLevel;

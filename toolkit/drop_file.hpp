@@ -54,7 +54,7 @@ constexpr int kDropLineLimit = 52;
 constexpr size_t kExitInfoRecordSize = 2363;
 
 // One line of a text drop file as read: its characters and its line end
-// ("\r\n", "\n", "\r", or empty for a last line without one).
+// ("\r\n", "\n\r", "\n", "\r", or empty for a last line without one).
 struct DropLine {
   char text[kDropLineCapacity + 1];
   uint16_t length;

@@ -19,14 +19,20 @@ const char* Line(int line) { return DropText(line); }
 // True when the file held line n.
 bool HasLine(int line) { return line <= DropFile().line_count; }
 
-// True when line 1 names a port the standard way: "COMn:", or "COMn" alone
-// in a file long enough to be the standard form (some hosts leave out the colon).
+// True when line 1 names a port the standard way: "COM" in any case, a port
+// number of any length and a colon (COM1:, com1:, COM10:), or the same
+// without the colon in a file long enough to be the standard form (some
+// hosts leave it out). A short form's line 1 is the caller's name.
 bool IsStandardForm(const TextFile& file) {
   const char* first = file.lines[0].text;
-  if (std::strncmp(first, "COM", 3) != 0) return false;
-  if (std::strlen(first) >= 5 && first[4] == ':') return true;
-  return std::strlen(first) == 4 && std::isdigit(static_cast<unsigned char>(first[3])) &&
-         file.lines.size() >= static_cast<size_t>(kRequiredLines);
+  if (!BeginsWithLetter(first, 'C') || !BeginsWithLetter(first + 1, 'O') || !BeginsWithLetter(first + 2, 'M')) {
+    return false;
+  }
+  const char* after_number = first + 3;
+  while (std::isdigit(static_cast<unsigned char>(*after_number))) ++after_number;
+  if (after_number == first + 3) return false;
+  if (*after_number == ':') return true;
+  return *after_number == '\0' && file.lines.size() >= static_cast<size_t>(kRequiredLines);
 }
 
 // Copies the physical lines into the state as DOOR.SYS numbers them: line 23

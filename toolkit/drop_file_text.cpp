@@ -2,7 +2,6 @@
 // field rules of the readers. Reads files; writes only the drop-file state.
 #include "toolkit/drop_file_text.hpp"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +20,22 @@ DropLine EmptyLine() {
   return line;
 }
 
+// Ends the line with the byte that ended it and, when the next byte is the
+// other of CR and LF, that one too: CR LF and LF CR are one end each.
+void TakeLineEnd(FILE* stream, long* bytes_left, int first, DropLine* line) {
+  const int other = first == '\r' ? '\n' : '\r';
+  line->end[0] = static_cast<char>(first);
+  line->end[1] = '\0';
+  const int next = *bytes_left > 0 ? std::getc(stream) : EOF;
+  if (next == other) {
+    --*bytes_left;
+    line->end[1] = static_cast<char>(other);
+    line->end[2] = '\0';
+  } else if (next != EOF) {
+    std::ungetc(next, stream);
+  }
+}
+
 // Reads one physical line; false at the end of the file with nothing read.
 bool ReadPhysicalLine(FILE* stream, long* bytes_left, DropLine* line) {
   *line = EmptyLine();
@@ -33,19 +48,8 @@ bool ReadPhysicalLine(FILE* stream, long* bytes_left, DropLine* line) {
     }
     --*bytes_left;
     any = true;
-    if (character == '\n') {
-      std::strcpy(line->end, "\n");
-      return true;
-    }
-    if (character == '\r') {
-      const int next = std::getc(stream);
-      if (next == '\n') {
-        --*bytes_left;
-        std::strcpy(line->end, "\r\n");
-      } else {
-        if (next != EOF) std::ungetc(next, stream);
-        std::strcpy(line->end, "\r");
-      }
+    if (character == '\n' || character == '\r') {
+      TakeLineEnd(stream, bytes_left, character, line);
       return true;
     }
     if (line->length < kDropLineCapacity) {
@@ -121,7 +125,7 @@ bool IsBlank(const char* text) {
 }
 
 void TakeMinutes(int16_t* setting, const char* text) {
-  *setting = static_cast<int16_t>(std::clamp<int64_t>(ParseDecimal(text), INT16_MIN, INT16_MAX));
+  *setting = ParseMinutes(text);
 }
 
 int16_t PortFromComText(const char* text) {

@@ -24,8 +24,8 @@ struct TextFile {
   char usual_end[3];
 };
 
-// Reads a text file; CR LF, LF and a lone CR end lines, Ctrl-Z ends the
-// file. Lines longer than kDropLineCapacity keep their start and lose the
+// Reads a text file; CR LF, LF CR, a lone LF and a lone CR end lines,
+// Ctrl-Z ends the file. Lines longer than kDropLineCapacity keep their start and lose the
 // rest. False when the file cannot be opened.
 bool ReadTextFile(const std::string& path, TextFile* file);
 
@@ -52,8 +52,7 @@ bool IsBlank(const char* text);
 int16_t PortFromComText(const char* text);
 
 // Sets the minutes left from a decimal text, held within the signed 16-bit
-// range: a host's 65535 for "no limit" must not become -1, which would end
-// the session at once.
+// range (ParseMinutes).
 void TakeMinutes(int16_t* setting, const char* text);
 
 // Sets a setting of any width from a decimal text, cut to the setting's width.

@@ -61,8 +61,9 @@ bool OpenLine() {
 
 void StartToolkit() {
   StartupOutcome outcome = TakeStartupSettings();
-  if (outcome == StartupOutcome::kDropFileNotRead) {
-    PrintFatalStartupMessage(kDropFileNotReadMessage);
+  if (outcome == StartupOutcome::kDropFileNotRead || outcome == StartupOutcome::kDropFilePathTooLong) {
+    PrintFatalStartupMessage(outcome == StartupOutcome::kDropFileNotRead ? kDropFileNotReadMessage
+                                                                         : kDropFilePathTooLongMessage);
     EndProcess(0);
   }
   bool line_on_standard_handles = OpenLine();

@@ -85,6 +85,8 @@ StartupOutcome TakeStartupSettings() {
   const int16_t command_line_port = DoorControl.SerialPort;
   if (DoorControl.LocalMode) {
     TakeLocalStart();
+  } else if (DoorControl.DropFilePathTooLong) {
+    return StartupOutcome::kDropFilePathTooLong;
   } else if (!ReadDropFile() && (DoorControl.CommandLineSerial & kBothSerialOptions) != kBothSerialOptions) {
     return StartupOutcome::kDropFileNotRead;
   }

@@ -14,10 +14,15 @@ enum class StartupOutcome {
                         // window, then call FinishLocalName with what was typed
   kDropFileNotRead,     // fatal: PrintFatalStartupMessage(kDropFileNotReadMessage),
                         // then end with exit code 0
+  kDropFilePathTooLong,  // fatal: PrintFatalStartupMessage(kDropFilePathTooLongMessage),
+                         // then end with exit code 0
 };
 
 // The fatal message for kDropFileNotRead.
 inline constexpr const char kDropFileNotReadMessage[] = "Unable to read door information (drop) file.";
+// The fatal message for kDropFilePathTooLong.
+inline constexpr const char kDropFilePathTooLongMessage[] =
+    "The drop file path given with -D is longer than 59 characters.";
 
 // Takes the start-up settings into DoorControl (node, defaults, local mode or
 // the drop file, the command line's speed and port, the maximum time) and

@@ -181,4 +181,12 @@ TEST_F(DoorSessionTest, NoDropFileAndNoLocalModeEndsWithTheMessageAndExitCodeZer
             "Use the -HELP command line option for help, or -LOCAL for local mode.\r\n");
 }
 
+TEST_F(DoorSessionTest, ADropPathTooLongEndsWithItsMessageAndExitCodeZero) {
+  DoorProcess door(folder.path(), {"-D", "/bbs/" + std::string(60, 'n') + "/DOOR.SYS"});
+  EXPECT_EQ(door.WaitForExit(), 0);
+  EXPECT_EQ(door.Output(),
+            "Dinoro: The drop file path given with -D is longer than 59 characters.\r\n"
+            "Use the -HELP command line option for help, or -LOCAL for local mode.\r\n");
+}
+
 }  // namespace

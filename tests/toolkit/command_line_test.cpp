@@ -145,6 +145,12 @@ TEST_F(CommandLine, OptionsSetTheirSettings) {
       {{"-HANDLE", "7"}, "SerialHandleGiven", [] { return (long long)DoorControl.SerialHandleGiven; }, 1},
       {{"-MAXTIME", "30"}, "MaxTime", [] { return (long long)DoorControl.MaxTime; }, 30},
       {{"-TIMELEFT", "90"}, "TimeLeft", [] { return (long long)DoorControl.TimeLeft; }, 90},
+      // Held at the largest like the drop files' minutes, never wrapped negative.
+      {{"-TIMELEFT", "32767"}, "TimeLeft", [] { return (long long)DoorControl.TimeLeft; }, 32767},
+      {{"-TIMELEFT", "32768"}, "TimeLeft", [] { return (long long)DoorControl.TimeLeft; }, 32767},
+      {{"-TIMELEFT", "65535"}, "TimeLeft", [] { return (long long)DoorControl.TimeLeft; }, 32767},
+      {{"-TIMELEFT", "9999999999"}, "TimeLeft", [] { return (long long)DoorControl.TimeLeft; }, 32767},
+      {{"-TIMELEFT", "-5"}, "TimeLeft", [] { return (long long)DoorControl.TimeLeft; }, -5},
       {{"-SECURITY", "-2"}, "SecurityLevel", [] { return (long long)DoorControl.SecurityLevel; }, -2},
       {{"-NOFOSSIL"}, "NoFossil", [] { return (long long)DoorControl.NoFossil; }, 1},
       {{"-nofifo"}, "NoFifo", [] { return (long long)DoorControl.NoFifo; }, 1},
@@ -183,10 +189,30 @@ TEST_F(CommandLine, NoArgumentVectorRecordsInvalidParameter) {
 }
 
 TEST_F(CommandLine, TextsAreCutToTheirCapacity) {
-  const std::string long_path(70, 'p');
-  Parse({"-D", long_path, "-CFG", std::string(90, 'c')});
-  EXPECT_EQ(std::string(DoorControl.DropFilePath), std::string(59, 'p'));
+  Parse({"-CFG", std::string(90, 'c')});
   EXPECT_EQ(std::string(DoorControl.ConfigFileName), std::string(79, 'c'));
+}
+
+TEST_F(CommandLine, ADropPathThatDoesNotFitIsMarkedAndNeverCut) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string path;
+    bool too_long;
+  } cases[] = {
+      {{"-D", std::string(59, 'p')}, std::string(59, 'p'), false},
+      {{"-D", std::string(60, 'p')}, "", true},
+      {{"-DROPFILE", std::string(300, 'p')}, "", true},
+      {{"-D", std::string(60, 'p'), "-D", "/bbs/node1"}, "/bbs/node1", false},
+      {{"-D", "/bbs/node1", "-D", std::string(60, 'p')}, "", true},
+  };
+  for (const auto& row : cases) {
+    SetUp();
+    const ParseResult result = Parse(row.arguments);
+    EXPECT_EQ(result.exit_code, -1);
+    EXPECT_EQ(result.printed, "");
+    EXPECT_EQ(std::string(DoorControl.DropFilePath), row.path) << row.arguments.size();
+    EXPECT_EQ(DoorControl.DropFilePathTooLong, row.too_long) << row.arguments.size();
+  }
 }
 
 TEST_F(CommandLine, WordsAreJoinedUntilTheNextOption) {

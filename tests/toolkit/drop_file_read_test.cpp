@@ -77,6 +77,21 @@ const HostCase kHostCases[] = {
       {"ConnectBps", "33600"}, {"SerialBps", "38400"}, {"FlowControl", "1"}, {"ErrorFreeConnection", "1"},
       {"BbsName", "Tribbs Test"}, {"SysopName", "Sysop Sam"}, {"UserAlias", "Coop"}, {"RipMode", "0"}},
      45, "synchronet_TRIBBS.SYS.after"},
+    // Line 1 names a port above 9, or is written in lower case: still the
+    // standard form, written back with all 52 lines.
+    {"com10_DOOR.SYS", "DOOR.SYS", DropFileKind::kDoorSys52,
+     {{"SerialPort", "9"}, {"SerialBps", "38400"}, {"NodeNumber", "3"}, {"UserName", "John Smith-Jones"},
+      {"TimeLeft", "60"}, {"ScreenLength", "24"}},
+     45, "com10_DOOR.SYS.after"},
+    {"lowercase_com_DOOR.SYS", "DOOR.SYS", DropFileKind::kDoorSys52,
+     {{"SerialPort", "0"}, {"SerialBps", "38400"}, {"NodeNumber", "3"}, {"UserName", "John Smith-Jones"},
+      {"TimeLeft", "60"}},
+     45, "lowercase_com_DOOR.SYS.after"},
+    // Lines ended by LF CR: 52 lines, each written back with its own end.
+    {"lfcr_DOOR.SYS", "DOOR.SYS", DropFileKind::kDoorSys52,
+     {{"SerialPort", "0"}, {"NodeNumber", "3"}, {"UserName", "John Smith-Jones"}, {"TimeLeft", "60"},
+      {"ScreenLength", "24"}, {"UserNumber", "42"}},
+     45, "lfcr_DOOR.SYS.after"},
     {"x84_DOOR.SYS", "DOOR.SYS", DropFileKind::kDoorSysShort,
      {{"UserName", "Zaphod Beeblebrox"}, {"SerialPort", "1"}, {"SerialBps", "38400"}, {"TimeLeft", "40"},
       {"AnsiMode", "1"}},
@@ -172,6 +187,49 @@ TEST_F(DropFileTest, DoorSysFormsAndTheirWriteBack) {
     EXPECT_EQ(count, row.written_lines) << row.name;
     for (const auto& [line, text] : row.written) EXPECT_EQ(LineOf(written, line), text) << row.name << " " << line;
   }
+}
+
+// The text with every LF replaced by the line end.
+std::string WithLineEnds(const std::string& text, const std::string& end) {
+  std::string changed;
+  for (const char character : text) changed += character == '\n' ? end : std::string(1, character);
+  return changed;
+}
+
+TEST_F(DropFileTest, EveryKindOfLineEndIsReadAndWrittenBack) {
+  // The host's DOOR.SYS with LF ends, rewritten with each of the four kinds.
+  const std::string original = Fixture("synchronet_DOOR.SYS");
+  const std::string after = Fixture("synchronet_DOOR.SYS.after");
+  for (const char* end : {"\r\n", "\n", "\r", "\n\r"}) {
+    SetUp();
+    test_support::WriteFile(drop / "DOOR.SYS", WithLineEnds(original, end));
+    ASSERT_EQ(StartWithDropPath(), StartupOutcome::kReady) << testing::PrintToString(end);
+    EXPECT_EQ(toolkit::DropFile().kind, DropFileKind::kDoorSys52) << testing::PrintToString(end);
+    ExpectSettings(testing::PrintToString(end), {{"TimeLeft", "60"}, {"ScreenLength", "24"}, {"UserNumber", "42"}});
+    ASSERT_EQ(EndSession(45, 10), WriteBackResult::kWritten);
+    EXPECT_EQ(test_support::ReadFile(drop / "DOOR.SYS"), WithLineEnds(after, end)) << testing::PrintToString(end);
+  }
+}
+
+TEST_F(DropFileTest, MixedLineEndsComeBackLineForLine) {
+  // Each line keeps the end it was read with, the four kinds in turn. The
+  // lines hold what the write-back writes, so the file comes back unchanged.
+  const char* const ends[] = {"\r\n", "\n", "\r", "\n\r"};
+  const std::string plain =
+      DoorSys({{18, "1800"}, {19, "30"}, {38, "Y"}, {48, "5"}, {49, "6"}, {52, "7"}}, 52);
+  std::string file;
+  size_t start = 0;
+  for (int line = 0; line < 52; ++line) {
+    const size_t end = plain.find("\r\n", start);
+    file += plain.substr(start, end - start) + ends[line % 4];
+    start = end + 2;
+  }
+  test_support::WriteFile(drop / "DOOR.SYS", file);
+  ASSERT_EQ(StartWithDropPath(), StartupOutcome::kReady);
+  EXPECT_EQ(toolkit::DropFile().kind, DropFileKind::kDoorSys52);
+  ExpectSettings("mixed", {{"TimeLeft", "30"}, {"UserName", "Jane Doe"}, {"MessagesLeft", "7"}});
+  ASSERT_EQ(EndSession(30, 0), WriteBackResult::kWritten);
+  EXPECT_EQ(test_support::ReadFile(drop / "DOOR.SYS"), file);
 }
 
 TEST_F(DropFileTest, DoorSysListLinesWithCommasBeforeLine24AreLeftOut) {

@@ -104,12 +104,34 @@ TEST_F(DropFileTest, AFileThatIsNotReadLeavesTheCommandLineSettings) {
   ExpectSettings("short DOOR.SYS", {{"UserName", "Kept"}, {"SerialBps", "2400"}, {"SerialPort", "2"}});
 }
 
-// What PrintFatalStartupMessage prints.
-std::string FatalMessage() {
+TEST_F(DropFileTest, ADropPathTooLongIsRefusedRatherThanCutToAnotherNode) {
+  // Two nodes' directories whose paths differ only in the last character:
+  // node12's path is one character too long, node1's just fits.
+  const std::string base = drop.path() + "/" + std::string(59 - drop.path().size() - 7, 'b');
+  const std::string node1 = base + "/node1";
+  ASSERT_EQ(node1.size(), 59u);
+  std::filesystem::create_directories(node1);
+  std::filesystem::create_directories(node1 + "2");
+  const std::string node1_file = DoorSys("COM1:", "38400");
+  test_support::WriteFile(node1 + "/DOOR.SYS", node1_file);
+  test_support::WriteFile(node1 + "2/DOOR.SYS", DoorSys("COM2:", "38400"));
+  Parse({"-D", node1 + "2", "-N", "12"});
+  EXPECT_EQ(toolkit::TakeStartupSettings(), StartupOutcome::kDropFilePathTooLong);
+  EXPECT_EQ(toolkit::DropFile().kind, DropFileKind::kNone);
+  EXPECT_EQ(toolkit::WriteBackDropFile(), toolkit::WriteBackResult::kNothingToWrite);
+  EXPECT_EQ(test_support::ReadFile(node1 + "/DOOR.SYS"), node1_file);
+  // In local mode no drop file is read, so the path is never used.
+  SetUp();
+  Parse({"-D", node1 + "2", "-L", "-USERNAME", "Sam"});
+  EXPECT_EQ(toolkit::TakeStartupSettings(), StartupOutcome::kReady);
+}
+
+// What PrintFatalStartupMessage prints for the message.
+std::string FatalMessage(const char* message = toolkit::kDropFileNotReadMessage) {
   char* buffer = nullptr;
   size_t size = 0;
   FILE* output = open_memstream(&buffer, &size);
-  toolkit::PrintFatalStartupMessage(toolkit::kDropFileNotReadMessage, output);
+  toolkit::PrintFatalStartupMessage(message, output);
   std::fclose(output);
   std::string printed(buffer, size);
   std::free(buffer);
@@ -120,6 +142,9 @@ TEST_F(DropFileTest, TheFatalMessageNamesTheProgramAndGivesTheHint) {
   Parse({});
   EXPECT_EQ(FatalMessage(),
             "Dinoro: Unable to read door information (drop) file.\n"
+            "Use the -HELP command line option for help, or -LOCAL for local mode.\n");
+  EXPECT_EQ(FatalMessage(toolkit::kDropFilePathTooLongMessage),
+            "Dinoro: The drop file path given with -D is longer than 59 characters.\n"
             "Use the -HELP command line option for help, or -LOCAL for local mode.\n");
   DoorControl.ProgramName[0] = '\0';
   DoorControl.CommandLineSeen = false;
