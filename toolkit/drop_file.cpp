@@ -8,6 +8,7 @@
 #include "toolkit/door_control.hpp"
 #include "toolkit/drop_file_find.hpp"
 #include "toolkit/drop_file_readers.hpp"
+#include "toolkit/drop_file_replace.hpp"
 
 namespace toolkit {
 namespace {
@@ -76,6 +77,7 @@ bool ReadDropFile() {
   drop_file_state.kind = kind;
   drop_file_state.path = found.path;
   drop_file_state.directory = found.directory;
+  RemoveStaleWriteBackFiles(found.path);
   return true;
 }
 

@@ -1,25 +1,20 @@
 // The write-back of the drop file at exit: the held-back minutes returned,
-// EXITINFO.BBS rebuilt, the text kinds rewritten line for line, and every
-// file replaced atomically. Touches DoorControl, the drop-file state and the
+// EXITINFO.BBS rebuilt, the text kinds rewritten line for line, and the
+// result put in the drop file's place (drop_file_replace). Touches DoorControl, the drop-file state and the
 // drop file itself.
 #include "toolkit/drop_file_write.hpp"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <string>
 
 #include "toolkit/clock.hpp"
 #include "toolkit/door_control.hpp"
 #include "toolkit/drop_file.hpp"
 #include "toolkit/drop_file_exitinfo.hpp"
-#include "toolkit/drop_file_find.hpp"
+#include "toolkit/drop_file_replace.hpp"
 #include "toolkit/drop_file_text.hpp"
-#include "toolkit/line_output.hpp"
 
 namespace toolkit {
 namespace {
@@ -291,14 +286,6 @@ bool IsExitInfo(DropFileKind kind) {
          kind == DropFileKind::kExitInfoExtension || kind == DropFileKind::kExitInfoExtended;
 }
 
-// Flushes a directory's entries to the disk, so that a rename in it lasts.
-void SyncDirectoryOf(const std::string& path) {
-  const int descriptor = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY);
-  if (descriptor < 0) return;
-  ::fsync(descriptor);
-  ::close(descriptor);
-}
-
 }  // namespace
 
 void RestoreHeldBackSettings() {
@@ -320,26 +307,7 @@ WriteBackResult WriteBackDropFile() {
     if (!TextKindLayout(kind, &formatter, &lines)) return WriteBackResult::kNothingToWrite;
     contents = TextKindContents(formatter, lines);
   }
-  return ReplaceFileAtomically(DropFile().path, contents) ? WriteBackResult::kWritten : WriteBackResult::kFailed;
-}
-
-bool ReplaceFileAtomically(const std::string& path, const std::string& contents) {
-  std::vector<char> temporary(path.begin(), path.end());
-  for (const char character : std::string(".XXXXXX")) temporary.push_back(character);
-  temporary.push_back('\0');
-  const int descriptor = ::mkstemp(temporary.data());
-  if (descriptor < 0) return false;
-  struct stat original {};
-  if (::stat(path.c_str(), &original) == 0) ::fchmod(descriptor, original.st_mode & 07777);
-  const auto* bytes = reinterpret_cast<const uint8_t*>(contents.data());
-  const bool written = WriteFully(descriptor, bytes, contents.size(), 0) && ::fsync(descriptor) == 0;
-  const bool closed = ::close(descriptor) == 0;
-  if (!written || !closed || ::rename(temporary.data(), path.c_str()) != 0) {
-    ::unlink(temporary.data());
-    return false;
-  }
-  SyncDirectoryOf(path);
-  return true;
+  return ReplaceDropFileContents(DropFile().path, contents) ? WriteBackResult::kWritten : WriteBackResult::kFailed;
 }
 
 }  // namespace toolkit
