@@ -77,18 +77,19 @@ bool ReadWholeFile(const fs::path& path, std::string& bytes) {
 }
 
 // Writes a file through a temporary name and a rename, so that a door never
-// finds it half written.
+// finds it half written. When any step fails (a full disk) the temporary is
+// removed: nothing partial is left, and the old file stands.
 bool WriteWholeFile(const fs::path& path, const std::string& bytes) {
   fs::path temporary = path;
   temporary += ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) return false;
-  }
+  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
   std::error_code error;
-  fs::rename(temporary, path, error);
-  return !error;
+  if (!out.fail()) fs::rename(temporary, path, error);
+  if (!out.fail() && !error) return true;
+  fs::remove(temporary, error);
+  return false;
 }
 
 // Prints every problem and says how many there were, with what follows.

@@ -1,11 +1,14 @@
 // The sysop's guide tool, run as the sysop runs it: building the sample door
 // directory, listing it, keeping pick counts, and its messages for bad guides.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -30,8 +33,11 @@ struct ProgramRun {
   std::string err;
 };
 
-// Runs a program with its output and errors caught in files of the scratch directory.
-ProgramRun RunProgram(const test_support::TempDirectory& scratch, const std::vector<std::string>& words) {
+// Runs a program with its output and errors caught in files of the scratch
+// directory. A file size limit makes every write beyond it fail as on a full
+// disk (SIGXFSZ ignored, so the write reports the failure).
+ProgramRun RunProgram(const test_support::TempDirectory& scratch, const std::vector<std::string>& words,
+                      rlim_t file_size_limit = RLIM_INFINITY) {
   const std::string out_path = scratch / "run.out", err_path = scratch / "run.err";
   pid_t child = fork();
   if (child == 0) {
@@ -39,6 +45,11 @@ ProgramRun RunProgram(const test_support::TempDirectory& scratch, const std::vec
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
     dup2(err, 2);
+    if (file_size_limit != RLIM_INFINITY) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{file_size_limit, file_size_limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     std::vector<char*> argv;
     for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
@@ -50,9 +61,10 @@ ProgramRun RunProgram(const test_support::TempDirectory& scratch, const std::vec
   return ProgramRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out_path), ReadFile(err_path)};
 }
 
-ProgramRun Guide(const test_support::TempDirectory& scratch, std::vector<std::string> words) {
+ProgramRun Guide(const test_support::TempDirectory& scratch, std::vector<std::string> words,
+                 rlim_t file_size_limit = RLIM_INFINITY) {
   words.insert(words.begin(), DINORO_GUIDE);
-  return RunProgram(scratch, words);
+  return RunProgram(scratch, words, file_size_limit);
 }
 
 const std::string kSampleGuide = std::string(DINORO_SOURCE_DIR) + "/sample/guide.json";
@@ -108,6 +120,36 @@ TEST(GuideTool, BuildsTheSampleDoorDirectory) {
   EXPECT_TRUE(fs::is_directory(door + "/temp"));
   EXPECT_EQ(RunProgram(scratch, {"unzip", "-tqq", door + "/dnrview.zip"}).exit_code, 0);
   EXPECT_EQ(RunProgram(scratch, {"unzip", "-Z1", door + "/dnrview.zip"}).out, "README.TXT\nVIEW.SH\n");
+}
+
+// Every file below the directory, by its path from there.
+std::vector<std::string> FilesBelow(const std::string& directory) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), directory).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(GuideTool, AFullDiskLeavesNoPartialFiles) {
+  test_support::TempDirectory scratch;
+  const std::string whole = scratch / "whole";
+  ASSERT_EQ(Guide(scratch, {"build", kSampleGuide, whole}).exit_code, 0);
+  uintmax_t largest = 0;
+  for (const auto& entry : fs::directory_iterator(whole + "/packet")) largest = std::max(largest, entry.file_size());
+  // The disk fills at the first packet, and at the largest one after others were written.
+  for (const rlim_t limit : {rlim_t{8192}, static_cast<rlim_t>(largest - 1)}) {
+    const std::string door = scratch / ("door" + std::to_string(limit));
+    ProgramRun build = Guide(scratch, {"build", kSampleGuide, door}, limit);
+    EXPECT_EQ(build.exit_code, 1) << limit;
+    EXPECT_EQ(build.err.rfind("dinoro-guide: cannot write " + door + "/packet/", 0), 0u) << build.err;
+    for (const std::string& file : FilesBelow(door)) {
+      EXPECT_FALSE(file.ends_with(".new")) << limit << ": " << file;
+      EXPECT_LE(fs::file_size(door + "/" + file), limit) << file;
+    }
+    EXPECT_FALSE(fs::exists(door + "/master.dat")) << limit;
+  }
 }
 
 TEST(GuideTool, ListShowsEveryRecordReadablyWithItsPickCount) {
