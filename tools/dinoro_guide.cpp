@@ -2,7 +2,10 @@
 // the packets, the screens, the offline viewer archive) from a readable
 // guide file, checks a guide, and lists an existing master.dat.
 // Writes only inside the door directory it is given.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -140,20 +143,46 @@ platform::ExclusiveOpen LockMasterFile(const fs::path& path) {
   }
 }
 
-// The pick counts of the records already in the file, by packet name.
-std::map<std::string, uint16_t> ReadPickCounts(std::FILE* stream) {
+// Everything the open file holds.
+std::string ReadRest(std::FILE* stream) {
+  std::string bytes;
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) bytes.append(buffer, got);
+  return bytes;
+}
+
+// The pick counts of the whole records in a data file's bytes, by packet name.
+std::map<std::string, uint16_t> PickCountsOf(const std::string& file) {
   std::map<std::string, uint16_t> counts;
   data::RecordBytes bytes;
-  while (std::fread(bytes.data(), 1, bytes.size(), stream) == bytes.size()) {
+  for (size_t at = 0; at + bytes.size() <= file.size(); at += bytes.size()) {
+    std::memcpy(bytes.data(), file.data() + at, bytes.size());
     data::RestaurantRecord record = data::DecodeRecord(bytes);
     counts[tools::UpperCase(tools::StoredPacketName(record))] = record.PickCount;
   }
   return counts;
 }
 
+// Writes the bytes over the open file from its start and cuts it to them,
+// straight to its descriptor, so that a failed write leaves nothing pending.
+bool OverwriteOpenFile(std::FILE* stream, const std::string& bytes) {
+  const int descriptor = fileno(stream);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::pwrite(descriptor, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    done += static_cast<size_t>(written);
+  }
+  return ::ftruncate(descriptor, static_cast<off_t>(bytes.size())) == 0 && ::fsync(descriptor) == 0;
+}
+
 // Writes master.dat under the doors' lock, keeping the pick counts of
 // restaurants that were there before (matched by packet name).
 bool WriteMasterFile(const fs::path& path, tools::Guide& guide, int& kept, std::string& failure) {
+  std::error_code error;
+  const bool existed = fs::exists(path, error);
   platform::ExclusiveOpen open = LockMasterFile(path);
   if (open.result != platform::Result::kOk) {
     failure = open.result == platform::Result::kAccessDenied
@@ -161,7 +190,8 @@ bool WriteMasterFile(const fs::path& path, tools::Guide& guide, int& kept, std::
                   : "cannot open " + path.string();
     return false;
   }
-  std::map<std::string, uint16_t> counts = ReadPickCounts(open.stream);
+  const std::string old_bytes = ReadRest(open.stream);
+  std::map<std::string, uint16_t> counts = PickCountsOf(old_bytes);
   std::string bytes;
   kept = 0;
   for (tools::GuideRestaurant& restaurant : guide.restaurants) {
@@ -173,14 +203,16 @@ bool WriteMasterFile(const fs::path& path, tools::Guide& guide, int& kept, std::
     data::RecordBytes record = data::EncodeRecord(restaurant.record);
     bytes.append(record.begin(), record.end());
   }
-  bool written = std::fseek(open.stream, 0, SEEK_SET) == 0 &&
-                 std::fwrite(bytes.data(), 1, bytes.size(), open.stream) == bytes.size() &&
-                 std::fflush(open.stream) == 0;
-  std::error_code error;
-  if (written) fs::resize_file(path, bytes.size(), error);
+  const bool written = OverwriteOpenFile(open.stream, bytes);
+  if (!written) {
+    // A full disk must not leave a mix of new and old records: the old ones
+    // go back into the room they had.
+    const bool restored = OverwriteOpenFile(open.stream, old_bytes);
+    failure = "cannot write " + path.string() + (existed && restored ? "; its old records are kept" : "");
+  }
   platform::CloseExclusive(open.stream);
-  if (!written || error) failure = "cannot write " + path.string();
-  return written && !error;
+  if (!written && !existed) fs::remove(path, error);
+  return written;
 }
 
 // build GUIDE DOORDIR

@@ -152,6 +152,35 @@ TEST(GuideTool, AFullDiskLeavesNoPartialFiles) {
   }
 }
 
+// The one-restaurant guide with the restaurant repeated under packets P1 to Pn.
+json RepeatedRestaurantGuide(const test_support::TempDirectory& scratch, int count);
+
+TEST(GuideTool, AFullDiskAtMasterDatKeepsItsOldRecords) {
+  // Packets of tiny screens fit under the limit; the new master.dat does not.
+  test_support::TempDirectory scratch;
+  const std::string door = scratch / "door";
+  WriteFile(scratch / "small.json", RepeatedRestaurantGuide(scratch, 2).dump());
+  ASSERT_EQ(Guide(scratch, {"build", scratch / "small.json", door}).exit_code, 0);
+  std::string master = ReadFile(door + "/master.dat");
+  ASSERT_EQ(master.size(), 2u * 180u);
+  master[178] = 9;  // P1 was picked 9 times
+  WriteFile(door + "/master.dat", master);
+
+  WriteFile(scratch / "large.json", RepeatedRestaurantGuide(scratch, 12).dump());
+  ProgramRun build = Guide(scratch, {"build", scratch / "large.json", door}, 1000);
+  EXPECT_EQ(build.exit_code, 1);
+  EXPECT_EQ(build.err, "dinoro-guide: cannot write " + door + "/master.dat; its old records are kept\n");
+  EXPECT_EQ(ReadFile(door + "/master.dat"), master);
+  for (const std::string& file : FilesBelow(door)) EXPECT_FALSE(file.ends_with(".new")) << file;
+
+  // Into a new door directory: no master.dat at all rather than a partial one.
+  const std::string fresh = scratch / "fresh";
+  build = Guide(scratch, {"build", scratch / "large.json", fresh}, 1000);
+  EXPECT_EQ(build.exit_code, 1);
+  EXPECT_EQ(build.err, "dinoro-guide: cannot write " + fresh + "/master.dat\n");
+  EXPECT_FALSE(fs::exists(fresh + "/master.dat"));
+}
+
 TEST(GuideTool, ListShowsEveryRecordReadablyWithItsPickCount) {
   test_support::TempDirectory scratch;
   const std::string door = scratch / "door";
@@ -226,6 +255,18 @@ json OneRestaurantGuide(const test_support::TempDirectory& scratch) {
       "name": "Test Kitchen", "packet": "TEST", "expires": "2030-01-31", "food": "Deli", "price": "$3 - $5",
       "seating": "1 - 25", "reservations": "No", "smoking": "No", "attire": "Casual", "phone": "2125550100",
       "meals": ["Lunch"], "services": [], "payment": ["Visa"]}]})");
+}
+
+json RepeatedRestaurantGuide(const test_support::TempDirectory& scratch, int count) {
+  json guide = OneRestaurantGuide(scratch);
+  json one = guide["restaurants"][0];
+  one["screens"] = scratch / "screens/TEST";
+  guide["restaurants"] = json::array();
+  for (int k = 1; k <= count; ++k) {
+    one["packet"] = "P" + std::to_string(k);
+    guide["restaurants"].push_back(one);
+  }
+  return guide;
 }
 
 TEST(GuideTool, NamesTheRestaurantAndTheFieldOfEveryProblem) {
