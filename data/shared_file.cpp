@@ -10,19 +10,19 @@
 namespace data {
 
 // Retries while the file is held, then makes the creating last attempt.
-SharedFile OpenSharedFile(const char* path, const char* mode) {
+SharedFile OpenSharedFile(const char* path, const char* mode, platform::Links links) {
   // A monotonic clock bounds the wait: a clock set back (or held by a test)
   // cannot make it endless.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(SharedOpenWaitSeconds);
-  platform::ExclusiveOpen attempt = platform::OpenExclusive(path, mode, platform::Creation::kExistingOnly);
+  platform::ExclusiveOpen attempt = platform::OpenExclusive(path, mode, platform::Creation::kExistingOnly, links);
   while (attempt.result == platform::Result::kAccessDenied && std::chrono::steady_clock::now() < deadline) {
     // DoorSleep runs DoorKernel and blocks until the next attempt, so the
     // caller, the time limits and the sysop's keys are served meanwhile.
     DoorSleep(SharedOpenRetryMilliseconds);
-    attempt = platform::OpenExclusive(path, mode, platform::Creation::kExistingOnly);
+    attempt = platform::OpenExclusive(path, mode, platform::Creation::kExistingOnly, links);
   }
   if (attempt.result != platform::Result::kOk) {
-    attempt = platform::OpenExclusive(path, mode, platform::Creation::kCreateWhenMissing);
+    attempt = platform::OpenExclusive(path, mode, platform::Creation::kCreateWhenMissing, links);
   }
   SharedFile file;
   if (attempt.result == platform::Result::kOk) {

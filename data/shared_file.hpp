@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "platform/regular_file.hpp"
+
 namespace data {
 
 struct SharedFile {
@@ -22,8 +24,10 @@ constexpr int SharedOpenRetryMilliseconds = 100;
 // the beginning and the file is neither created nor cut by the mode. While
 // another node holds the file, retries for up to 20 seconds, keeping the
 // caller's line served; then makes one last attempt that creates the file
-// when it is missing. Says nothing on failure.
-SharedFile OpenSharedFile(const char* path, const char* mode);
+// when it is missing. Only a regular file is opened; with links refused
+// (files of the work directory, which a packet fills) a link is neither
+// opened nor written through. Says nothing on failure.
+SharedFile OpenSharedFile(const char* path, const char* mode, platform::Links links = platform::Links::kFollow);
 
 // Closes the stream, which releases the file for the other nodes. Nothing
 // happens without a stream. The SharedFile is left empty.

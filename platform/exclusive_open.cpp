@@ -1,16 +1,16 @@
-// Exclusive open of a data file: open(2), flock(2) without waiting, fdopen.
-// Touches only the file named.
+// Exclusive open of a data file: the regular open, flock(2) without waiting,
+// fdopen. Touches only the file named.
 #include "platform/exclusive_open.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
 #include "platform/paths.hpp"
+#include "platform/regular_file.hpp"
 
 namespace platform {
 namespace {
@@ -26,15 +26,13 @@ ExclusiveOpen GiveUp(int descriptor, Result result) {
 
 }  // namespace
 
-ExclusiveOpen OpenExclusive(std::string_view dos_path, const char* mode, Creation creation) {
-  std::string native = NativePath(dos_path);
-  // Close-on-exec: a child program must not inherit the lock.
-  int flags = O_RDWR | O_CLOEXEC | (creation == Creation::kCreateWhenMissing ? O_CREAT : 0);
-  int descriptor = open(native.c_str(), flags, 0666);
-  if (descriptor < 0) return Failure(ResultFromErrno(errno));
-  struct stat status;
-  if (fstat(descriptor, &status) != 0) return GiveUp(descriptor, Result::kFailed);
-  if (!S_ISREG(status.st_mode)) return GiveUp(descriptor, Result::kNotPlainFile);
+ExclusiveOpen OpenExclusive(std::string_view dos_path, const char* mode, Creation creation, Links links) {
+  // Close-on-exec (added by the regular open): a child program must not
+  // inherit the lock.
+  int flags = O_RDWR | (creation == Creation::kCreateWhenMissing ? O_CREAT : 0);
+  RegularDescriptor opened = OpenRegularDescriptor(NativePath(dos_path), flags, 0666, links);
+  if (opened.result != Result::kOk) return Failure(opened.result);
+  int descriptor = opened.descriptor;
   if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
     return GiveUp(descriptor, errno == EWOULDBLOCK ? Result::kAccessDenied : Result::kFailed);
   }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/regular_file.hpp"
 #include "platform/result.hpp"
 
 namespace platform {
@@ -24,8 +25,11 @@ enum class Creation { kExistingOnly, kCreateWhenMissing };
 // exclusive lock without waiting and attaches a buffered stream in the given
 // mode ("r+b", "wb+"). The file is never emptied or cut, whatever the mode;
 // the stream starts at the beginning of the file. The lock lasts until the
-// stream is closed.
-ExclusiveOpen OpenExclusive(std::string_view dos_path, const char* mode, Creation creation);
+// stream is closed. Only a regular file is opened (kNotPlainFile otherwise,
+// and for a link when links are refused: a missing file is then never
+// created through a dangling link either); a FIFO never blocks the open.
+ExclusiveOpen OpenExclusive(std::string_view dos_path, const char* mode, Creation creation,
+                            Links links = Links::kFollow);
 
 // Closes the stream, which releases its descriptor and the lock. Null does
 // nothing.

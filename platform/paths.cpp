@@ -4,6 +4,7 @@
 #include "platform/paths.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +84,7 @@ Result ResultFromErrno(int error_number) {
     case ENOTDIR:
       return Result::kNotFound;
     case EISDIR:
+    case ELOOP:  // a link where the operation refuses links
       return Result::kNotPlainFile;
     default:
       return Result::kFailed;
@@ -94,9 +96,22 @@ Result MakeDirectory(std::string_view dos_path) {
   return ResultFromErrno(errno);
 }
 
-Result ChangeDirectory(std::string_view dos_path) {
-  if (chdir(NativePath(dos_path).c_str()) == 0) return Result::kOk;
-  return ResultFromErrno(errno);
+Result ChangeDirectory(std::string_view dos_path, Links links) {
+  const std::string native = NativePath(dos_path);
+  if (links == Links::kFollow) return chdir(native.c_str()) == 0 ? Result::kOk : ResultFromErrno(errno);
+  // Opened without following a link, then entered by its descriptor: the
+  // directory entered is the one checked, whatever happens to the name.
+  int directory = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (directory < 0) return errno == ENOTDIR ? Result::kNotPlainFile : ResultFromErrno(errno);
+  Result result = fchdir(directory) == 0 ? Result::kOk : ResultFromErrno(errno);
+  close(directory);
+  return result;
+}
+
+Result RealDirectory(std::string_view dos_path) {
+  struct stat status;
+  if (lstat(NativePath(dos_path).c_str(), &status) != 0) return ResultFromErrno(errno);
+  return S_ISDIR(status.st_mode) ? Result::kOk : Result::kNotPlainFile;
 }
 
 std::string CurrentDirectory() {

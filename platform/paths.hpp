@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/regular_file.hpp"
 #include "platform/result.hpp"
 
 namespace platform {
@@ -21,8 +22,14 @@ std::string NativePath(std::string_view dos_path);
 // Creates the directory (its last level only). kOk, or why not.
 Result MakeDirectory(std::string_view dos_path);
 
-// Makes the directory the current directory. kOk, or why not.
-Result ChangeDirectory(std::string_view dos_path);
+// Makes the directory the current directory. kOk, or why not; with links
+// refused, a last component that is a link is not entered (kNotPlainFile).
+Result ChangeDirectory(std::string_view dos_path, Links links = Links::kFollow);
+
+// kOk when the path names a directory itself (its last component no link),
+// kNotFound when nothing is there, kNotPlainFile for a link or any other
+// kind of entry.
+Result RealDirectory(std::string_view dos_path);
 
 // The current directory as an absolute native path, empty when it cannot be
 // read (it was removed under the door).

@@ -32,7 +32,9 @@ bool IsExecutableFile(const std::string& path) {
          access(path.c_str(), X_OK) == 0;
 }
 
-// The first executable file of that name in the directories of PATH.
+// The first executable file of that name in the directories of PATH that
+// are absolute. An empty entry, ".", or any relative one would name the
+// current directory or one below it, where a packet's own files lie.
 std::string SearchPath(std::string_view name) {
   const char* variable = std::getenv("PATH");
   std::string_view search_path = variable != nullptr ? variable : kDefaultSearchPath;
@@ -41,11 +43,12 @@ std::string SearchPath(std::string_view name) {
     size_t end = search_path.find(':', start);
     if (end == std::string_view::npos) end = search_path.size();
     std::string_view directory = search_path.substr(start, end - start);
-    std::string candidate = directory.empty() ? std::string(".") : std::string(directory);
+    start = end + 1;
+    if (directory.empty() || directory.front() != '/') continue;
+    std::string candidate(directory);
     candidate += '/';
     candidate += name;
     if (IsExecutableFile(candidate)) return candidate;
-    start = end + 1;
   }
   return {};
 }

@@ -16,7 +16,8 @@ struct ChildHandles {
 };
 
 // The path of the program to run: a name with a '/' as it stands, else the
-// first executable file of that name along PATH; when none is found, the same
+// first executable file of that name in the absolute directories of PATH
+// (empty and relative entries are passed over); when none is found, the same
 // again with the name in lower case (DOS names arrive in upper case). Empty
 // when neither is found.
 std::string FindProgram(std::string_view program);

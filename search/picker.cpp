@@ -56,7 +56,8 @@ void TakePick(int16_t restaurant) {
   // Emptied even when nothing is unpacked, so that the screens of the
   // restaurant picked before are never shown for this one.
   door::EmptyWorkDirectory();
-  if (unpackable) DoorSpawn(command);
+  // A work directory that is a link would put the packet wherever it leads.
+  if (unpackable && door::WorkDirectoryUsable()) DoorSpawn(command);
   data::RecordPick(restaurant);
 }
 

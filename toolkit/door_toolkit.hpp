@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/regular_file.hpp"
 #include "toolkit/door_control.hpp"
 
 // The colour attribute last put into effect on the caller's screen, -1 while
@@ -41,7 +42,12 @@ PopupWindow* DoorWindowCreate(int left, int top, int right, int bottom, const ch
                               uint8_t border_colour, uint8_t title_colour, uint8_t inside_colour,
                               int flags);
 int DoorWindowRemove(PopupWindow* window);
+// A screen file: 1 when it was opened, 0 when not. Only a regular file counts
+// (a FIFO or device is never waited for); with links refused, as for the
+// files a packet put in the work directory, a link is not opened either.
+// The one-argument form follows links (the sysop's own screens).
 int DoorSendFile(const char* path);
+int DoorSendFile(const char* path, platform::Links links);
 
 // Child programs: exit code, -1 when the program could not be started.
 int DoorSpawn(const char* command_line);

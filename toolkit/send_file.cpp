@@ -1,15 +1,14 @@
 // DoorSendFile: sends a screen file to the caller line by line, unchanged,
 // draws it on LocalScreen, pauses at each screenful and honours the pause
-// and stop keys. Opens files through platform's DOS path conversion.
+// and stop keys. Opens only regular files, through the platform's regular
+// open (DOS path conversion, no wait on a FIFO).
 #include "toolkit/send_file.hpp"
-
-#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
 
 #include "platform/dos_names.hpp"
-#include "platform/paths.hpp"
+#include "platform/regular_file.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel.hpp"
 #include "toolkit/line.hpp"
@@ -44,24 +43,12 @@ bool HasExtension(const std::string& dos_path) {
   return dot != std::string::npos;
 }
 
-// Opens the file for reading in binary; only a regular file counts.
-std::FILE* OpenRegularFile(const std::string& dos_path) {
-  std::FILE* stream = std::fopen(platform::NativePath(dos_path).c_str(), "rb");
-  if (stream == nullptr) return nullptr;
-  struct stat status;
-  if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) {
-    std::fclose(stream);
-    return nullptr;
-  }
-  return stream;
-}
-
 // Opens the screen file: as named when the name has an extension, otherwise
 // the first of .RIP, .AVT, .ANS (each when the caller is in that mode) and
-// .ASC that opens.
-ScreenFile OpenScreenFile(const char* path) {
+// .ASC that opens. Only regular files are opened (links as the rule says).
+ScreenFile OpenScreenFile(const char* path, platform::Links links) {
   std::string name = path;
-  if (HasExtension(name)) return {OpenRegularFile(name), ContainsIgnoringCase(name, ".RIP")};
+  if (HasExtension(name)) return {platform::OpenRegularFileToRead(name, links), ContainsIgnoringCase(name, ".RIP")};
   struct Candidate {
     const char* extension;
     bool usable;
@@ -75,7 +62,7 @@ ScreenFile OpenScreenFile(const char* path) {
   for (const Candidate& candidate : candidates) {
     if (!candidate.usable) continue;
     std::string named = name + candidate.extension;
-    if (std::FILE* stream = OpenRegularFile(named)) return {stream, ContainsIgnoringCase(named, ".RIP")};
+    if (std::FILE* stream = platform::OpenRegularFileToRead(named, links)) return {stream, ContainsIgnoringCase(named, ".RIP")};
   }
   return {};
 }
@@ -130,13 +117,15 @@ size_t ReadScreenLine(std::FILE* file, char* buffer) {
 
 using namespace toolkit;
 
-int DoorSendFile(const char* path) {
+int DoorSendFile(const char* path) { return DoorSendFile(path, platform::Links::kFollow); }
+
+int DoorSendFile(const char* path, platform::Links links) {
   EnsureStarted();
   if (path == nullptr) {
     LastError = kErrorInvalidParameter;
     return 0;
   }
-  ScreenFile file = OpenScreenFile(path);
+  ScreenFile file = OpenScreenFile(path, links);
   if (file.stream == nullptr) {
     LastError = kErrorFileNotFound;
     return 0;

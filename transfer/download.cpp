@@ -61,7 +61,8 @@ bool WriteTempDat() {
   const data::PacketSummary summary = data::BuildPacketSummary(data::RestaurantTable[data::CurrentRestaurant]);
   char path[32];
   std::snprintf(path, sizeof path, "%s\\temp.dat", door::WorkDirectory);
-  data::SharedFile file = data::OpenSharedFile(path, "wb+");
+  // A temp.dat that the packet brought as a link is never written through.
+  data::SharedFile file = data::OpenSharedFile(path, "wb+", platform::Links::kRefuse);
   if (file.stream == nullptr) return false;
   std::fwrite(summary.data(), 1, summary.size(), file.stream);
   data::CloseSharedFile(file);
@@ -75,15 +76,19 @@ void DownloadPacket() {
   // A packet name that is not a plain DOS name never reaches a command line
   // or a file name; nothing is packed or sent for it.
   const bool plain_name = data::PacketBaseName(data::RestaurantTable[data::CurrentRestaurant], base_name);
+  // Nothing is written into or packed from a work directory that is a link:
+  // it would send the caller the files of wherever it leads.
+  const bool packable = plain_name && door::WorkDirectoryUsable();
   // A summary that cannot be written is left out; the screens are still sent.
-  if (plain_name) WriteTempDat();
+  if (packable) WriteTempDat();
   // The way back is the door's directory by its full path, not "..\..":
   // where .\temp is a link to another disk, two levels up from the work
   // directory is not the door's directory.
   const std::string door_directory = platform::CurrentDirectory();
   // Packing is done only inside the work directory: from anywhere else
   // "*.*" would take the door's own files.
-  const bool in_work_directory = plain_name && platform::ChangeDirectory(door::WorkDirectory) == platform::Result::kOk;
+  const bool in_work_directory =
+      packable && platform::ChangeDirectory(door::WorkDirectory, platform::Links::kRefuse) == platform::Result::kOk;
   ShowTransferResult(in_work_directory ? PackAndSend(base_name) : 0);
   door::WaitForEnter();
   if (in_work_directory) platform::ChangeDirectory(door_directory);

@@ -39,7 +39,8 @@ PopupWindow* ShowFileNotFound() {
 // The file or the window, the Enter prompt, the redraw with the panel.
 void ViewRestaurantFile(const char* path) {
   PopupWindow* window = nullptr;
-  if (DoorSendFile(path) == 0) window = ShowFileNotFound();
+  // The packet put these files there: a link among them is not followed.
+  if (DoorSendFile(path, platform::Links::kRefuse) == 0) window = ShowFileNotFound();
   door::WaitForEnter();
   if (window != nullptr) DoorWindowRemove(window);
   door::DrawMainScreenWithPanel();

@@ -101,6 +101,41 @@ TEST_F(WorkDirectoryTest, EmptyingFromInsideTheWorkDirectoryOrElsewhereEndsInThe
   EXPECT_EQ(fs::current_path().string(), door);
 }
 
+TEST_F(WorkDirectoryTest, AWorkDirectoryThatIsNoDirectoryOfItsOwnIsReportedAndNeverEmptied) {
+  fs::create_directory(door + "/elsewhere");
+  struct Row {
+    const char* label;
+    void (*make)(const std::string& door);
+  };
+  const Row rows[] = {
+      {"link to a directory", [](const std::string& d) { fs::create_directory_symlink(d + "/elsewhere", d + "/temp/7"); }},
+      {"relative link", [](const std::string& d) { fs::create_directory_symlink("../elsewhere", d + "/temp/7"); }},
+      {"plain file", [](const std::string& d) { WriteFile(d + "/temp/7", "x"); }},
+  };
+  for (const Row& row : rows) {
+    WriteFile(door + "/elsewhere/notes.txt", "the sysop's notes");
+    row.make(door);
+    testing::internal::CaptureStderr();
+    door::CreateWorkDirectory();
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find(door + "/temp/7 is a link or not a directory"), std::string::npos) << row.label << ": " << message;
+    EXPECT_FALSE(door::WorkDirectoryUsable()) << row.label;
+    for (const std::string& start : {door, door + "/elsewhere"}) {
+      fs::current_path(start);
+      door::EmptyWorkDirectory();
+      EXPECT_EQ(ReadFile(door + "/elsewhere/notes.txt"), "the sysop's notes") << row.label;
+      EXPECT_EQ(fs::current_path().string(), door) << row.label;
+    }
+    fs::remove(door + "/temp/7");
+  }
+  // A directory of its own, new or found, is used without a word.
+  testing::internal::CaptureStderr();
+  door::CreateWorkDirectory();
+  door::CreateWorkDirectory();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(door::WorkDirectoryUsable());
+}
+
 TEST_F(WorkDirectoryTest, MissingTempDeletesNothing) {
   fs::remove(door + "/temp");
   door::CreateWorkDirectory();

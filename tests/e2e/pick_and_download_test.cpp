@@ -2,6 +2,7 @@
 // real zip packet into the work directory, the packet's screens on keys 1
 // to 5, two nodes counting picks of one restaurant at once, and a download
 // that the caller cancels from the caller's end of the line.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,16 @@ void MakeZip(const std::string& archive, const std::vector<std::pair<std::string
   ASSERT_EQ(Shell("cd '" + staging.path() + "' && zip -q -X '" + archive + "'" + names), 0) << archive;
 }
 
+// Gives every central-directory entry of the archive another "made by"
+// host (the high byte of the version made by), as a VMS archiver would.
+void SetHostOfEveryMember(const std::string& archive, uint8_t host) {
+  std::string bytes = ReadFile(archive);
+  for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4)) {
+    bytes[at + 5] = static_cast<char>(host);
+  }
+  test_support::WriteFile(archive, bytes);
+}
+
 class PickAndDownloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -54,13 +65,14 @@ class PickAndDownloadTest : public ::testing::Test {
     MakeZip(fs::absolute(folder.Path("packet/PIZZA.dnr")).string(), screens);
   }
 
-  // The door for a remote caller on the node, with the stand-ins on PATH,
-  // waiting at the main screen.
-  std::unique_ptr<DoorProcess> StartAtMainScreen(int node = 1) {
+  // The door for a remote caller on the node, with the stand-ins on PATH
+  // (after the entries given first), waiting at the main screen.
+  std::unique_ptr<DoorProcess> StartAtMainScreen(int node = 1, const std::string& path_first = "") {
     const char* path = std::getenv("PATH");
     auto door = std::make_unique<DoorProcess>(
         folder.path(), std::vector<std::string>{"-B", "38400", "-P", "0", "-N", std::to_string(node)},
-        std::vector<std::string>{std::string("PATH=") + DINORO_SOURCE_DIR "/bin:" + (path != nullptr ? path : "")});
+        std::vector<std::string>{std::string("PATH=") + path_first + DINORO_SOURCE_DIR "/bin:" +
+                                 (path != nullptr ? path : "")});
     EXPECT_TRUE(door->WaitForBytes("[ENTER]"));
     Press(*door, "\r", kMainScreenEnd);
     return door;
@@ -148,6 +160,63 @@ TEST_F(PickAndDownloadTest, ATransferTheReceiverAbortsIsNotCompleted) {
   ASSERT_EQ(write(door->CallerDescriptor(), cancel.data(), cancel.size()), static_cast<ssize_t>(cancel.size()));
   EXPECT_TRUE(door->WaitForText("File transfer not completed."));
   EXPECT_EQ(door->RowText(1).substr(0, 28), "File transfer not completed.");
+}
+
+TEST_F(PickAndDownloadTest, AHostilePacketShowsNoFileOfTheDoorAndRunsNoneOfItsPrograms) {
+  // PIZZA: its screen and summary are links, archived by zip and marked as
+  // made on VMS. STEAK: plain screens, and a pkzip and a DSZ of its own with
+  // execute bits, which would leave a mark if they ran.
+  folder.Write("secret.txt", "root:x:0:0:root:/root:/bin/bash\r\n");
+  const std::string marks = fs::absolute(folder.Path("ran")).string();
+  {
+    test_support::TempDirectory staging;
+    test_support::WriteFile(staging / "menu1.ans", "menu\r\n");
+    ASSERT_EQ(symlink(fs::absolute(folder.Path("secret.txt")).c_str(), (staging / "restad.ans").c_str()), 0);
+    ASSERT_EQ(symlink(fs::absolute(folder.Path("master.dat")).c_str(), (staging / "temp.dat").c_str()), 0);
+    const std::string archive = fs::absolute(folder.Path("packet/PIZZA.dnr")).string();
+    fs::remove(archive);
+    ASSERT_EQ(Shell("cd '" + staging.path() + "' && zip -q -X -y '" + archive + "' menu1.ans restad.ans temp.dat"), 0);
+    SetHostOfEveryMember(archive, 2);
+  }
+  {
+    test_support::TempDirectory staging;
+    test_support::WriteFile(staging / "restad.ans", "\x1b[2;3HSTEAK AD\r\n");
+    for (const char* program : {"pkzip", "DSZ"}) {
+      test_support::WriteFile(staging / program, "#!/bin/sh\ntouch '" + marks + "'\n");
+      chmod((staging / program).c_str(), 0755);
+    }
+    ASSERT_EQ(Shell("cd '" + staging.path() + "' && zip -q -X '" + fs::absolute(folder.Path("packet/STEAK.dnr")).string() +
+                    "' restad.ans pkzip DSZ"),
+              0);
+  }
+  const std::string master = ReadFile(folder.Path("master.dat"));
+  // The sysop's PATH starts with the current directory and an empty entry.
+  auto door = StartAtMainScreen(1, ".::");
+  PickFirst(*door);
+  EXPECT_FALSE(folder.Exists("temp/1/restad.ans"));
+  EXPECT_FALSE(folder.Exists("temp/1/temp.dat"));
+  Press(*door, "1", "[ENTER]");
+  EXPECT_NE(door->RowText(9).find("FILE NOT FOUND!"), std::string::npos);
+  EXPECT_EQ(door->RowText(2).find("root:x"), std::string::npos);
+  Press(*door, "\r", kMainScreenEnd);
+
+  Press(*door, "L", "Please Pick One");
+  Press(*door, "2\r", kMainScreenEnd);
+  ASSERT_TRUE(door->WaitForText("Steak House"));
+  struct stat status;
+  ASSERT_EQ(stat(folder.Path("temp/1/pkzip").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0111, 0u);
+  Press(*door, "D", kProtocolQuestion);
+  // The stand-in DSZ (sz) answers, not the packet's.
+  Press(*door, "Z", "**\x18" "B00");
+  const std::string cancel(10, '\x18');
+  ASSERT_EQ(write(door->CallerDescriptor(), cancel.data(), cancel.size()), static_cast<ssize_t>(cancel.size()));
+  EXPECT_TRUE(door->WaitForText("File transfer not completed."));
+  EXPECT_FALSE(folder.Exists("ran"));
+  // The packet's archive came from the stand-in pkzip, with the summary in it.
+  EXPECT_TRUE(folder.Exists("temp/1/STEAK.dnr"));
+  // master.dat changed only in the two pick counters.
+  EXPECT_EQ(ReadFile(folder.Path("master.dat")).substr(0, 178), master.substr(0, 178));
 }
 
 }  // namespace

@@ -106,4 +106,28 @@ TEST(ExclusiveOpenTest, DirectoriesAreNotOpened) {
             Result::kNotPlainFile);
 }
 
+TEST(ExclusiveOpenTest, WithLinksRefusedALinkIsNeitherOpenedNorCreatedThrough) {
+  TempDirectory door;
+  WriteFile(door / "master.dat", "records");
+  ASSERT_EQ(symlink((door / "master.dat").c_str(), (door / "temp.dat").c_str()), 0);
+  ASSERT_EQ(symlink((door / "elsewhere.dat").c_str(), (door / "dangling.dat").c_str()), 0);
+  for (Creation creation : {Creation::kExistingOnly, Creation::kCreateWhenMissing}) {
+    EXPECT_EQ(OpenExclusive(door / "temp.dat", "wb+", creation, platform::Links::kRefuse).result, Result::kNotPlainFile);
+    EXPECT_EQ(OpenExclusive(door / "dangling.dat", "wb+", creation, platform::Links::kRefuse).result,
+              Result::kNotPlainFile);
+  }
+  EXPECT_EQ(ReadFile(door / "master.dat"), "records");
+  EXPECT_EQ(access((door / "elsewhere.dat").c_str(), F_OK), -1);
+  // Followed by default: a sysop may keep master.dat elsewhere.
+  ExclusiveOpen followed = OpenExclusive(door / "temp.dat", "r+b", Creation::kExistingOnly);
+  EXPECT_EQ(followed.result, Result::kOk);
+  platform::CloseExclusive(followed.stream);
+}
+
+TEST(ExclusiveOpenTest, AFifoIsNotOpened) {
+  TempDirectory door;
+  ASSERT_EQ(mkfifo((door / "temp.dat").c_str(), 0600), 0);
+  EXPECT_EQ(OpenExclusive(door / "temp.dat", "wb+", Creation::kCreateWhenMissing).result, Result::kNotPlainFile);
+}
+
 }  // namespace

@@ -91,6 +91,28 @@ TEST(SpawnTest, FindsTheNameAsGivenFirstThenInLowerCase) {
   EXPECT_EQ(platform::FindProgram(first / "PKUNZIP"), first / "pkunzip");
 }
 
+TEST(SpawnTest, OnlyAbsolutePathEntriesAreSearched) {
+  // A work directory holding a packet's own programs, current while packing.
+  TempDirectory work, bin;
+  mkdir((work / "sub").c_str(), 0777);
+  for (const char* name : {"pkzip", "DSZ", "sub/pkzip", "sub/dsz"}) WriteProgram(work / name, "#!/bin/sh\nexit 66\n");
+  WriteProgram(bin / "pkzip", "#!/bin/sh\nexit 41\n");
+  WriteProgram(bin / "dsz", "#!/bin/sh\nexit 42\n");
+  test_support::CurrentDirectoryScope inside(work.path());
+  const std::string work_by_parent = "../" + work.path().substr(work.path().rfind('/') + 1);
+  for (const std::string& relative : {std::string("."), std::string(), std::string("./"), std::string("sub"),
+                                      std::string("./sub"), work_by_parent}) {
+    SearchPathScope path(relative + ":" + bin.path());
+    const char* const pkzip[] = {"pkzip", nullptr};
+    EXPECT_EQ(Spawn("pkzip", pkzip, nullptr, kNullHandles), 41) << "PATH entry '" << relative << "'";
+    EXPECT_EQ(platform::FindProgram("DSZ"), bin / "dsz") << "PATH entry '" << relative << "'";
+  }
+  SearchPathScope path(".::sub");
+  const char* const pkzip[] = {"pkzip", nullptr};
+  EXPECT_EQ(Spawn("pkzip", pkzip, nullptr, kNullHandles), -1);
+  EXPECT_EQ(platform::FindProgram("pkzip"), "");
+}
+
 TEST(SpawnTest, ArgumentsArePassedLiterallyWithoutAShell) {
   TempDirectory place;
   test_support::CurrentDirectoryScope inside(place.path());

@@ -5,7 +5,9 @@
 #include "search/picker.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -205,6 +207,20 @@ TEST_F(PickerTest, AHostilePacketNameIsPickedAndCountedButNotUnpacked) {
   EXPECT_EQ(data::CurrentRestaurant, 1);
   EXPECT_EQ(door.ArgumentsOf("pkunzip"), "");
   EXPECT_FALSE(test_support::EntryExists(door.Work("restad.ans")));
+  EXPECT_EQ(FileCount(1), 1);
+}
+
+TEST_F(PickerTest, AWorkDirectoryThatIsALinkIsNeitherEmptiedNorUnpackedInto) {
+  LoadFive();
+  door.InstallProgram("pkunzip");
+  std::filesystem::create_directory(door.Path("elsewhere"));
+  WriteFile(door.Path("elsewhere/notes.txt"), "the sysop's notes");
+  std::filesystem::remove_all(door.Work(""));
+  ASSERT_EQ(symlink(door.Path("elsewhere").c_str(), door.Path("temp/3").c_str()), 0);
+  ASSERT_TRUE(Pick("\r"));
+  EXPECT_EQ(data::CurrentRestaurant, 1);
+  EXPECT_EQ(door.ArgumentsOf("pkunzip"), "");
+  EXPECT_EQ(ReadFile(door.Path("elsewhere/notes.txt")), "the sysop's notes");
   EXPECT_EQ(FileCount(1), 1);
 }
 

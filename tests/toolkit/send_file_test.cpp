@@ -1,10 +1,16 @@
 // Screen-file display: the bytes the caller gets, the page prompt and its
 // keys, the pause and stop keys, the extension search, and the local screen.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "tests/support/temp_directory.hpp"
 #include "tests/support/toolkit_session.hpp"
@@ -179,6 +185,45 @@ TEST_F(SendFileTest, MissingFileEmptyFileAndNullPath) {
   EXPECT_EQ(DoorSendFile("folder.ans"), 0) << "a directory is not a screen file";
   EXPECT_EQ(LastError, kErrorFileNotFound);
   EXPECT_EQ(TakeSent(), "");
+}
+
+TEST_F(SendFileTest, AFifoIsNoScreenFileAndNeverBlocksTheOpen) {
+  ASSERT_EQ(mkfifo((directory / "restad.ans").c_str(), 0600), 0);
+  std::atomic<bool> returned{false};
+  int result = -1;
+  std::thread display([&] {
+    result = DoorSendFile("restad.ans");
+    returned = true;
+  });
+  // A loose bound: an open that does not block returns at once.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!returned && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const bool returned_by_itself = returned;
+  if (!returned_by_itself) {
+    // Lets an open that waits for a writer go on, so the test can end.
+    int writer = open((directory / "restad.ans").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) close(writer);
+  }
+  display.join();
+  EXPECT_TRUE(returned_by_itself) << "the display waited in open for a writer of the FIFO";
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(LastError, kErrorFileNotFound);
+  EXPECT_EQ(TakeSent(), "");
+}
+
+TEST_F(SendFileTest, LinksAreFollowedOnlyWhenTheRuleAllowsThem) {
+  Write("secret.txt", "the password file\r\n");
+  ASSERT_EQ(symlink("secret.txt", (directory / "restad.ans").c_str()), 0);
+  ASSERT_EQ(symlink("missing.txt", (directory / "dangling.ans").c_str()), 0);
+  EXPECT_EQ(DoorSendFile("restad.ans", platform::Links::kRefuse), 0);
+  EXPECT_EQ(LastError, kErrorFileNotFound);
+  EXPECT_EQ(DoorSendFile("dangling.ans", platform::Links::kRefuse), 0);
+  EXPECT_EQ(TakeSent(), "");
+  // The sysop's own screens may be links.
+  EXPECT_EQ(DoorSendFile("restad.ans"), 1);
+  EXPECT_EQ(TakeSent(), "the password file\r\n");
 }
 
 TEST_F(SendFileTest, DosPathIsFoundWithoutRegardToCase) {

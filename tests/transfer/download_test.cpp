@@ -4,6 +4,7 @@
 #include "transfer/download.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -189,6 +190,37 @@ TEST_F(DownloadTest, ASummaryThatCannotBeWrittenIsLeftOut) {
   ASSERT_TRUE(RunPaced({"", "z", "\r"}));
   EXPECT_EQ(door.ArgumentsOf("DSZ"), "DSZ\nport\n1\nrestrict\nsz\nPIZZA.dnr\n");
   EXPECT_TRUE(fs::is_directory(door.Work("temp.dat")));
+}
+
+TEST_F(DownloadTest, ATempDatThatIsALinkIsNeverWrittenThrough) {
+  PickRestaurantNamed("PIZZA");
+  const std::string master = ReadFile(door.Path("master.dat"));
+  // The packet brought temp.dat as a link to master.dat, and another to a
+  // file that is not there yet.
+  ASSERT_EQ(symlink(door.Path("master.dat").c_str(), door.Work("temp.dat").c_str()), 0);
+  ASSERT_TRUE(RunPaced({"", "z", "\r"}));
+  EXPECT_EQ(ReadFile(door.Path("master.dat")), master);
+  EXPECT_TRUE(fs::is_symlink(door.Work("temp.dat")));
+  EXPECT_EQ(door.ArgumentsOf("DSZ"), "DSZ\nport\n1\nrestrict\nsz\nPIZZA.dnr\n");
+  fs::remove(door.Work("temp.dat"));
+  ASSERT_EQ(symlink(door.Path("created-elsewhere").c_str(), door.Work("temp.dat").c_str()), 0);
+  StartSession(Mode::kAnsi);
+  ASSERT_TRUE(RunPaced({"", "z", "\r"}));
+  EXPECT_FALSE(test_support::EntryExists(door.Path("created-elsewhere")));
+}
+
+TEST_F(DownloadTest, AWorkDirectoryThatIsALinkIsNeitherWrittenNorPacked) {
+  PickRestaurantNamed("PIZZA");
+  fs::create_directory(door.Path("elsewhere"));
+  WriteFile(door.Path("elsewhere/private.txt"), "not for callers");
+  fs::remove_all(door.Work(""));
+  fs::create_directory_symlink(door.Path("elsewhere"), door.Path("temp/3"));
+  ASSERT_FALSE(Run("", transfer::DownloadPacket));
+  EXPECT_EQ(Screen().RowText(1).substr(0, 29), "File transfer not completed. ");
+  EXPECT_EQ(door.ArgumentsOf("pkzip"), "");
+  EXPECT_EQ(door.ArgumentsOf("DSZ"), "");
+  EXPECT_FALSE(test_support::EntryExists(door.Path("elsewhere/temp.dat")));
+  EXPECT_EQ(fs::current_path().string(), door.Root());
 }
 
 TEST_F(DownloadTest, TheViewerIsSentFromTheDoorsDirectory) {

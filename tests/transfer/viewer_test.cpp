@@ -4,6 +4,7 @@
 #include "transfer/viewer.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -87,6 +88,16 @@ TEST_F(ViewerTest, AnEmptyFileCountsAsShown) {
   ASSERT_FALSE(View('4', ""));
   EXPECT_EQ(Screen().RowText(9).find("FILE NOT FOUND!"), std::string::npos);
   EXPECT_EQ(Screen().RowText(23).substr(71, 7), "[ENTER]");
+}
+
+TEST_F(ViewerTest, AScreenFileThatIsALinkIsNotShown) {
+  // A packet that brought restad.ans as a link to a file the door can read.
+  WriteFile(door.Path("secret.txt"), "root:x:0:0:root:/root:/bin/bash");
+  ASSERT_EQ(symlink(door.Path("secret.txt").c_str(), door.Work("restad.ans").c_str()), 0);
+  StartSession(Mode::kAnsi);
+  ASSERT_FALSE(View('1', ""));
+  EXPECT_NE(Screen().RowText(9).find("FILE NOT FOUND!"), std::string::npos);
+  EXPECT_EQ(TakeSent().find("root:x"), std::string::npos);
 }
 
 }  // namespace
