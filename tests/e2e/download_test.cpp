@@ -1,7 +1,8 @@
 // Downloads as a remote caller receives them: the door packs the picked
 // restaurant's packet (its five screens and temp.dat) and sends it with the
-// protocol the caller chose, on the pseudo-terminal line (standard handles)
-// and on a handed-over socket. A real lrzsz receiver, connected to the
+// protocol the caller chose, on the pseudo-terminal line (standard handles),
+// on a handed-over socket and on a pseudo-terminal standing in for a serial
+// device. A real lrzsz receiver, connected to the
 // caller's end of the line as a caller's terminal program connects it, takes
 // it and ends on its own; the test's side never speaks for it. The door then
 // shows its result and keeps waiting at its Enter prompt: nothing the
@@ -30,6 +31,7 @@
 #include "tests/e2e/socket_caller.hpp"
 #include "tests/support/door_directory.hpp"
 #include "tests/support/temp_directory.hpp"
+#include "tests/support/terminal_settings.hpp"
 
 namespace {
 
@@ -143,21 +145,21 @@ class TerminalCaller final : public CallerEnd {
   DoorProcess& door_;
 };
 
-// A handed-over socket without telnet handling: the door runs with
-// -HANDLE n.
-class HandleCaller final : public CallerEnd {
+// A handed-over socket without telnet handling (the door runs with
+// -HANDLE n), or a stand-in serial device (DINORO_COM1).
+class DescriptorEnd final : public CallerEnd {
  public:
-  explicit HandleCaller(SocketCaller& socket) : socket_(socket) {}
-  int Descriptor() const override { return socket_.Descriptor(); }
-  void Send(const std::string& keys) override { socket_.Send(keys); }
-  size_t Mark() const override { return socket_.Mark(); }
+  explicit DescriptorEnd(e2e::CallerDescriptor& end) : end_(end) {}
+  int Descriptor() const override { return end_.Descriptor(); }
+  void Send(const std::string& keys) override { end_.Send(keys); }
+  size_t Mark() const override { return end_.Mark(); }
   bool WaitForBytes(const std::string& bytes, size_t mark, int deadline_ms) override {
-    return socket_.WaitForBytes(bytes, mark, deadline_ms);
+    return end_.WaitForBytes(bytes, mark, deadline_ms);
   }
-  std::string Since(size_t mark) const override { return socket_.Since(mark); }
+  std::string Since(size_t mark) const override { return end_.Since(mark); }
 
  private:
-  SocketCaller& socket_;
+  e2e::CallerDescriptor& end_;
 };
 
 // How long a receiver may take to end on its own after its sender has
@@ -199,6 +201,10 @@ int Receive(CallerEnd& caller, pid_t sender, const std::string& directory, const
     // The receiver's end of file: it has ended, and is reaped above.
     if ((sides[0].revents & POLLIN) && !Forward(line, ends[0])) relaying = false;
     if ((sides[1].revents & (POLLIN | POLLHUP)) && !Forward(ends[0], line)) relaying = false;
+  }
+  // What the receiver wrote before it ended (its last acknowledgement) still
+  // goes to the line, as a terminal program passes it on.
+  for (pollfd side{ends[0], POLLIN, 0}; relaying && poll(&side, 1, 0) > 0 && Forward(ends[0], line);) {
   }
   close(ends[0]);
   if (ended != receiver) {
@@ -243,9 +249,16 @@ constexpr char kNeverSent[] = "\x01\x02\x03 never sent";
 // How long the door must still wait at its Enter prompt after a transfer.
 constexpr int kStillWaitingMs = 3000;
 
-enum class LineKind { kPseudoTerminal, kSocketHandle };
+enum class LineKind { kPseudoTerminal, kSocketHandle, kSerialDevice };
 
-const char* NameOf(LineKind kind) { return kind == LineKind::kPseudoTerminal ? "PseudoTerminal" : "SocketHandle"; }
+const char* NameOf(LineKind kind) {
+  switch (kind) {
+    case LineKind::kPseudoTerminal: return "PseudoTerminal";
+    case LineKind::kSocketHandle: return "SocketHandle";
+    case LineKind::kSerialDevice: return "SerialDevice";
+  }
+  return "";
+}
 void PrintTo(LineKind kind, std::ostream* out) { *out << NameOf(kind); }
 
 struct ProtocolCase {
@@ -282,18 +295,24 @@ class DownloadTest : public ::testing::Test {
               0);
     const char* path = std::getenv("PATH");
     std::vector<std::string> arguments = {"-B", "38400", "-P", "0"};
+    std::vector<std::string> environment = {std::string("PATH=") + DINORO_SOURCE_DIR "/bin:" +
+                                            (path != nullptr ? path : "")};
+    std::unique_ptr<SocketCaller> socket;
     if (kind == LineKind::kSocketHandle) {
       socket = std::make_unique<SocketCaller>();
       arguments.insert(arguments.end(), {"-HANDLE", std::to_string(socket->DoorEnd()), "-SILENT"});
+    } else if (kind == LineKind::kSerialDevice) {
+      ASSERT_TRUE(device.Ready());
+      arguments.push_back("-SILENT");
+      environment.push_back("DINORO_COM1=" + device.Name());
     }
-    door = std::make_unique<DoorProcess>(
-        folder.path(), arguments,
-        std::vector<std::string>{std::string("PATH=") + DINORO_SOURCE_DIR "/bin:" + (path != nullptr ? path : "")});
-    if (socket != nullptr) {
-      socket->LetGoOfDoorEnd();
-      caller = std::make_unique<HandleCaller>(*socket);
-    } else {
+    door = std::make_unique<DoorProcess>(folder.path(), arguments, environment);
+    if (socket != nullptr) socket->LetGoOfDoorEnd();
+    if (kind == LineKind::kPseudoTerminal) {
       caller = std::make_unique<TerminalCaller>(*door);
+    } else {
+      line_end = socket != nullptr ? std::move(socket) : std::make_unique<e2e::CallerDescriptor>(dup(device.Caller()));
+      caller = std::make_unique<DescriptorEnd>(*line_end);
     }
     Press("", "[ENTER]");
     Press("\r", kMainScreenEnd);
@@ -339,7 +358,8 @@ class DownloadTest : public ::testing::Test {
   }
 
   DoorFolder folder;
-  std::unique_ptr<SocketCaller> socket;
+  test_support::StandInDevice device;
+  std::unique_ptr<e2e::CallerDescriptor> line_end;
   std::unique_ptr<DoorProcess> door;
   std::unique_ptr<CallerEnd> caller;
   test_support::TempDirectory received;
@@ -369,7 +389,7 @@ TEST_P(PacketDownloadTest, ArrivesIntactTheReceiverEndsAndTheDoorWaitsAtItsPromp
 
 INSTANTIATE_TEST_SUITE_P(
     LinesAndProtocols, PacketDownloadTest,
-    ::testing::Combine(::testing::Values(LineKind::kPseudoTerminal, LineKind::kSocketHandle),
+    ::testing::Combine(::testing::Values(LineKind::kPseudoTerminal, LineKind::kSocketHandle, LineKind::kSerialDevice),
                        ::testing::ValuesIn(kProtocols)),
     [](const ::testing::TestParamInfo<PacketDownloadTest::ParamType>& info) {
       return std::string(NameOf(std::get<0>(info.param))) + std::get<1>(info.param).name;

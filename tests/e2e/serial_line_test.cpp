@@ -4,7 +4,6 @@
 // opened ends the door with a message for the sysop and errorlevel 1.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/socket_caller.hpp"
 #include "tests/support/door_directory.hpp"
 #include "tests/support/temp_directory.hpp"
 #include "tests/support/terminal_settings.hpp"
@@ -28,21 +28,6 @@ constexpr char kMissingDevice[] = "/nonexistent/ttyS9";
 constexpr char kMissingDeviceMessage[] =
     "Dinoro: Unable to open serial device /nonexistent/ttyS9 for COM1: No such file or directory.\n"
     "Use the -HELP command line option for help, or -LOCAL for local mode.\n";
-
-// Reads what the door sends on the device until the bytes have come; false
-// at the deadline or when the door's side is closed.
-bool ReadUntil(int caller, const std::string& bytes, std::string* received) {
-  for (int waited = 0; waited < e2e::kDefaultDeadlineMs; waited += 20) {
-    if (received->find(bytes) != std::string::npos) return true;
-    pollfd ready{caller, POLLIN, 0};
-    if (poll(&ready, 1, 20) <= 0) continue;
-    char buffer[4096];
-    ssize_t count = read(caller, buffer, sizeof buffer);
-    if (count <= 0) return false;
-    received->append(buffer, static_cast<size_t>(count));
-  }
-  return received->find(bytes) != std::string::npos;
-}
 
 class SerialLineTest : public ::testing::Test {
  protected:
@@ -69,15 +54,14 @@ TEST_F(SerialLineTest, TheDeviceGetsBackExactlyItsSettingsAfterQuitAndAfterAHang
   } cases[] = {{"Q", Way::kQuit, 0}, {"SIGHUP", Way::kHangUpSignal, 1}};
   for (const auto& c : cases) {
     auto door = StartOnDevice();
-    std::string received;
-    const int caller = device.Caller();
-    ASSERT_TRUE(ReadUntil(caller, "[ENTER]", &received)) << c.name;
+    e2e::CallerDescriptor caller(dup(device.Caller()));
+    ASSERT_TRUE(caller.WaitForBytes("[ENTER]")) << c.name;
     EXPECT_NE(device.Current(), device.Found()) << c.name << ": raw while the door runs";
     if (c.way == Way::kQuit) {
-      ASSERT_EQ(write(caller, "\r", 1), 1);
-      ASSERT_TRUE(ReadUntil(caller, kMainScreenEnd, &received)) << c.name;
-      ASSERT_EQ(write(caller, "q", 1), 1);
-      ASSERT_TRUE(ReadUntil(caller, "Returning to BBS, please wait...", &received)) << c.name;
+      caller.Send("\r");
+      ASSERT_TRUE(caller.WaitForBytes(kMainScreenEnd)) << c.name;
+      caller.Send("q");
+      ASSERT_TRUE(caller.WaitForBytes("Returning to BBS, please wait...")) << c.name;
     } else {
       kill(door->pid(), SIGHUP);
     }

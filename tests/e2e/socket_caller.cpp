@@ -1,5 +1,5 @@
-// The caller's end of a handed-over socket: a socket pair, read without
-// blocking, every byte kept.
+// The caller's end of a handed-over socket or a stand-in device: read
+// without blocking, every byte kept.
 #include "tests/e2e/socket_caller.hpp"
 
 #include <fcntl.h>
@@ -21,26 +21,18 @@ long NowMs() {
 
 }  // namespace
 
-SocketCaller::SocketCaller() {
-  socketpair(AF_UNIX, SOCK_STREAM, 0, ends_);
-  fcntl(ends_[0], F_SETFD, FD_CLOEXEC);
-  fcntl(ends_[0], F_SETFL, O_NONBLOCK);
+CallerDescriptor::CallerDescriptor(int descriptor) : descriptor_(descriptor) {
+  if (descriptor_ < 0) return;
+  fcntl(descriptor_, F_SETFD, FD_CLOEXEC);
+  fcntl(descriptor_, F_SETFL, fcntl(descriptor_, F_GETFL) | O_NONBLOCK);
 }
 
-SocketCaller::~SocketCaller() {
-  Close();
-  LetGoOfDoorEnd();
-}
+CallerDescriptor::~CallerDescriptor() { Close(); }
 
-void SocketCaller::LetGoOfDoorEnd() {
-  if (ends_[1] >= 0) close(ends_[1]);
-  ends_[1] = -1;
-}
-
-void SocketCaller::Send(const std::string& bytes) {
+void CallerDescriptor::Send(const std::string& bytes) {
   size_t sent = 0;
-  while (sent < bytes.size() && ends_[0] >= 0) {
-    ssize_t count = write(ends_[0], bytes.data() + sent, bytes.size() - sent);
+  while (sent < bytes.size() && descriptor_ >= 0) {
+    ssize_t count = write(descriptor_, bytes.data() + sent, bytes.size() - sent);
     if (count > 0) {
       sent += static_cast<size_t>(count);
     } else if (count < 0 && errno == EAGAIN) {
@@ -51,12 +43,12 @@ void SocketCaller::Send(const std::string& bytes) {
   }
 }
 
-void SocketCaller::Close() {
-  if (ends_[0] >= 0) close(ends_[0]);
-  ends_[0] = -1;
+void CallerDescriptor::Close() {
+  if (descriptor_ >= 0) close(descriptor_);
+  descriptor_ = -1;
 }
 
-bool SocketCaller::WaitForBytes(const std::string& bytes, size_t mark, int deadline_ms) {
+bool CallerDescriptor::WaitForBytes(const std::string& bytes, size_t mark, int deadline_ms) {
   long deadline = NowMs() + deadline_ms;
   for (;;) {
     if (received_.size() >= mark && received_.find(bytes, mark) != std::string::npos) return true;
@@ -67,7 +59,7 @@ bool SocketCaller::WaitForBytes(const std::string& bytes, size_t mark, int deadl
   }
 }
 
-bool SocketCaller::WaitForEnd(int deadline_ms) {
+bool CallerDescriptor::WaitForEnd(int deadline_ms) {
   long deadline = NowMs() + deadline_ms;
   while (NowMs() < deadline) {
     if (!Pump(50)) return true;
@@ -75,13 +67,13 @@ bool SocketCaller::WaitForEnd(int deadline_ms) {
   return false;
 }
 
-bool SocketCaller::Pump(int timeout_ms) {
-  if (ends_[0] < 0) return false;
-  pollfd ready{ends_[0], POLLIN, 0};
+bool CallerDescriptor::Pump(int timeout_ms) {
+  if (descriptor_ < 0) return false;
+  pollfd ready{descriptor_, POLLIN, 0};
   if (poll(&ready, 1, timeout_ms) <= 0) return true;
   char buffer[4096];
   for (;;) {
-    ssize_t count = read(ends_[0], buffer, sizeof buffer);
+    ssize_t count = read(descriptor_, buffer, sizeof buffer);
     if (count > 0) {
       received_.append(buffer, static_cast<size_t>(count));
       continue;
@@ -89,6 +81,17 @@ bool SocketCaller::Pump(int timeout_ms) {
     if (count < 0 && (errno == EAGAIN || errno == EINTR)) return true;
     return false;
   }
+}
+
+SocketCaller::Pair SocketCaller::NewPair() {
+  int ends[2] = {-1, -1};
+  socketpair(AF_UNIX, SOCK_STREAM, 0, ends);
+  return Pair{ends[0], ends[1]};
+}
+
+void SocketCaller::LetGoOfDoorEnd() {
+  if (door_end_ >= 0) close(door_end_);
+  door_end_ = -1;
 }
 
 }  // namespace e2e

@@ -1,5 +1,6 @@
-// The caller's end of a socket that a host hands to the door (-HANDLE n): the
-// test holds one end of a socket pair and the door inherits the other.
+// The caller's end of a line that is not the harness's pseudo-terminal: a
+// socket that a host hands to the door (-HANDLE n), or the master side of a
+// pseudo-terminal standing in for a serial device.
 #pragma once
 
 #include <cstddef>
@@ -9,22 +10,18 @@
 
 namespace e2e {
 
-// The door's end is inherited by the door (no close-on-exec), the caller's
-// is not. Every byte the door sends is kept, exactly as sent.
-class SocketCaller {
+// The caller's end of a line on a descriptor it owns (made non-blocking).
+// Every byte the door sends is kept, exactly as sent.
+class CallerDescriptor {
  public:
-  SocketCaller();
-  ~SocketCaller();
-  SocketCaller(const SocketCaller&) = delete;
-  SocketCaller& operator=(const SocketCaller&) = delete;
+  explicit CallerDescriptor(int descriptor);
+  virtual ~CallerDescriptor();
+  CallerDescriptor(const CallerDescriptor&) = delete;
+  CallerDescriptor& operator=(const CallerDescriptor&) = delete;
 
-  // The descriptor number the door inherits.
-  int DoorEnd() const { return ends_[1]; }
-  // Once the door runs, the test keeps only its own end.
-  void LetGoOfDoorEnd();
-  // The caller's end (non-blocking), for handing the caller's part to a peer
-  // program such as a file receiver.
-  int Descriptor() const { return ends_[0]; }
+  // The caller's end, for handing the caller's part to a peer program such
+  // as a file receiver.
+  int Descriptor() const { return descriptor_; }
   // Sends the bytes, reading what the door sends meanwhile.
   void Send(const std::string& bytes);
   void Close();
@@ -42,8 +39,31 @@ class SocketCaller {
   // False when the door's side has closed.
   bool Pump(int timeout_ms);
 
-  int ends_[2] = {-1, -1};
+  int descriptor_;
   std::string received_;
+};
+
+// A socket pair: the door inherits one end (no close-on-exec), the caller
+// keeps the other.
+class SocketCaller final : public CallerDescriptor {
+ public:
+  SocketCaller() : SocketCaller(NewPair()) {}
+  ~SocketCaller() override { LetGoOfDoorEnd(); }
+
+  // The descriptor number the door inherits.
+  int DoorEnd() const { return door_end_; }
+  // Once the door runs, the test keeps only its own end.
+  void LetGoOfDoorEnd();
+
+ private:
+  struct Pair {
+    int caller;
+    int door;
+  };
+  static Pair NewPair();
+  explicit SocketCaller(Pair ends) : CallerDescriptor(ends.caller), door_end_(ends.door) {}
+
+  int door_end_;
 };
 
 }  // namespace e2e
