@@ -55,8 +55,8 @@ speed_t SpeedOf(uint32_t bps) {
   }
 }
 
-// The device opened without becoming the door's controlling terminal; -1
-// with errno set when it cannot be.
+// The device opened without waiting for a carrier and without becoming the
+// door's controlling terminal; -1 with errno set when it cannot be.
 int OpenWithoutWaiting(const std::string& device) {
   return open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
