@@ -2,9 +2,18 @@
 // the carrier is read from DCD, and hanging up drops DTR until the carrier
 // goes or 5 seconds pass. Around a child program the door's descriptor is
 // closed and opened again afterwards; the protocol driver gets a descriptor
-// of its own on the device as its standard handles. HUPCL is kept off, so
-// that no close drops DTR: the caller stays on through a child program and
-// after the door returns to the BBS; only a hang-up ends the call.
+// of its own on the device as its standard handles. HUPCL is kept off while
+// the door runs, so that no close drops DTR: the caller stays on through a
+// child program. At every way out the device gets back the settings the
+// door found, HUPCL included: a caller can be on the line at the door's start
+// only when HUPCL was off or another program (the BBS) keeps the device
+// open, and either way that stays so.
+//
+// A device without carrier detect (a pseudo-terminal has no modem lines; a
+// three-wire cable leaves DCD low) cannot tell that the caller left: when
+// DCD is not up as the door opens the line, the carrier counts as present
+// for the whole call, and a hang-up does not wait for it to go. Such a line
+// ends on a read or write error, SIGHUP, or the inactivity timeout.
 #include "toolkit/serial_line.hpp"
 
 #include <fcntl.h>
@@ -17,6 +26,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "toolkit/line_output.hpp"
@@ -26,6 +36,8 @@ namespace {
 
 constexpr int kHangUpWaitMs = 5000;
 constexpr int kWriteStallMs = 30000;
+// How long the last bytes may take to leave before the found settings go back.
+constexpr int kRestoreDrainMs = 10000;
 
 speed_t SpeedOf(uint32_t bps) {
   switch (bps) {
@@ -43,14 +55,16 @@ speed_t SpeedOf(uint32_t bps) {
   }
 }
 
-int OpenDevice(const std::string& device, uint32_t bps) {
-  int descriptor = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return -1;
-  termios settings{};
-  if (tcgetattr(descriptor, &settings) != 0) {
-    close(descriptor);
-    return -1;
-  }
+// The device opened without waiting for a carrier and without becoming the
+// door's controlling terminal; -1 with errno set when it cannot be.
+int OpenWithoutWaiting(const std::string& device) {
+  return open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+// Puts the door's settings on the device: raw at the speed, RTS/CTS flow
+// control, carrier from DCD, no hang-up on close.
+void SetDoorSettings(int descriptor, const termios& found, uint32_t bps) {
+  termios settings = found;
   cfmakeraw(&settings);
   settings.c_cflag |= CREAD | CRTSCTS;
   settings.c_cflag &= ~(CLOCAL | HUPCL);
@@ -59,20 +73,41 @@ int OpenDevice(const std::string& device, uint32_t bps) {
   cfsetispeed(&settings, SpeedOf(bps));
   cfsetospeed(&settings, SpeedOf(bps));
   tcsetattr(descriptor, TCSANOW, &settings);
+}
+
+// Opens the device with the door's settings; found receives the settings
+// it had. -1 with errno set when it cannot be opened (ENOTTY: it is no
+// terminal).
+int OpenDevice(const std::string& device, uint32_t bps, termios* found) {
+  int descriptor = OpenWithoutWaiting(device);
+  if (descriptor < 0) return -1;
+  if (tcgetattr(descriptor, found) != 0) {
+    int error = errno;
+    close(descriptor);
+    errno = error;
+    return -1;
+  }
+  SetDoorSettings(descriptor, *found, bps);
   return descriptor;
 }
 
-bool CarrierPresent(int descriptor) {
+// True when the device has modem lines and DCD is up.
+bool CarrierUp(int descriptor) {
   int status = 0;
-  if (ioctl(descriptor, TIOCMGET, &status) != 0) return true;  // a device without modem lines
-  return (status & TIOCM_CAR) != 0;
+  return ioctl(descriptor, TIOCMGET, &status) == 0 && (status & TIOCM_CAR) != 0;
 }
 
 class SerialLine final : public Line {
  public:
-  SerialLine(std::string device, uint32_t bps, int descriptor)
-      : device_(std::move(device)), bps_(bps), descriptor_(descriptor) {}
+  // found: the device's settings as the door found them, put back by Restore.
+  SerialLine(std::string device, uint32_t bps, int descriptor, const termios& found)
+      : device_(std::move(device)),
+        bps_(bps),
+        descriptor_(descriptor),
+        found_(found),
+        carrier_detect_(CarrierUp(descriptor)) {}
   ~SerialLine() override {
+    Restore();
     if (descriptor_ >= 0) close(descriptor_);
     if (child_descriptor_ >= 0) close(child_descriptor_);
   }
@@ -80,11 +115,11 @@ class SerialLine final : public Line {
   // A write that stalls (flow control held, a modem gone quiet) for too
   // long, or fails once the carrier has dropped, is a carrier loss.
   bool Write(const uint8_t* bytes, size_t length) override {
-    return CarrierPresent(descriptor_) && WriteFully(descriptor_, bytes, length, kWriteStallMs);
+    return CarrierPresent() && WriteFully(descriptor_, bytes, length, kWriteStallMs);
   }
 
   int Read(uint8_t* buffer, size_t capacity, int timeout_ms) override {
-    if (!CarrierPresent(descriptor_)) return -1;
+    if (!CarrierPresent()) return -1;
     pollfd waiting{descriptor_, POLLIN, 0};
     int ready = poll(&waiting, 1, timeout_ms);
     if (ready <= 0) return ready < 0 && errno != EINTR ? -1 : 0;
@@ -104,7 +139,7 @@ class SerialLine final : public Line {
   void HangUp() override {
     int dtr = TIOCM_DTR;
     ioctl(descriptor_, TIOCMBIC, &dtr);
-    for (int waited = 0; waited < kHangUpWaitMs && CarrierPresent(descriptor_); waited += 100) {
+    for (int waited = 0; waited < kHangUpWaitMs && carrier_detect_ && CarrierUp(descriptor_); waited += 100) {
       timespec pause{0, 100 * 1000000L};
       nanosleep(&pause, nullptr);
     }
@@ -117,7 +152,8 @@ class SerialLine final : public Line {
 
   // The driver's own descriptor waits for its reads and writes (no O_NONBLOCK).
   void BeginChildTalk() override {
-    child_descriptor_ = OpenDevice(device_, bps_);
+    termios found{};
+    child_descriptor_ = OpenDevice(device_, bps_, &found);
     if (child_descriptor_ >= 0) fcntl(child_descriptor_, F_SETFL, fcntl(child_descriptor_, F_GETFL) & ~O_NONBLOCK);
   }
 
@@ -126,13 +162,33 @@ class SerialLine final : public Line {
   void Reacquire() override {
     if (child_descriptor_ >= 0) close(child_descriptor_);
     child_descriptor_ = -1;
-    if (descriptor_ < 0) descriptor_ = OpenDevice(device_, bps_);
+    termios found{};
+    if (descriptor_ < 0) descriptor_ = OpenDevice(device_, bps_, &found);
+  }
+
+  // The settings as found, once what the door sent has left at the door's
+  // speed (a found speed of its own would otherwise garble the last bytes).
+  void Restore() override {
+    if (restored_) return;
+    const bool opened_here = descriptor_ < 0;
+    int descriptor = opened_here ? OpenWithoutWaiting(device_) : descriptor_;
+    if (descriptor < 0) return;
+    WaitUntilSent(descriptor, kRestoreDrainMs);
+    restored_ = tcsetattr(descriptor, TCSANOW, &found_) == 0;
+    if (opened_here) close(descriptor);
   }
 
  private:
+  // The carrier as the door sees it: DCD, on a line that has carrier detect.
+  bool CarrierPresent() const { return !carrier_detect_ || CarrierUp(descriptor_); }
+
   std::string device_;
   uint32_t bps_;
   int descriptor_;
+  termios found_;
+  // DCD was up as the door opened the line: its dropping is a carrier loss.
+  bool carrier_detect_;
+  bool restored_ = false;
   int child_descriptor_ = -1;
 };
 
@@ -145,10 +201,14 @@ const char* SerialDeviceForPort(int port) {
   return device != nullptr && *device != '\0' ? device : nullptr;
 }
 
-std::unique_ptr<Line> OpenSerialLine(const char* device, uint32_t bps) {
-  int descriptor = OpenDevice(device, bps);
-  if (descriptor < 0) return nullptr;
-  return std::make_unique<SerialLine>(device, bps, descriptor);
+std::unique_ptr<Line> OpenSerialLine(const char* device, uint32_t bps, std::string* failure) {
+  termios found{};
+  int descriptor = OpenDevice(device, bps, &found);
+  if (descriptor < 0) {
+    if (failure != nullptr) *failure = errno == ENOTTY ? "not a serial device" : std::strerror(errno);
+    return nullptr;
+  }
+  return std::make_unique<SerialLine>(device, bps, descriptor, found);
 }
 
 }  // namespace toolkit

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "toolkit/line.hpp"
 
@@ -13,7 +14,8 @@ namespace toolkit {
 const char* SerialDeviceForPort(int port);
 
 // Opens the device raw at the given speed, carrier from DCD, DTR dropped to
-// hang up. Null when it cannot be opened.
-std::unique_ptr<Line> OpenSerialLine(const char* device, uint32_t bps);
+// hang up; its settings as found are put back by Restore and when the line
+// goes. Null when it cannot be opened; failure (if given) then says why.
+std::unique_ptr<Line> OpenSerialLine(const char* device, uint32_t bps, std::string* failure = nullptr);
 
 }  // namespace toolkit

@@ -26,7 +26,13 @@ constexpr int kSpawnWait = 0;
 // How long buffered output may take to reach the caller before the child runs.
 constexpr int kDrainTimeoutMs = 10000;
 // After a transfer: how long the line must be quiet before the door reads
-// keys again, and how long the door waits for that at most.
+// keys again, and how long the door waits for that at most. The caller's
+// receiver ends with the session (the driver makes sure the protocol's last
+// bytes, or its cancel bytes, reach it), so what is left to drop is what was
+// under way as the driver ended and Ctrl-X presses still coming: half a
+// second between bytes covers both. No quiet time short enough to keep a
+// download brisk could outlast a receiver that still waits: rz, rb and rx
+// re-send their request every 10, 11 and 14 seconds.
 constexpr int kQuietAfterTransferMs = 500;
 constexpr int kLongestSettleMs = 3000;
 

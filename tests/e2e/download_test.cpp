@@ -1,9 +1,15 @@
-// Downloads as a remote caller receives them: the door on a pseudo-terminal
-// packs the picked restaurant's packet (its five screens and temp.dat) and
-// sends it with the protocol the caller chose; a real lrzsz receiver on the
-// caller's end of the line takes it, and the archive it received is listed.
+// Downloads as a remote caller receives them: the door packs the picked
+// restaurant's packet (its five screens and temp.dat) and sends it with the
+// protocol the caller chose, on the pseudo-terminal line (standard handles),
+// on a handed-over socket and on a pseudo-terminal standing in for a serial
+// device. A real lrzsz receiver, connected to the
+// caller's end of the line as a caller's terminal program connects it, takes
+// it and ends on its own; the test's side never speaks for it. The door then
+// shows its result and keeps waiting at its Enter prompt: nothing the
+// receiver sent answers the prompt or presses a hot key.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,21 +17,28 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/socket_caller.hpp"
 #include "tests/support/door_directory.hpp"
 #include "tests/support/temp_directory.hpp"
+#include "tests/support/terminal_settings.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using e2e::DoorFolder;
 using e2e::DoorProcess;
+using e2e::SocketCaller;
 
 constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
 constexpr char kBeginTransfer[] = "Begin your transfer now, or press [Ctrl]-[X] several times to abort.\n\r";
@@ -85,13 +98,6 @@ pid_t FindSender(const DoorProcess& door, const char* sender, bool listening) {
   return -1;
 }
 
-bool Running(pid_t process) {
-  std::string name;
-  char state = 0;
-  pid_t parent = 0;
-  return ProcessStatus(process, &name, &state, &parent) && state != 'Z';
-}
-
 // Moves what is waiting on one descriptor to the other.
 bool Forward(int from, int to) {
   char buffer[4096];
@@ -110,13 +116,62 @@ bool Forward(int from, int to) {
   return true;
 }
 
-// Runs the receiver in the directory, as the caller's terminal program does,
-// relaying between it and the caller's end of the line for as long as the
-// door's sender runs. What the door sends after that is left for the
-// harness to read (a receiver still waiting for its last bytes would
-// otherwise take the door's next screen). The receiver's exit code.
-int Receive(const DoorProcess& door, pid_t sender, const std::string& directory,
-            const std::vector<std::string>& command) {
+// The caller's end of the door's line, whichever line it is: what the
+// caller types, every byte the door sends, and the descriptor a terminal
+// program connects its receiver to.
+class CallerEnd {
+ public:
+  virtual ~CallerEnd() = default;
+  virtual int Descriptor() const = 0;
+  virtual void Send(const std::string& keys) = 0;
+  virtual size_t Mark() const = 0;
+  virtual bool WaitForBytes(const std::string& bytes, size_t mark, int deadline_ms) = 0;
+  virtual std::string Since(size_t mark) const = 0;
+};
+
+// The pseudo-terminal's master side: the door's standard handles are the line.
+class TerminalCaller final : public CallerEnd {
+ public:
+  explicit TerminalCaller(DoorProcess& door) : door_(door) {}
+  int Descriptor() const override { return door_.CallerDescriptor(); }
+  void Send(const std::string& keys) override { door_.Send(keys); }
+  size_t Mark() const override { return door_.Mark(); }
+  bool WaitForBytes(const std::string& bytes, size_t mark, int deadline_ms) override {
+    return door_.WaitForBytes(bytes, mark, deadline_ms);
+  }
+  std::string Since(size_t mark) const override { return door_.OutputSince(mark); }
+
+ private:
+  DoorProcess& door_;
+};
+
+// A handed-over socket without telnet handling (the door runs with
+// -HANDLE n), or a stand-in serial device (DINORO_COM1).
+class DescriptorEnd final : public CallerEnd {
+ public:
+  explicit DescriptorEnd(e2e::CallerDescriptor& end) : end_(end) {}
+  int Descriptor() const override { return end_.Descriptor(); }
+  void Send(const std::string& keys) override { end_.Send(keys); }
+  size_t Mark() const override { return end_.Mark(); }
+  bool WaitForBytes(const std::string& bytes, size_t mark, int deadline_ms) override {
+    return end_.WaitForBytes(bytes, mark, deadline_ms);
+  }
+  std::string Since(size_t mark) const override { return end_.Since(mark); }
+
+ private:
+  e2e::CallerDescriptor& end_;
+};
+
+// How long a receiver may take to end on its own after its sender has
+// started: far beyond a transfer of the test's packet, short of the
+// receivers' long retry chains.
+constexpr int kReceiverDeadlineMs = 20000;
+
+// Runs the receiver in the directory, as the caller's terminal program does:
+// a socket pair to it, relayed to the caller's end of the line until the
+// receiver ends on its own. Nothing is sent on its behalf. The receiver's
+// exit code; -1 when it had to be ended at the deadline.
+int Receive(CallerEnd& caller, pid_t sender, const std::string& directory, const std::vector<std::string>& command) {
   int ends[2];
   if (sender < 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return -1;
   pid_t receiver = fork();
@@ -133,33 +188,30 @@ int Receive(const DoorProcess& door, pid_t sender, const std::string& directory,
     _exit(127);
   }
   close(ends[1]);
-  const int caller = door.CallerDescriptor();
-  while (Running(sender)) {
-    pollfd sides[2] = {{caller, POLLIN, 0}, {ends[0], POLLIN, 0}};
-    if (poll(sides, 2, 20) <= 0) continue;
-    if ((sides[0].revents & POLLIN) && !Forward(caller, ends[0])) break;
-    if ((sides[1].revents & POLLIN) && !Forward(ends[0], caller)) break;
-  }
-  // The sender's last bytes are waiting already; the door sends nothing
-  // more before the line has been quiet for a while.
-  for (pollfd side{caller, POLLIN, 0}; poll(&side, 1, 0) > 0 && Forward(caller, ends[0]);) {
-  }
-  // lrzsz's ZModem sender on a terminal ends without the "OO" that closes
-  // the session, and rz would wait for it for a long time: the caller's side
-  // supplies it, as a terminal program that has its file does. Receivers of
-  // the other protocols have ended already and take nothing.
-  send(ends[0], "OO", 2, MSG_NOSIGNAL);
-  // What the receiver still has to say goes nowhere.
-  for (int waited = 0; waited < 10000 && waitpid(receiver, nullptr, WNOHANG) == 0; waited += 20) {
-    pollfd side{ends[0], POLLIN, 0};
-    if (poll(&side, 1, 20) > 0) {
-      char drop[4096];
-      if (read(ends[0], drop, sizeof drop) <= 0) break;
+  const int line = caller.Descriptor();
+  int status = 0;
+  pid_t ended = 0;
+  bool relaying = true;
+  for (int waited = 0; waited < kReceiverDeadlineMs && (ended = waitpid(receiver, &status, WNOHANG)) == 0; waited += 20) {
+    pollfd sides[2] = {{line, POLLIN, 0}, {ends[0], POLLIN, 0}};
+    if (!relaying || poll(sides, 2, 20) <= 0) {
+      if (!relaying) usleep(20000);
+      continue;
     }
+    // The receiver's end of file: it has ended, and is reaped above.
+    if ((sides[0].revents & POLLIN) && !Forward(line, ends[0])) relaying = false;
+    if ((sides[1].revents & (POLLIN | POLLHUP)) && !Forward(ends[0], line)) relaying = false;
+  }
+  // What the receiver wrote before it ended (its last acknowledgement) still
+  // goes to the line, as a terminal program passes it on.
+  for (pollfd side{ends[0], POLLIN, 0}; relaying && poll(&side, 1, 0) > 0 && Forward(ends[0], line);) {
   }
   close(ends[0]);
-  int status = 0;
-  waitpid(receiver, &status, 0);
+  if (ended != receiver) {
+    kill(receiver, SIGKILL);
+    waitpid(receiver, &status, 0);
+    return -1;
+  }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -170,16 +222,66 @@ std::string ListedNames(const std::string& archive) {
   return test_support::ReadFile(out / "names");
 }
 
+// Screen bytes that a protocol must carry through as they are: byte 255
+// (telnet's IAC), CR NUL and CR LF, a run of CAN (five end a ZModem
+// session), XON, XOFF and DLE, among bytes that do not compress, so that the
+// packer stores them and they reach the line unchanged.
+const char* const kSensitiveRuns[] = {"\xff\xff\xff", "\r\0", "\r\n", "\x18\x18\x18\x18\x18\x18", "\x11\x13\x10",
+                                      "**\x18" "B00"};
+constexpr size_t kSensitiveRunLengths[] = {3, 2, 2, 6, 3, 6};
+
+std::string SensitiveScreen() {
+  std::string bytes;
+  uint32_t state = 12345;
+  for (int block = 0; block < 24; ++block) {
+    for (int i = 0; i < 200; ++i) {
+      state = state * 1103515245u + 12345u;
+      bytes += static_cast<char>(state >> 24);
+    }
+    const size_t run = static_cast<size_t>(block) % std::size(kSensitiveRuns);
+    bytes.append(kSensitiveRuns[run], kSensitiveRunLengths[run]);
+  }
+  return bytes;
+}
+
+// Never among what the door sends: waiting for it reads for the whole time.
+constexpr char kNeverSent[] = "\x01\x02\x03 never sent";
+// How long the door must still wait at its Enter prompt after a transfer.
+constexpr int kStillWaitingMs = 3000;
+
+enum class LineKind { kPseudoTerminal, kSocketHandle, kSerialDevice };
+
+const char* NameOf(LineKind kind) {
+  switch (kind) {
+    case LineKind::kPseudoTerminal: return "PseudoTerminal";
+    case LineKind::kSocketHandle: return "SocketHandle";
+    case LineKind::kSerialDevice: return "SerialDevice";
+  }
+  return "";
+}
+void PrintTo(LineKind kind, std::ostream* out) { *out << NameOf(kind); }
+
 struct ProtocolCase {
+  const char* name;
   const char* key;
   std::vector<std::string> receiver;
   const char* sender;
   bool announces;  // ZModem's sender announces itself; the others wait for the receiver
 };
 
+void PrintTo(const ProtocolCase& protocol, std::ostream* out) { *out << protocol.name; }
+
+const ProtocolCase kProtocols[] = {
+    {"ZModem", "z", {"rz", "-q"}, "sz", true},
+    {"XModem", "X", {"rx", "-q", "-c", "PIZZA.dnr"}, "sx", false},
+    {"YModem", "Y", {"rb", "-q"}, "sb", false},
+};
+
+// The door with a picked restaurant whose packet holds the five screens,
+// one of them full of protocol-sensitive bytes, on the line of the kind.
 class DownloadTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void Start(LineKind kind) {
     folder.WriteMaster({test_support::MakeRestaurant("Pizza Palace", 1, 1, 2, 1, 2, "PIZZA")});
     test_support::TempDirectory staging;
     std::string names;
@@ -187,71 +289,119 @@ class DownloadTest : public ::testing::Test {
       test_support::WriteFile(staging / name, std::string("\x1b[2;3HSCREEN ") + name + "\r\n");
       names += std::string(" ") + name;
     }
+    test_support::WriteFile(staging / "host.ans", SensitiveScreen());
     ASSERT_EQ(Shell("cd '" + staging.path() + "' && zip -q -X '" + fs::absolute(folder.Path("packet/PIZZA.dnr")).string() +
                     "'" + names),
               0);
     const char* path = std::getenv("PATH");
-    door = std::make_unique<DoorProcess>(
-        folder.path(), std::vector<std::string>{"-B", "38400", "-P", "0"},
-        std::vector<std::string>{std::string("PATH=") + DINORO_SOURCE_DIR "/bin:" + (path != nullptr ? path : "")});
-    ASSERT_TRUE(door->WaitForBytes("[ENTER]"));
+    std::vector<std::string> arguments = {"-B", "38400", "-P", "0"};
+    std::vector<std::string> environment = {std::string("PATH=") + DINORO_SOURCE_DIR "/bin:" +
+                                            (path != nullptr ? path : "")};
+    std::unique_ptr<SocketCaller> socket;
+    if (kind == LineKind::kSocketHandle) {
+      socket = std::make_unique<SocketCaller>();
+      arguments.insert(arguments.end(), {"-HANDLE", std::to_string(socket->DoorEnd()), "-SILENT"});
+    } else if (kind == LineKind::kSerialDevice) {
+      ASSERT_TRUE(device.Ready());
+      arguments.push_back("-SILENT");
+      environment.push_back("DINORO_COM1=" + device.Name());
+    }
+    door = std::make_unique<DoorProcess>(folder.path(), arguments, environment);
+    if (socket != nullptr) socket->LetGoOfDoorEnd();
+    if (kind == LineKind::kPseudoTerminal) {
+      caller = std::make_unique<TerminalCaller>(*door);
+    } else {
+      line_end = socket != nullptr ? std::move(socket) : std::make_unique<e2e::CallerDescriptor>(dup(device.Caller()));
+      caller = std::make_unique<DescriptorEnd>(*line_end);
+    }
+    Press("", "[ENTER]");
     Press("\r", kMainScreenEnd);
     Press("L", "Please Pick One");
     Press("\r", kMainScreenEnd);
   }
 
   void Press(const std::string& keys, const std::string& awaited) {
-    const size_t mark = door->Mark();
-    door->Send(keys);
-    ASSERT_TRUE(door->WaitForBytes(awaited, mark)) << "after " << keys;
+    const size_t mark = caller->Mark();
+    caller->Send(keys);
+    ASSERT_TRUE(caller->WaitForBytes(awaited, mark, e2e::kDefaultDeadlineMs)) << "after " << testing::PrintToString(keys);
   }
 
-  // Downloads the packet with the protocol; the receiver's exit code.
-  int DownloadPacket(const ProtocolCase& protocol) {
-    Press("D", "Please select a protocol: ");
+  // Chooses the protocol after the key that starts a download and runs the
+  // receiver once the door's sender is there; the receiver's exit code.
+  int Download(const char* key, const ProtocolCase& protocol) {
+    Press(key, "Please select a protocol: ");
     Press(protocol.key, protocol.announces ? kZmodemRequest : kBeginTransfer);
     pid_t sender = FindSender(*door, protocol.sender, !protocol.announces);
     EXPECT_GT(sender, 0);
-    return Receive(*door, sender, received.path(), protocol.receiver);
+    return Receive(*caller, sender, received.path(), protocol.receiver);
+  }
+
+  // The door shows its result and then only its Enter prompt, and still
+  // waits there a while later: nothing the receiver sent answered it.
+  void ExpectResultAndStillWaiting(size_t mark) {
+    ASSERT_TRUE(caller->WaitForBytes("File transfer successful.\n\r", mark, e2e::kDefaultDeadlineMs))
+        << testing::PrintToString(caller->Since(mark));
+    const size_t result = mark + caller->Since(mark).find("File transfer successful.\n\r");
+    ASSERT_TRUE(caller->WaitForBytes("[ENTER]", result, e2e::kDefaultDeadlineMs));
+    EXPECT_FALSE(caller->WaitForBytes(kNeverSent, result, kStillWaitingMs));
+    const std::string shown = caller->Since(result);
+    EXPECT_EQ(shown.substr(shown.size() - 7), "[ENTER]") << "after the prompt: " << testing::PrintToString(shown);
+    EXPECT_EQ(shown.find("FILE NOT FOUND"), std::string::npos);
+  }
+
+  // The archive received, without XModem's padding (byte 26 filling the
+  // last block; a zip archive ends in its comment length, two zero bytes).
+  std::string ReceivedArchive(const std::string& name) const {
+    std::string archive = test_support::ReadFile(received / name);
+    while (!archive.empty() && archive.back() == '\x1a') archive.pop_back();
+    return archive;
   }
 
   DoorFolder folder;
+  test_support::StandInDevice device;
+  std::unique_ptr<e2e::CallerDescriptor> line_end;
   std::unique_ptr<DoorProcess> door;
+  std::unique_ptr<CallerEnd> caller;
   test_support::TempDirectory received;
 };
 
-TEST_F(DownloadTest, ThePacketArrivesWithItsScreensAndSummary) {
-  const ProtocolCase protocols[] = {
-      {"z", {"rz", "-q"}, "sz", true},
-      {"X", {"rx", "-q", "-c", "PIZZA.dnr"}, "sx", false},
-      {"Y", {"rb", "-q"}, "sb", false},
-  };
-  for (const ProtocolCase& protocol : protocols) {
-    SCOPED_TRACE(protocol.key);
-    fs::remove(received / "PIZZA.dnr");
-    const size_t mark = door->Mark();
-    EXPECT_EQ(DownloadPacket(protocol), 0);
-    ASSERT_TRUE(door->WaitForBytes("File transfer successful.\n\r", mark)) << testing::PrintToString(door->OutputSince(mark));
-    std::string archive = test_support::ReadFile(received / "PIZZA.dnr");
-    // XModem pads the last block with byte 26; a zip archive ends in its
-    // comment length, two zero bytes.
-    while (!archive.empty() && archive.back() == '\x1a') archive.pop_back();
-    EXPECT_EQ(archive, test_support::ReadFile(folder.Path("temp/1/PIZZA.dnr")));
-    test_support::WriteFile(received / "listed.dnr", archive);
-    EXPECT_EQ(ListedNames(received / "listed.dnr"), "host.ans\nmap.ans\nmenu1.ans\nmenu2.ans\nrestad.ans\ntemp.dat\n");
-    Press("\r", kMainScreenEnd);
+class PacketDownloadTest : public DownloadTest,
+                           public ::testing::WithParamInterface<std::tuple<LineKind, ProtocolCase>> {};
+
+TEST_P(PacketDownloadTest, ArrivesIntactTheReceiverEndsAndTheDoorWaitsAtItsPrompt) {
+  const auto& [kind, protocol] = GetParam();
+  Start(kind);
+  const size_t mark = caller->Mark();
+  EXPECT_EQ(Download("D", protocol), 0) << "the receiver ends by itself, content";
+  const std::string sent = test_support::ReadFile(folder.Path("temp/1/PIZZA.dnr"));
+  for (size_t run = 0; run < std::size(kSensitiveRuns); ++run) {
+    EXPECT_NE(sent.find(std::string(kSensitiveRuns[run], kSensitiveRunLengths[run])), std::string::npos)
+        << "the packet carries sensitive run " << run;
   }
+  EXPECT_EQ(ReceivedArchive("PIZZA.dnr"), sent);
+  test_support::WriteFile(received / "listed.dnr", ReceivedArchive("PIZZA.dnr"));
+  EXPECT_EQ(ListedNames(received / "listed.dnr"), "host.ans\nmap.ans\nmenu1.ans\nmenu2.ans\nrestad.ans\ntemp.dat\n");
+  ExpectResultAndStillWaiting(mark);
+  Press("\r", kMainScreenEnd);
   Press("q", "Returning to BBS, please wait...");
   EXPECT_EQ(door->WaitForExit(), 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    LinesAndProtocols, PacketDownloadTest,
+    ::testing::Combine(::testing::Values(LineKind::kPseudoTerminal, LineKind::kSocketHandle, LineKind::kSerialDevice),
+                       ::testing::ValuesIn(kProtocols)),
+    [](const ::testing::TestParamInfo<PacketDownloadTest::ParamType>& info) {
+      return std::string(NameOf(std::get<0>(info.param))) + std::get<1>(info.param).name;
+    });
+
 TEST_F(DownloadTest, TheViewerArrivesTheSameWay) {
+  Start(LineKind::kPseudoTerminal);
   ASSERT_EQ(Shell("cd '" + folder.path() + "' && cp packet/PIZZA.dnr dnrview.zip"), 0);
-  Press("O", "Please select a protocol: ");
-  Press("Z", kZmodemRequest);
-  EXPECT_EQ(Receive(*door, FindSender(*door, "sz", false), received.path(), {"rz", "-q"}), 0);
-  EXPECT_TRUE(door->WaitForBytes("File transfer successful.\n\r"));
+  const size_t mark = caller->Mark();
+  EXPECT_EQ(Download("O", kProtocols[0]), 0);
   EXPECT_EQ(test_support::ReadFile(received / "dnrview.zip"), test_support::ReadFile(folder.Path("dnrview.zip")));
+  ExpectResultAndStillWaiting(mark);
 }
 
 }  // namespace

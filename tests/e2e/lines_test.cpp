@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/socket_caller.hpp"
 #include "tests/support/door_directory.hpp"
 #include "tests/support/temp_directory.hpp"
 
@@ -27,18 +28,13 @@ namespace {
 
 using e2e::DoorFolder;
 using e2e::DoorProcess;
+using e2e::SocketCaller;
 
 constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
 constexpr char kPrompt[] = "\x1b[23;72H";
 // Title and help screens with byte 255 among code page 437 characters.
 const std::string kTitleScreen = "\x1b[1;33m\xC9\xCD Dinoro \xFF\xCD\xBB\x1b[0m\r\n";
 const std::string kHelpScreen = "\x1b[1;35mHelp \xFF\xFF for callers\x1b[0m\r\n";
-
-long NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
 
 void Pause(int milliseconds) {
   timespec pause{0, milliseconds * 1000000L};
@@ -57,89 +53,6 @@ std::string Doubled255(const std::string& bytes) {
 std::string FixtureFile(const std::string& name) {
   return test_support::ReadFile(std::string(DINORO_SOURCE_DIR) + "/tests/fixtures/dropfiles/" + name);
 }
-
-// The caller's end of a socket the host hands to the door: the door's end is
-// inherited by the door (no close-on-exec), the caller's is not.
-class SocketCaller {
- public:
-  SocketCaller() {
-    socketpair(AF_UNIX, SOCK_STREAM, 0, ends_);
-    fcntl(ends_[0], F_SETFD, FD_CLOEXEC);
-    fcntl(ends_[0], F_SETFL, O_NONBLOCK);
-  }
-  ~SocketCaller() {
-    Close();
-    LetGoOfDoorEnd();
-  }
-  // The descriptor number the door inherits.
-  int DoorEnd() const { return ends_[1]; }
-  // Once the door runs, the test keeps only its own end.
-  void LetGoOfDoorEnd() {
-    if (ends_[1] >= 0) close(ends_[1]);
-    ends_[1] = -1;
-  }
-  int Descriptor() const { return ends_[0]; }
-  void Send(const std::string& bytes) {
-    size_t sent = 0;
-    while (sent < bytes.size() && ends_[0] >= 0) {
-      ssize_t count = write(ends_[0], bytes.data() + sent, bytes.size() - sent);
-      if (count > 0) {
-        sent += static_cast<size_t>(count);
-      } else if (count < 0 && errno == EAGAIN) {
-        Pump(10);
-      } else {
-        return;
-      }
-    }
-  }
-  void Close() {
-    if (ends_[0] >= 0) close(ends_[0]);
-    ends_[0] = -1;
-  }
-  // Reads until the bytes have come after the mark; false at the deadline
-  // or when the door's side has closed first.
-  bool WaitForBytes(const std::string& bytes, size_t mark = 0, int deadline_ms = e2e::kDefaultDeadlineMs) {
-    long deadline = NowMs() + deadline_ms;
-    for (;;) {
-      if (received_.size() >= mark && received_.find(bytes, mark) != std::string::npos) return true;
-      long left = deadline - NowMs();
-      if (left <= 0 || !Pump(static_cast<int>(left))) {
-        return received_.size() >= mark && received_.find(bytes, mark) != std::string::npos;
-      }
-    }
-  }
-  // True once the door's side has shut down (end of file), within the deadline.
-  bool WaitForEnd(int deadline_ms = e2e::kDefaultDeadlineMs) {
-    long deadline = NowMs() + deadline_ms;
-    while (NowMs() < deadline) {
-      if (!Pump(50)) return true;
-    }
-    return false;
-  }
-  size_t Mark() const { return received_.size(); }
-  std::string Since(size_t mark) const { return received_.substr(mark); }
-  const std::string& Received() const { return received_; }
-
- private:
-  bool Pump(int timeout_ms) {
-    if (ends_[0] < 0) return false;
-    pollfd ready{ends_[0], POLLIN, 0};
-    if (poll(&ready, 1, timeout_ms) <= 0) return true;
-    char buffer[4096];
-    for (;;) {
-      ssize_t count = read(ends_[0], buffer, sizeof buffer);
-      if (count > 0) {
-        received_.append(buffer, static_cast<size_t>(count));
-        continue;
-      }
-      if (count < 0 && (errno == EAGAIN || errno == EINTR)) return true;
-      return false;
-    }
-  }
-
-  int ends_[2] = {-1, -1};
-  std::string received_;
-};
 
 class LinesTest : public ::testing::Test {
  protected:

@@ -4,6 +4,8 @@
 // when lrzsz completed it. Every one prints nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -428,6 +430,47 @@ TEST_F(DoorDirectoryTest, DszFailsWhenNoReceiverAnswers) {
     EXPECT_NE(exit_code, 0) << command;
     EXPECT_NE(exit_code, -1) << command;
   }
+}
+
+enum class Arrival { kBytes, kEndOfFile, kDeadline };
+
+// Reads what arrives on the descriptor until the bytes have come (none
+// given: until end of file), end of file or the deadline.
+Arrival ReadUntil(int descriptor, const std::string& bytes, std::string* received) {
+  for (int waited = 0; waited < 10000; waited += 20) {
+    if (!bytes.empty() && received->find(bytes) != std::string::npos) return Arrival::kBytes;
+    pollfd ready{descriptor, POLLIN, 0};
+    if (poll(&ready, 1, 20) <= 0) continue;
+    char buffer[4096];
+    ssize_t count = read(descriptor, buffer, sizeof buffer);
+    if (count <= 0) return Arrival::kEndOfFile;
+    received->append(buffer, static_cast<size_t>(count));
+  }
+  return Arrival::kDeadline;
+}
+
+TEST_F(DoorDirectoryTest, DszPassesAHostsSignalOnAndLeavesNothingOnTheLine) {
+  WriteFile(door / "PIZZA.dnr", "packet");
+  int line[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line), 0);
+  pid_t driver = fork();
+  if (driver == 0) {
+    if (chdir(door.path().c_str()) != 0) _exit(126);
+    dup2(line[1], 0);
+    dup2(line[1], 1);
+    execl((kBin + "DSZ").c_str(), "DSZ", "port", "1", "restrict", "sz", "PIZZA.dnr", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(line[1]);
+  std::string received;
+  ASSERT_EQ(ReadUntil(line[0], "**\x18" "B00", &received), Arrival::kBytes) << "the sender runs and asks for a receiver";
+  kill(driver, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(driver, &status, 0), driver);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 143) << status;
+  // End of file once the sender and both relays have let go of the line.
+  EXPECT_EQ(ReadUntil(line[0], "", &received), Arrival::kEndOfFile);
+  close(line[0]);
 }
 
 // Starts the receiving program in the directory on one end of the line.
