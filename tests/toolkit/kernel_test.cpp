@@ -13,9 +13,9 @@
 
 #include "tests/support/toolkit_session.hpp"
 #include "toolkit/console.hpp"
-#include "toolkit/console_keys.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel.hpp"
+#include "toolkit/key_decoder.hpp"
 #include "toolkit/local_screen.hpp"
 
 namespace {
@@ -74,7 +74,7 @@ class ScriptedConsole final : public toolkit::Console {
 
 // Keys typed on the console: plain text, and the function keys by number.
 std::vector<int> ConsoleKeys(const std::string& text) { return std::vector<int>(text.begin(), text.end()); }
-int F(int number) { return toolkit::kConsoleF1 + number - 1; }
+int F(int number) { return toolkit::kKeyF1 + number - 1; }
 
 class KernelTest : public testing_support::ToolkitSession {
  protected:
