@@ -98,22 +98,27 @@ void QueueCallerKey(int key) {
   if (key > 0 && key < 256) QueueKey(static_cast<char>(key));
 }
 
+// Feeds bytes that came now to a key decoder; hands on each key they complete.
+void DecodeBytes(KeyDecoder& decoder, const uint8_t* bytes, size_t count, void (*hand_on)(int key)) {
+  const long now = KernelMs();
+  for (size_t i = 0; i < count; ++i) {
+    const DecodedKeys decoded = decoder.Feed(bytes[i], now);
+    for (size_t k = 0; k < decoded.count; ++k) hand_on(decoded.keys[k]);
+  }
+}
+
 // Takes the bytes the caller typed into the input queue, through the
 // caller's key decoder: a key split across reads is one key, the LF of a
 // CR LF Enter is dropped (one Enter never answers two questions), NUL bytes
 // carry no key.
 void QueueCallerBytes(const uint8_t* bytes, int count) {
-  const long now = KernelMs();
-  for (int i = 0; i < count; ++i) {
-    const DecodedKeys decoded = kernel.caller_keys.Feed(bytes[i], now);
-    for (size_t k = 0; k < decoded.count; ++k) QueueCallerKey(decoded.keys[k]);
-  }
+  DecodeBytes(kernel.caller_keys, bytes, static_cast<size_t>(count), QueueCallerKey);
 }
 
 // Hands on the keys that time alone completes: an Esc with nothing after it.
 void DeliverDueKeys() {
   const long now = KernelMs();
-  QueueCallerKey(kernel.caller_keys.TakeDueKey(now));
+  if (int key = kernel.caller_keys.TakeDueKey(now)) QueueCallerKey(key);
   if (int key = kernel.console_keys.TakeDueKey(now)) HandleConsoleKey(key);
 }
 
@@ -365,11 +370,7 @@ void HandleConsoleKey(int key) {
 }
 
 void HandleConsoleBytes(const uint8_t* bytes, size_t count) {
-  const long now = KernelMs();
-  for (size_t i = 0; i < count; ++i) {
-    const DecodedKeys decoded = kernel.console_keys.Feed(bytes[i], now);
-    for (size_t k = 0; k < decoded.count; ++k) HandleConsoleKey(decoded.keys[k]);
-  }
+  DecodeBytes(kernel.console_keys, bytes, count, HandleConsoleKey);
 }
 
 void WaitForInput(int timeout_ms) {
