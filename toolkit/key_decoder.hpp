@@ -50,7 +50,7 @@ class KeyDecoder {
   long MsUntilDue(long now_ms) const;
   // Forgets a key in progress (input dropped on purpose).
   void Reset() { *this = KeyDecoder(); }
-  // Bytes of the sequence in progress (0 to kLongestSequence).
+  // Bytes of the Esc or sequence in progress (0 when none; below kLongestSequence).
   int PendingBytes() const { return sequence_length_; }
 
  private:
