@@ -17,4 +17,8 @@ void SetClockForTest(std::time_t fixed);
 // so waits and deadlines hold whatever the host's time does.
 long MonotonicMs();
 
+// Moves the monotonic clock on by ms at once (a test's line that stays quiet
+// for a wait, without the test waiting).
+void AdvanceMonotonicClockForTest(long ms);
+
 }  // namespace toolkit

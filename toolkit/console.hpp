@@ -14,8 +14,8 @@ class Console {
   virtual ~Console() = default;
   // The descriptor the kernel polls for the sysop's keys, -1 for none.
   virtual int PollDescriptor() const = 0;
-  // Takes the keys that are waiting and hands each to the kernel
-  // (toolkit::HandleConsoleKey in kernel.hpp).
+  // Takes the keys that are waiting and hands them to the kernel: bytes to
+  // toolkit::HandleConsoleBytes, or decoded keys to HandleConsoleKey (kernel.hpp).
   virtual void ReadKeys() = 0;
   // Shows what changed on LocalScreen since the last call.
   virtual void Render(const ScreenModel& screen) = 0;

@@ -16,8 +16,8 @@
 
 #include "toolkit/clock.hpp"
 #include "toolkit/console.hpp"
-#include "toolkit/console_keys.hpp"
 #include "toolkit/door_toolkit.hpp"
+#include "toolkit/key_decoder.hpp"
 #include "toolkit/line.hpp"
 #include "toolkit/local_screen.hpp"
 #include "toolkit/process_end.hpp"
@@ -41,7 +41,8 @@ constexpr uint8_t kWarningAttribute = 0x4F;  // bright white on red
 struct KernelState {
   bool started = false;
   bool exiting = false;
-  bool after_carriage_return = false;  // the caller's last byte was CR
+  KeyDecoder caller_keys;   // the caller's key in progress
+  KeyDecoder console_keys;  // the sysop's key in progress
   std::array<char, kKeyQueueSize> keys{};
   size_t key_head = 0;
   size_t key_count = 0;
@@ -66,10 +67,13 @@ long fixed_monotonic_seconds = -1;
 std::unique_ptr<Line> current_line;
 std::unique_ptr<Console> current_console;
 
-long MonotonicSeconds() {
-  if (fixed_monotonic_seconds >= 0) return fixed_monotonic_seconds;
-  return MonotonicMs() / 1000;
+// The kernel's monotonic clock; a clock a test fixed stands still.
+long KernelMs() {
+  if (fixed_monotonic_seconds >= 0) return fixed_monotonic_seconds * 1000;
+  return MonotonicMs();
 }
+
+long MonotonicSeconds() { return KernelMs() / 1000; }
 
 void NoteHangUpSignal(int) { hang_up_signal = 1; }
 
@@ -86,26 +90,47 @@ void InstallSignalHandlers() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-// Takes the bytes the caller typed into the input queue. Cursor-key and
-// function-key sequences (ESC [ ... or ESC O x in one read) are dropped
-// whole, so an arrow key is not taken for Esc; NUL bytes carry no key; the
-// LF of a terminal that sends CR LF for Enter is dropped, so one Enter never
-// answers two questions. None counts as activity: the door never asks the
-// caller's terminal anything, so only typed keys keep the call alive.
-void QueueCallerBytes(const uint8_t* bytes, int count) {
-  for (int i = 0; i < count; ++i) {
-    uint8_t byte = bytes[i];
-    if (byte == 0) continue;
-    bool line_feed_of_enter = byte == '\n' && kernel.after_carriage_return;
-    kernel.after_carriage_return = byte == '\r';
-    if (line_feed_of_enter) continue;
-    if (byte == kEscape && i + 1 < count && (bytes[i + 1] == '[' || bytes[i + 1] == 'O')) {
-      i += 2;
-      while (i < count && !(bytes[i] >= 0x40 && bytes[i] <= 0x7e)) ++i;
-      continue;
-    }
-    QueueKey(static_cast<char>(byte));
+// Queues a key the caller typed. Cursor and function keys are dropped, so an
+// arrow key is never taken for Esc, and they do not count as activity: the
+// door never asks the caller's terminal anything, so only typed keys keep
+// the call alive.
+void QueueCallerKey(int key) {
+  if (key > 0 && key < 256) QueueKey(static_cast<char>(key));
+}
+
+// Feeds bytes that came now to a key decoder; hands on each key they complete.
+void DecodeBytes(KeyDecoder& decoder, const uint8_t* bytes, size_t count, void (*hand_on)(int key)) {
+  const long now = KernelMs();
+  for (size_t i = 0; i < count; ++i) {
+    const DecodedKeys decoded = decoder.Feed(bytes[i], now);
+    for (size_t k = 0; k < decoded.count; ++k) hand_on(decoded.keys[k]);
   }
+}
+
+// Takes the bytes the caller typed into the input queue, through the
+// caller's key decoder: a key split across reads is one key, the LF of a
+// CR LF Enter is dropped (one Enter never answers two questions), NUL bytes
+// carry no key.
+void QueueCallerBytes(const uint8_t* bytes, int count) {
+  DecodeBytes(kernel.caller_keys, bytes, static_cast<size_t>(count), QueueCallerKey);
+}
+
+// Hands on the keys that time alone completes: an Esc with nothing after it.
+void DeliverDueKeys() {
+  const long now = KernelMs();
+  if (int key = kernel.caller_keys.TakeDueKey(now)) QueueCallerKey(key);
+  if (int key = kernel.console_keys.TakeDueKey(now)) HandleConsoleKey(key);
+}
+
+// The wait cut short to the moment a key in progress is due, so a lone Esc
+// arrives once its escape time has passed.
+int WaitUntilKeyDue(int timeout_ms) {
+  const long now = KernelMs();
+  for (const KeyDecoder* decoder : {&kernel.caller_keys, &kernel.console_keys}) {
+    const long due = decoder->MsUntilDue(now);
+    if (due >= 0 && due < timeout_ms) timeout_ms = static_cast<int>(due);
+  }
+  return timeout_ms;
 }
 
 // Reads what the line has now (waiting up to timeout_ms); carrier loss ends the door.
@@ -304,18 +329,20 @@ char TakeKey() {
 void FlushInput() {
   kernel.key_head = 0;
   kernel.key_count = 0;
+  kernel.caller_keys.Reset();
+  kernel.console_keys.Reset();
 }
 
 char PendingRequest() { return kernel.pending_request; }
 void ClearPendingRequest() { kernel.pending_request = 0; }
 
 void HandleConsoleKey(int key) {
-  if (kernel.chatting && (key == kConsoleF1 || key == kEscape)) {
+  if (kernel.chatting && (key == kKeyF1 || key == kEscape)) {
     kernel.chat_ended = true;
     return;
   }
   switch (key) {
-    case kConsoleF1:
+    case kKeyF1:
       // The chat starts once the console's keys are read: what the sysop
       // types behind F1 is the chat's first text, what was typed before is not.
       if (!kernel.chatting) {
@@ -323,17 +350,17 @@ void HandleConsoleKey(int key) {
         kernel.chat_requested = true;
       }
       return;
-    case kConsoleF1 + 1:
+    case kKeyF1 + 1:
       DoorExit(2, true);
-    case kConsoleF1 + 2:
+    case kKeyF1 + 2:
       DoorExit(5, false);
-    case kConsoleF1 + 4:
+    case kKeyF1 + 4:
       AdjustTimeLeft(1);
       return;
-    case kConsoleF1 + 5:
+    case kKeyF1 + 5:
       AdjustTimeLeft(-1);
       return;
-    case kConsoleF1 + 8:
+    case kKeyF1 + 8:
       kernel.status_page = kernel.status_page == StatusPage::kCaller ? StatusPage::kSysopKeys : StatusPage::kCaller;
       return;
     default:
@@ -342,7 +369,12 @@ void HandleConsoleKey(int key) {
   }
 }
 
+void HandleConsoleBytes(const uint8_t* bytes, size_t count) {
+  DecodeBytes(kernel.console_keys, bytes, count, HandleConsoleKey);
+}
+
 void WaitForInput(int timeout_ms) {
+  timeout_ms = WaitUntilKeyDue(timeout_ms);
   Line* line = current_line.get();
   Console* console = current_console.get();
   if (line != nullptr && line->PollDescriptor() < 0) {
@@ -413,6 +445,7 @@ void DoorKernel() {
   if (hang_up_signal) DoorExit(1, false);
   ServeLine(0);
   if (Console* console = current_console.get()) console->ReadKeys();
+  DeliverDueKeys();
   if (kernel.chat_requested) {
     kernel.chat_requested = false;
     RunChat();

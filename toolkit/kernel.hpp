@@ -33,14 +33,18 @@ bool IsStopKey(char key);
 char PendingRequest();
 void ClearPendingRequest();
 
-// A key of the sysop's console (the codes of console_keys.hpp: plain keys
-// as themselves, function keys from kConsoleF1): F1 chat, F2 hang up, F3
+// A key of the sysop's console (the codes of key_decoder.hpp: plain keys
+// as themselves, function keys from kKeyF1): F1 chat, F2 hang up, F3
 // back to the BBS, F5 and F6 a minute more or less, F9 the page of the
 // sysop's keys; every other plain key is typed for the caller.
 void HandleConsoleKey(int key);
+// Bytes read from the sysop's console: decoded into keys (a key split
+// across reads is one key) and handed to HandleConsoleKey.
+void HandleConsoleBytes(const uint8_t* bytes, size_t count);
 
 // Waits up to timeout_ms for input from the line or the console, then
-// serves the kernel; never spins.
+// serves the kernel; never spins. A lone Esc still held by a key decoder
+// cuts the wait short to its escape time, so it is never kept waiting.
 void WaitForInput(int timeout_ms);
 
 // Seconds until the caller's time runs out (negative once it has).

@@ -1,6 +1,6 @@
 // The console on a terminal: keeps its own record of what the sysop's
 // terminal shows and sends only the cells that changed, code page 437 turned
-// into UTF-8. Keys are read raw and handed to the kernel.
+// into UTF-8. Keys are read raw and their bytes handed to the kernel.
 #include "toolkit/terminal_console.hpp"
 
 #include <poll.h>
@@ -12,7 +12,6 @@
 #include <string>
 
 #include "toolkit/colour_code.hpp"
-#include "toolkit/console_keys.hpp"
 #include "toolkit/cp437.hpp"
 #include "toolkit/kernel.hpp"
 #include "toolkit/line_output.hpp"
@@ -34,11 +33,7 @@ class TerminalConsole final : public Console {
     if (poll(&descriptor, 1, 0) <= 0 || !(descriptor.revents & POLLIN)) return;
     uint8_t buffer[64];
     ssize_t count = ::read(input_, buffer, sizeof buffer);
-    for (size_t position = 0; count > 0 && position < static_cast<size_t>(count);) {
-      int key = 0;
-      position += DecodeConsoleKey(buffer + position, static_cast<size_t>(count) - position, &key);
-      HandleConsoleKey(key);
-    }
+    if (count > 0) HandleConsoleBytes(buffer, static_cast<size_t>(count));
   }
 
   void Render(const ScreenModel& screen) override {

@@ -1,16 +1,19 @@
 // The door as a remote caller uses its restaurants: a pick that unpacks a
 // real zip packet into the work directory, the packet's screens on keys 1
-// to 5, two nodes counting picks of one restaurant at once, and a download
-// that the caller cancels from the caller's end of the line.
+// to 5, two nodes counting picks of one restaurant at once, a download that
+// the caller cancels from the caller's end of the line, and the picker's Esc
+// against an arrow key that reaches the door in two pieces.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/door_process.hpp"
@@ -147,6 +150,32 @@ TEST_F(PickAndDownloadTest, TwoNodesPickingAtOnceLoseNoPick) {
   }
   EXPECT_EQ(PickCount(1), 100);
   EXPECT_EQ(PickCount(2), 0);
+}
+
+TEST_F(PickAndDownloadTest, AnArrowKeyInTwoWritesLeavesThePickerOpen) {
+  auto door = StartAtMainScreen();
+  // An up-arrow cut after its Esc and after its '[', the second piece written
+  // a moment later, as a network line may bring it.
+  const int picks_before[] = {0, 1};
+  for (size_t cut : {1, 2}) {
+    Press(*door, "L", "Please Pick One");
+    const std::string arrow = "\x1b[A";
+    door->Send(arrow.substr(0, cut));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    door->Send(arrow.substr(cut));
+    // Enter still picks: the arrow was no Esc.
+    Press(*door, "\r", kMainScreenEnd);
+    ASSERT_TRUE(door->WaitForText("Pizza Palace")) << "cut at " << cut;
+    EXPECT_EQ(PickCount(1), picks_before[cut - 1] + 1) << "cut at " << cut;
+  }
+}
+
+TEST_F(PickAndDownloadTest, ALoneEscLeavesThePickerWithoutAPick) {
+  auto door = StartAtMainScreen();
+  Press(*door, "L", "Please Pick One");
+  Press(*door, "\x1b", kMainScreenEnd);
+  EXPECT_EQ(door->RowText(5).find("Pizza Palace"), std::string::npos);
+  EXPECT_EQ(PickCount(1), 0);
 }
 
 TEST_F(PickAndDownloadTest, ATransferTheReceiverAbortsIsNotCompleted) {

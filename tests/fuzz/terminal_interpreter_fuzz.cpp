@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "tests/fuzz/fuzz_campaign.hpp"
 #include "toolkit/terminal_interpreter.hpp"
 
 namespace {
@@ -113,31 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 namespace {
 
 // Pieces of the sequences the interpreter knows, so that random inputs reach deep states.
-const char* const kDictionary[] = {
+constexpr std::string_view kDictionary[] = {
     "\x1b[", "\x1b", "[", ";", "0", "1", "2", "5", "9", "23", "80", "255", "99999", "m", "H", "f", "J", "K", "A", "B",
     "C", "D", "s", "u", "?", "=", " ", ":", "\x16\x01", "\x16\x02", "\x16\x07", "\x16\x08", "\x16\x0a", "\x16\x0c",
     "\x16\x0d", "\x16", "\x19", "\r", "\n", "\x0c", "\b", "\t", "\x07", "\xff", "\xc4", "Text",
 };
-constexpr size_t kDictionarySize = sizeof(kDictionary) / sizeof(kDictionary[0]);
 constexpr size_t kLongestInput = 4096;
-
-// A random input of random length: mostly dictionary tokens, some random bytes.
-std::string RandomInput(std::mt19937& generator) {
-  const size_t length = std::uniform_int_distribution<size_t>(0, kLongestInput)(generator);
-  std::uniform_int_distribution<int> choice(0, 9);
-  std::uniform_int_distribution<size_t> token(0, kDictionarySize - 1);
-  std::uniform_int_distribution<int> byte(0, 255);
-  std::string input;
-  while (input.size() < length) {
-    if (choice(generator) < 7) {
-      input += kDictionary[token(generator)];
-    } else {
-      input += static_cast<char>(byte(generator));
-    }
-  }
-  input.resize(length);
-  return input;
-}
 
 // Up to eight ascending cut points inside an input of the given size.
 std::vector<size_t> RandomCuts(std::mt19937& generator, size_t size) {
@@ -150,26 +133,16 @@ std::vector<size_t> RandomCuts(std::mt19937& generator, size_t size) {
   return cuts;
 }
 
+// Checks one input of the campaign, cut at random points.
+void RunWithRandomCuts(std::mt19937& generator, const uint8_t* data, size_t size) {
+  RunInput(data, size, RandomCuts(generator, size));
+}
+
 }  // namespace
 
 int main(int argument_count, char** arguments) {
-  const long inputs = argument_count > 1 ? std::strtol(arguments[1], nullptr, 10) : 20000;
-  const unsigned long seed = argument_count > 2 ? std::strtoul(arguments[2], nullptr, 10) : 20261222;
-  std::mt19937 generator(static_cast<std::mt19937::result_type>(seed));
-  size_t bytes = 0;
-  for (long index = 0; index < inputs; ++index) {
-    const std::string input = RandomInput(generator);
-    const auto* data = reinterpret_cast<const uint8_t*>(input.data());
-    // Every other input is cut as the fuzzer entry cuts it: into many small pieces.
-    if (index % 2 == 0) {
-      RunInput(data, input.size(), RandomCuts(generator, input.size()));
-    } else {
-      LLVMFuzzerTestOneInput(data, input.size());
-    }
-    bytes += input.size();
-  }
-  std::printf("%ld inputs, %zu bytes, seed %lu: the model held\n", inputs, bytes, seed);
-  return 0;
+  return fuzz_campaign::RunCampaign(argument_count, arguments, 20261222, kDictionary, kLongestInput, "the model held",
+                                    RunWithRandomCuts);
 }
 
 #endif

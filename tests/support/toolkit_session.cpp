@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "toolkit/clock.hpp"
 #include "toolkit/kernel.hpp"
 #include "toolkit/local_screen.hpp"
 #include "toolkit/process_end.hpp"
@@ -26,9 +27,14 @@ int RecordingLine::Read(uint8_t* buffer, size_t capacity, int timeout_ms) {
     // One key per read, as a caller types them.
     (void)capacity;
     buffer[0] = static_cast<uint8_t>(keys[keys_taken++]);
+    quiet_wait_given = false;
     return 1;
   }
-  return timeout_ms > 0 ? -1 : 0;
+  if (timeout_ms <= 0) return 0;
+  if (quiet_wait_given) return -1;
+  quiet_wait_given = true;
+  toolkit::AdvanceMonotonicClockForTest(timeout_ms);
+  return 0;
 }
 
 void ToolkitSession::StartSession(Mode mode) {

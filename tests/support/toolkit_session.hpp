@@ -17,8 +17,10 @@ struct DoorExited {
   int errorlevel;
 };
 
-// Records every byte sent; hands out the scripted keys, then reports the
-// carrier gone (so a test that runs out of keys ends, never hangs).
+// Records every byte sent; hands out the scripted keys one per read, then
+// stays quiet for one wait (the monotonic clock moves on by it, so a lone
+// Esc at the end is delivered, and no time is spent) and reports the carrier
+// gone after that (so a test that runs out of keys ends, never hangs).
 class RecordingLine final : public toolkit::Line {
  public:
   bool Write(const uint8_t* bytes, size_t length) override;
@@ -28,6 +30,7 @@ class RecordingLine final : public toolkit::Line {
   std::string sent;
   std::string keys;
   size_t keys_taken = 0;
+  bool quiet_wait_given = false;  // since the last key
   int discards = 0;
 };
 

@@ -1,8 +1,10 @@
 // The kernel's timers on a fixed clock (the time limit with its 5, 2 and 1
 // minute warnings, the inactivity timeout with its warning, the sysop's
 // minute keys), the sysop's keys from a console (hang up, back to the BBS,
-// the key page, chat with the door's hooks) and the inactivity setting.
+// the key page, chat with the door's hooks), the inactivity setting, and
+// keys split across reads on the caller's line and the console.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,10 +14,11 @@
 #include <vector>
 
 #include "tests/support/toolkit_session.hpp"
+#include "toolkit/clock.hpp"
 #include "toolkit/console.hpp"
-#include "toolkit/console_keys.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel.hpp"
+#include "toolkit/key_decoder.hpp"
 #include "toolkit/local_screen.hpp"
 
 namespace {
@@ -46,12 +49,16 @@ class QuietLine final : public toolkit::Line {
   std::string* sent_;
 };
 
-// A console that hands the kernel scripted keys, a few per read, and
-// counts its renders. Its descriptor is always ready, so no wait lasts.
+// A console that hands the kernel scripted keys, a few per read (or
+// scripted bytes, one piece per read, for the kernel to decode), and counts
+// its renders. Its descriptor is always ready, so no wait lasts.
 class ScriptedConsole final : public toolkit::Console {
  public:
   explicit ScriptedConsole(std::vector<int> keys) : keys_(std::move(keys)) {
     if (pipe(ready_) == 0) (void)!write(ready_[1], "k", 1);
+  }
+  explicit ScriptedConsole(std::vector<std::string> reads) : ScriptedConsole(std::vector<int>{}) {
+    reads_ = std::move(reads);
   }
   ~ScriptedConsole() override {
     close(ready_[0]);
@@ -60,6 +67,10 @@ class ScriptedConsole final : public toolkit::Console {
   int PollDescriptor() const override { return ready_[0]; }
   void ReadKeys() override {
     for (int n = 0; n < 4 && next_ < keys_.size(); ++n) toolkit::HandleConsoleKey(keys_[next_++]);
+    if (next_read_ < reads_.size()) {
+      const std::string& read = reads_[next_read_++];
+      toolkit::HandleConsoleBytes(reinterpret_cast<const uint8_t*>(read.data()), read.size());
+    }
   }
   void Render(const toolkit::ScreenModel&) override { ++renders; }
   void Restore() override { ++restores; }
@@ -69,12 +80,36 @@ class ScriptedConsole final : public toolkit::Console {
  private:
   std::vector<int> keys_;
   size_t next_ = 0;
+  std::vector<std::string> reads_;
+  size_t next_read_ = 0;
   int ready_[2] = {-1, -1};
+};
+
+// A line on a pipe, so the kernel's wait polls it: what the test writes is
+// what the caller typed.
+class PipeLine final : public toolkit::Line {
+ public:
+  PipeLine() { (void)!pipe(pipe_); }
+  ~PipeLine() override {
+    close(pipe_[0]);
+    close(pipe_[1]);
+  }
+  bool Write(const uint8_t*, size_t) override { return true; }
+  int Read(uint8_t* buffer, size_t capacity, int timeout_ms) override {
+    pollfd descriptor{pipe_[0], POLLIN, 0};
+    if (poll(&descriptor, 1, timeout_ms) <= 0) return 0;
+    return static_cast<int>(read(pipe_[0], buffer, capacity));
+  }
+  int PollDescriptor() const override { return pipe_[0]; }
+  void Type(const std::string& keys) { (void)!write(pipe_[1], keys.data(), keys.size()); }
+
+ private:
+  int pipe_[2] = {-1, -1};
 };
 
 // Keys typed on the console: plain text, and the function keys by number.
 std::vector<int> ConsoleKeys(const std::string& text) { return std::vector<int>(text.begin(), text.end()); }
-int F(int number) { return toolkit::kConsoleF1 + number - 1; }
+int F(int number) { return toolkit::kKeyF1 + number - 1; }
 
 class KernelTest : public testing_support::ToolkitSession {
  protected:
@@ -109,9 +144,14 @@ class KernelTest : public testing_support::ToolkitSession {
     return RunUntilExit([] { DoorKernel(); });
   }
 
-  // Puts a console with the scripted keys in place.
-  ScriptedConsole* UseConsole(std::vector<int> keys) {
-    auto console = std::make_unique<ScriptedConsole>(std::move(keys));
+  // Puts a console with the scripted keys, or with the reads of bytes, in place.
+  ScriptedConsole* UseConsole(std::vector<int> keys) { return Install(std::make_unique<ScriptedConsole>(std::move(keys))); }
+  ScriptedConsole* UseConsoleReads(std::vector<std::string> reads) {
+    return Install(std::make_unique<ScriptedConsole>(std::move(reads)));
+  }
+
+ private:
+  static ScriptedConsole* Install(std::unique_ptr<ScriptedConsole> console) {
     ScriptedConsole* raw = console.get();
     toolkit::SetCurrentConsole(std::move(console));
     return raw;
@@ -270,6 +310,49 @@ TEST_F(KernelTest, ChatRunsBetweenTheDoorsHooksAndEchoesBothSides) {
             "Hi\r\n");
   EXPECT_FALSE(toolkit::KeyWaiting()) << "keys of the chat never reach the door";
   EXPECT_EQ(Screen().At(3, 1).character, 'H');
+}
+
+// The caller's line below hands one byte per read, so every key is split
+// across reads; the clock stands still unless a test moves it.
+TEST_F(KernelTest, ACallersArrowSplitAcrossReadsIsDroppedAndALoneEscWaitsForItsEscapeTime) {
+  TypeKeys("\x1b[A\x1b");
+  for (int read = 0; read < 4; ++read) EXPECT_EQ(DoorGetKey(false), 0) << "read " << read;
+  EXPECT_EQ(DoorGetKey(false), 0) << "the Esc is held while something may follow it";
+  toolkit::SetMonotonicClockForTest(kStart + 1);
+  EXPECT_EQ(DoorGetKey(false), 27) << "a key wait that finds nothing does not lose the Esc";
+  EXPECT_EQ(DoorGetKey(false), 0);
+}
+
+TEST_F(KernelTest, EnterThenCtrlJASecondLaterAreTwoKeys) {
+  TypeKeys("\r");
+  EXPECT_EQ(DoorGetKey(false), '\r');
+  toolkit::SetMonotonicClockForTest(kStart + 1);
+  TypeKeys("\n");
+  EXPECT_EQ(DoorGetKey(false), '\n');
+}
+
+TEST_F(KernelTest, AKeyWaitWakesForAHeldEscLongBeforeItsSlice) {
+  toolkit::SetMonotonicClockForTest(-1);
+  toolkit::StartKernelForTest();  // the timers on the real clock
+  auto pipe_line = std::make_unique<PipeLine>();
+  pipe_line->Type("\x1b");
+  toolkit::SetCurrentLine(std::move(pipe_line));
+  const long start = toolkit::MonotonicMs();
+  EXPECT_EQ(DoorGetKey(true), 27);
+  EXPECT_LT(toolkit::MonotonicMs() - start, 1000) << "the wait ended at the escape time, not at the key slice";
+}
+
+TEST_F(KernelTest, ASysopKeySplitAcrossReadsIsOneKeyAndNeverTypedForTheCaller) {
+  Restart(60, "0");
+  UseConsoleReads({"\x1b", "[1", "5~", "\x1bO", "S", "\x1b[2", "4;80R"});
+  for (int read = 0; read < 7; ++read) EXPECT_EQ(At(0), -1) << "read " << read;
+  EXPECT_EQ(DoorControl.TimeLeft, 61) << "F5 gave a minute";
+  EXPECT_FALSE(toolkit::KeyWaiting()) << "F4 and a cursor report are no keys for the caller";
+  UseConsoleReads({"\x1b"});
+  EXPECT_EQ(At(1), -1);
+  EXPECT_FALSE(toolkit::KeyWaiting()) << "the sysop's Esc is held for its escape time";
+  EXPECT_EQ(At(2), -1);
+  EXPECT_EQ(toolkit::TakeKey(), 27) << "then typed for the caller";
 }
 
 }  // namespace
