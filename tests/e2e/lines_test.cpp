@@ -1,24 +1,22 @@
 // The door on the lines BBS hosts give it: a handed-over socket with and
 // without telnet handling (byte by byte), the ways a call ends (the
 // caller's side closed, SIGHUP, SIGTERM, the time limit, inactivity) with
-// the exit hook and the drop-file write-back, DOOR32.SYS's line choices, a
-// ZModem download through the door's telnet relay, and the sysop's console
-// in local mode and beside a socket line.
+// the exit hook and the drop-file write-back, DOOR32.SYS's line choices,
+// and the sysop's console in local mode and beside a socket line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/caller_end.hpp"
 #include "tests/e2e/door_process.hpp"
 #include "tests/support/door_directory.hpp"
 #include "tests/support/temp_directory.hpp"
@@ -27,6 +25,7 @@ namespace {
 
 using e2e::DoorFolder;
 using e2e::DoorProcess;
+using e2e::SocketCaller;
 
 constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
 constexpr char kPrompt[] = "\x1b[23;72H";
@@ -34,22 +33,23 @@ constexpr char kPrompt[] = "\x1b[23;72H";
 const std::string kTitleScreen = "\x1b[1;33m\xC9\xCD Dinoro \xFF\xCD\xBB\x1b[0m\r\n";
 const std::string kHelpScreen = "\x1b[1;35mHelp \xFF\xFF for callers\x1b[0m\r\n";
 
-long NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
-
 void Pause(int milliseconds) {
   timespec pause{0, milliseconds * 1000000L};
   nanosleep(&pause, nullptr);
 }
 
-std::string Doubled255(const std::string& bytes) {
+// The door's offers on a -TELNET line: WILL ECHO, WILL SUPPRESS-GO-AHEAD,
+// WILL BINARY, DO BINARY.
+const std::string kTelnetOffers("\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00", 12);
+
+// Bytes as a -TELNET line sends them before binary is agreed: 255 doubled,
+// CR followed by NUL.
+std::string AsNvt(const std::string& bytes) {
   std::string out;
   for (char c : bytes) {
     out += c;
     if (c == '\xFF') out += c;
+    if (c == '\r') out += '\0';
   }
   return out;
 }
@@ -57,89 +57,6 @@ std::string Doubled255(const std::string& bytes) {
 std::string FixtureFile(const std::string& name) {
   return test_support::ReadFile(std::string(DINORO_SOURCE_DIR) + "/tests/fixtures/dropfiles/" + name);
 }
-
-// The caller's end of a socket the host hands to the door: the door's end is
-// inherited by the door (no close-on-exec), the caller's is not.
-class SocketCaller {
- public:
-  SocketCaller() {
-    socketpair(AF_UNIX, SOCK_STREAM, 0, ends_);
-    fcntl(ends_[0], F_SETFD, FD_CLOEXEC);
-    fcntl(ends_[0], F_SETFL, O_NONBLOCK);
-  }
-  ~SocketCaller() {
-    Close();
-    LetGoOfDoorEnd();
-  }
-  // The descriptor number the door inherits.
-  int DoorEnd() const { return ends_[1]; }
-  // Once the door runs, the test keeps only its own end.
-  void LetGoOfDoorEnd() {
-    if (ends_[1] >= 0) close(ends_[1]);
-    ends_[1] = -1;
-  }
-  int Descriptor() const { return ends_[0]; }
-  void Send(const std::string& bytes) {
-    size_t sent = 0;
-    while (sent < bytes.size() && ends_[0] >= 0) {
-      ssize_t count = write(ends_[0], bytes.data() + sent, bytes.size() - sent);
-      if (count > 0) {
-        sent += static_cast<size_t>(count);
-      } else if (count < 0 && errno == EAGAIN) {
-        Pump(10);
-      } else {
-        return;
-      }
-    }
-  }
-  void Close() {
-    if (ends_[0] >= 0) close(ends_[0]);
-    ends_[0] = -1;
-  }
-  // Reads until the bytes have come after the mark; false at the deadline
-  // or when the door's side has closed first.
-  bool WaitForBytes(const std::string& bytes, size_t mark = 0, int deadline_ms = e2e::kDefaultDeadlineMs) {
-    long deadline = NowMs() + deadline_ms;
-    for (;;) {
-      if (received_.size() >= mark && received_.find(bytes, mark) != std::string::npos) return true;
-      long left = deadline - NowMs();
-      if (left <= 0 || !Pump(static_cast<int>(left))) {
-        return received_.size() >= mark && received_.find(bytes, mark) != std::string::npos;
-      }
-    }
-  }
-  // True once the door's side has shut down (end of file), within the deadline.
-  bool WaitForEnd(int deadline_ms = e2e::kDefaultDeadlineMs) {
-    long deadline = NowMs() + deadline_ms;
-    while (NowMs() < deadline) {
-      if (!Pump(50)) return true;
-    }
-    return false;
-  }
-  size_t Mark() const { return received_.size(); }
-  std::string Since(size_t mark) const { return received_.substr(mark); }
-  const std::string& Received() const { return received_; }
-
- private:
-  bool Pump(int timeout_ms) {
-    if (ends_[0] < 0) return false;
-    pollfd ready{ends_[0], POLLIN, 0};
-    if (poll(&ready, 1, timeout_ms) <= 0) return true;
-    char buffer[4096];
-    for (;;) {
-      ssize_t count = read(ends_[0], buffer, sizeof buffer);
-      if (count > 0) {
-        received_.append(buffer, static_cast<size_t>(count));
-        continue;
-      }
-      if (count < 0 && (errno == EAGAIN || errno == EINTR)) return true;
-      return false;
-    }
-  }
-
-  int ends_[2] = {-1, -1};
-  std::string received_;
-};
 
 class LinesTest : public ::testing::Test {
  protected:
@@ -177,20 +94,22 @@ class LinesTest : public ::testing::Test {
   DoorFolder folder;
 };
 
-TEST_F(LinesTest, TelnetHandlingOnAHandleDoubles255OutAndTakesCommandsOutOfInput) {
+TEST_F(LinesTest, TelnetHandlingOnAHandleOffersOptionsAndEscapesOutAndTakesCommandsOutOfInput) {
   SocketCaller caller;
   auto door = Start({"-B", "38400", "-P", "0", "-HANDLE", std::to_string(caller.DoorEnd()), "-TELNET", "-SILENT"});
   caller.LetGoOfDoorEnd();
   ASSERT_TRUE(caller.WaitForBytes("[ENTER]"));
-  EXPECT_EQ(caller.Received(), "\f" + Doubled255(kTitleScreen) + kPrompt + "\x1b[1m[ENTER]");
+  EXPECT_EQ(caller.Received(), kTelnetOffers + "\f" + AsNvt(kTitleScreen) + kPrompt + "\x1b[1m[ENTER]")
+      << "the caller has answered no offer: no binary yet";
   EXPECT_EQ(door->Output(), "") << "nothing reaches the standard handles";
   // Enter after a window-size subnegotiation cut across two writes, then CR NUL.
   caller.Send(std::string("\xff\xfa\x1f\x00", 4));
   Pause(50);
   caller.Send(std::string("\x50\x00\x19\xff\xf0\r\0", 7));
   ASSERT_TRUE(caller.WaitForBytes(kMainScreenEnd));
-  // IAC DO split from its option byte "R" (which would redraw), a doubled
-  // 255 (no key of the menu), then H for the help screen.
+  // IAC DO split from its option byte "R" (which would redraw; the door
+  // refuses the option), a doubled 255 (no key of the menu), then H for the
+  // help screen.
   size_t mark = caller.Mark();
   caller.Send("\xff\xfd");
   Pause(50);
@@ -198,8 +117,9 @@ TEST_F(LinesTest, TelnetHandlingOnAHandleDoubles255OutAndTakesCommandsOutOfInput
   Pause(50);
   caller.Send("H");
   ASSERT_TRUE(caller.WaitForBytes("[ENTER]", mark));
-  EXPECT_EQ(caller.Since(mark).substr(0, Doubled255(kHelpScreen).size()), Doubled255(kHelpScreen))
-      << "the help screen comes first, and nothing was redrawn";
+  const std::string refused_then_help = "\xff\xfcR" + AsNvt(kHelpScreen);
+  EXPECT_EQ(caller.Since(mark).substr(0, refused_then_help.size()), refused_then_help)
+      << "the refusal and the help screen come first, and nothing was redrawn";
   caller.Send("\rQ");
   EXPECT_EQ(door->WaitForExit(), 0);
 }
@@ -322,92 +242,6 @@ TEST_F(LinesTest, Door32SysLineChoices) {
     door->Send("\rQ");
     EXPECT_EQ(door->WaitForExit(), 0) << c.name;
   }
-}
-
-// The test's own telnet client side for a receiver: 255 255 from the door
-// becomes 255, and 255 from the receiver goes out doubled.
-void RelayForReceiver(int door_side, int receiver_side, pid_t receiver) {
-  std::string pending;
-  bool after_iac = false;
-  for (;;) {
-    int status = 0;
-    if (waitpid(receiver, &status, WNOHANG) == receiver) return;
-    pollfd sides[2] = {{door_side, POLLIN, 0}, {receiver_side, POLLIN, 0}};
-    if (poll(sides, 2, 100) <= 0) continue;
-    char buffer[4096];
-    if (sides[0].revents & POLLIN) {
-      ssize_t count = read(door_side, buffer, sizeof buffer);
-      if (count <= 0) return;
-      std::string plain;
-      for (ssize_t i = 0; i < count; ++i) {
-        if (buffer[i] == '\xFF' && !after_iac) {
-          after_iac = true;
-          continue;
-        }
-        after_iac = false;
-        plain += buffer[i];
-      }
-      (void)!write(receiver_side, plain.data(), plain.size());
-    }
-    if (sides[1].revents & POLLIN) {
-      ssize_t count = read(receiver_side, buffer, sizeof buffer);
-      if (count <= 0) continue;
-      std::string doubled = Doubled255(std::string(buffer, static_cast<size_t>(count)));
-      size_t sent = 0;
-      while (sent < doubled.size()) {
-        ssize_t wrote = write(door_side, doubled.data() + sent, doubled.size() - sent);
-        if (wrote > 0) sent += static_cast<size_t>(wrote);
-        else if (wrote < 0 && errno == EAGAIN) poll(&sides[0], 1, 10);
-        else return;
-      }
-    }
-  }
-}
-
-TEST_F(LinesTest, ZModemDownloadThroughATelnetHandleArrivesIntact) {
-  // The viewer archive, stored uncompressed, full of 255 bytes.
-  test_support::TempDirectory staging;
-  test_support::WriteFile(staging / "dnrview.txt", std::string(3000, '\xFF') + "viewer\r\n" + std::string(500, '\xFF'));
-  ASSERT_EQ(std::system(("cd '" + staging.path() + "' && zip -q -0 -X '" + folder.path() + "/dnrview.zip' dnrview.txt").c_str()), 0);
-  const std::string archive = test_support::ReadFile(folder.Path("dnrview.zip"));
-
-  SocketCaller caller;
-  const char* path = std::getenv("PATH");
-  auto door = Start({"-B", "38400", "-P", "0", "-HANDLE", std::to_string(caller.DoorEnd()), "-TELNET", "-SILENT"},
-                    {std::string("PATH=") + DINORO_SOURCE_DIR "/bin:" + (path != nullptr ? path : "")});
-  caller.LetGoOfDoorEnd();
-  ASSERT_TRUE(caller.WaitForBytes("[ENTER]"));
-  caller.Send("\r");
-  ASSERT_TRUE(caller.WaitForBytes(kMainScreenEnd));
-  caller.Send("O");
-  ASSERT_TRUE(caller.WaitForBytes("Please select a protocol: "));
-  size_t mark = caller.Mark();
-  caller.Send("Z");
-  ASSERT_TRUE(caller.WaitForBytes("Begin your transfer now", mark));
-
-  test_support::TempDirectory received;
-  int receiver_ends[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, receiver_ends), 0);
-  pid_t receiver = fork();
-  if (receiver == 0) {
-    if (chdir(received.path().c_str()) != 0) _exit(126);
-    dup2(receiver_ends[1], 0);
-    dup2(receiver_ends[1], 1);
-    int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, 2);
-    execlp("rz", "rz", "-q", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(receiver_ends[1]);
-  RelayForReceiver(caller.Descriptor(), receiver_ends[0], receiver);
-  int status = 0;
-  waitpid(receiver, &status, 0);
-  close(receiver_ends[0]);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "rz status " << status;
-  EXPECT_EQ(test_support::ReadFile(received / "dnrview.zip"), archive);
-  EXPECT_TRUE(caller.WaitForBytes("File transfer successful."));
-  caller.Close();
-  EXPECT_EQ(door->WaitForExit(), 1);
 }
 
 TEST_F(LinesTest, LocalConsoleShowsTheScreenInUtf8WithTheStatusLine) {

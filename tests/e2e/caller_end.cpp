@@ -1,0 +1,104 @@
+// The caller's end of a line: non-blocking reads kept whole, waits with deadlines.
+#include "tests/e2e/caller_end.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace e2e {
+namespace {
+
+long NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+}  // namespace
+
+CallerEnd::CallerEnd(int descriptor) : descriptor_(descriptor) {
+  if (descriptor_ < 0) return;
+  fcntl(descriptor_, F_SETFD, FD_CLOEXEC);
+  fcntl(descriptor_, F_SETFL, fcntl(descriptor_, F_GETFL) | O_NONBLOCK);
+}
+
+CallerEnd::~CallerEnd() { Close(); }
+
+void CallerEnd::Send(const std::string& bytes) {
+  size_t sent = 0;
+  while (sent < bytes.size() && descriptor_ >= 0) {
+    ssize_t count = write(descriptor_, bytes.data() + sent, bytes.size() - sent);
+    if (count > 0) {
+      sent += static_cast<size_t>(count);
+    } else if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
+      Pump(10);
+    } else {
+      return;
+    }
+  }
+}
+
+void CallerEnd::Close() {
+  if (descriptor_ >= 0) close(descriptor_);
+  descriptor_ = -1;
+}
+
+bool CallerEnd::WaitForBytes(const std::string& bytes, size_t mark, int deadline_ms) {
+  const long deadline = NowMs() + deadline_ms;
+  const auto found = [&] { return received_.size() >= mark && received_.find(bytes, mark) != std::string::npos; };
+  for (;;) {
+    if (found()) return true;
+    long left = deadline - NowMs();
+    if (left <= 0 || !Pump(static_cast<int>(left))) return found();
+  }
+}
+
+bool CallerEnd::WaitForEnd(int deadline_ms) {
+  const long deadline = NowMs() + deadline_ms;
+  while (NowMs() < deadline) {
+    if (!Pump(50)) return true;
+  }
+  return false;
+}
+
+bool CallerEnd::QuietFor(int milliseconds) {
+  const size_t mark = received_.size();
+  const long deadline = NowMs() + milliseconds;
+  for (long left = milliseconds; left > 0 && received_.size() == mark; left = deadline - NowMs()) {
+    if (!Pump(static_cast<int>(left))) break;
+  }
+  return received_.size() == mark;
+}
+
+bool CallerEnd::Pump(int timeout_ms) {
+  if (descriptor_ < 0) return false;
+  pollfd ready{descriptor_, POLLIN, 0};
+  if (poll(&ready, 1, timeout_ms) <= 0) return true;
+  char buffer[4096];
+  for (;;) {
+    ssize_t count = read(descriptor_, buffer, sizeof buffer);
+    if (count > 0) {
+      received_.append(buffer, static_cast<size_t>(count));
+      continue;
+    }
+    if (count < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+    return false;  // end of file, or EIO once a pseudo-terminal's program has gone
+  }
+}
+
+SocketCaller::Pair SocketCaller::MakePair() {
+  int ends[2] = {-1, -1};
+  socketpair(AF_UNIX, SOCK_STREAM, 0, ends);
+  return {ends[0], ends[1]};
+}
+
+void SocketCaller::LetGoOfDoorEnd() {
+  if (door_end_ >= 0) close(door_end_);
+  door_end_ = -1;
+}
+
+}  // namespace e2e
