@@ -15,6 +15,7 @@ constexpr uint8_t kSe = 240;
 constexpr uint8_t kBinary = 0;
 constexpr uint8_t kEcho = 1;
 constexpr uint8_t kSuppressGoAhead = 3;
+constexpr uint8_t kTimingMark = 6;
 
 constexpr uint8_t kNul = 0;
 constexpr uint8_t kLineFeed = 10;
@@ -43,6 +44,8 @@ void TelnetFilter::OfferOptions(std::string& out) {
   }
   client_[kBinary] = Option::kWantYes;
   AppendCommand(out, kDo, kBinary);
+  client_[kTimingMark] = Option::kWantYes;
+  AppendCommand(out, kDo, kTimingMark);
 }
 
 size_t TelnetFilter::FilterInput(uint8_t* bytes, size_t length, std::string& replies) {
@@ -113,6 +116,10 @@ void TelnetFilter::TakeCommand(uint8_t byte, uint8_t* bytes, size_t& kept) {
 // door's offer) is not answered.
 void TelnetFilter::TakeRequest(uint8_t verb, uint8_t option, std::string& replies) {
   const bool client_side = verb == kWill || verb == kWont;
+  if (client_side && option == kTimingMark && client_[kTimingMark] == Option::kWantYes) {
+    SettleUnansweredOffers();
+    return;
+  }
   Option& side = client_side ? client_[option] : door_[option];
   const bool may = client_side ? ClientMay(option) : DoorMay(option);
   const uint8_t agree = client_side ? kDo : kWill;
@@ -129,6 +136,18 @@ void TelnetFilter::TakeRequest(uint8_t verb, uint8_t option, std::string& replie
     if (side == Option::kYes) AppendCommand(replies, refuse, option);
     side = Option::kNo;  // off, or the door's offer refused
   }
+}
+
+// The answer to the door's timing mark (WILL or WONT alike) comes after
+// the client has answered every offer that changed anything for it: one it
+// left unanswered it was doing already. The mark itself is over.
+void TelnetFilter::SettleUnansweredOffers() {
+  for (std::array<Option, 256>* side : {&door_, &client_}) {
+    for (Option& option : *side) {
+      if (option == Option::kWantYes) option = Option::kYes;
+    }
+  }
+  client_[kTimingMark] = Option::kNo;
 }
 
 }  // namespace toolkit

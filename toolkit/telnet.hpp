@@ -2,7 +2,11 @@
 // offers to echo, to suppress go-ahead and to send binary, and asks the
 // client to send binary. Requests are answered by the Q method of RFC 1143
 // (a state per option and side; an acknowledgement is never answered), so
-// negotiation cannot loop; what the door does not do is refused. In a
+// negotiation cannot loop; what the door does not do is refused. A client
+// that the host has already brought into an option does not answer the
+// door's offer of it, so the offers end with a timing mark: its answer
+// comes after the answers to the offers, and an offer still unanswered then
+// is in force already. In a
 // direction where binary is not in force the line is an NVT one: a CR goes
 // out as CR NUL, CR NUL and CR LF come in as one CR. Byte 255 is doubled
 // both ways. Pure: bytes in, data bytes and replies out; the state carries a
@@ -40,6 +44,7 @@ class TelnetFilter {
   void TakeData(uint8_t byte, uint8_t* bytes, size_t& kept);
   void TakeCommand(uint8_t byte, uint8_t* bytes, size_t& kept);
   void TakeRequest(uint8_t verb, uint8_t option, std::string& replies);
+  void SettleUnansweredOffers();
 
   State state_ = State::kData;
   uint8_t verb_ = 0;  // WILL, WONT, DO or DONT awaiting its option byte

@@ -39,8 +39,8 @@ void Pause(int milliseconds) {
 }
 
 // The door's offers on a -TELNET line: WILL ECHO, WILL SUPPRESS-GO-AHEAD,
-// WILL BINARY, DO BINARY.
-const std::string kTelnetOffers("\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00", 12);
+// WILL BINARY, DO BINARY, then DO TIMING-MARK.
+const std::string kTelnetOffers("\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00\xff\xfd\x06", 15);
 
 // Bytes as a -TELNET line sends them before binary is agreed: 255 doubled,
 // CR followed by NUL.

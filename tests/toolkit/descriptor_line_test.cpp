@@ -21,8 +21,9 @@ namespace {
 
 using namespace std::string_literals;
 
-// The door's offers: WILL ECHO, WILL SUPPRESS-GO-AHEAD, WILL BINARY, DO BINARY.
-const std::string kOffers = "\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00"s;
+// The door's offers: WILL ECHO, WILL SUPPRESS-GO-AHEAD, WILL BINARY, DO
+// BINARY, then DO TIMING-MARK.
+const std::string kOffers = "\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00\xff\xfd\x06"s;
 // A client's answers agreeing to all of them.
 const std::string kAllAgreed = "\xff\xfd\x01\xff\xfd\x03\xff\xfd\x00\xff\xfb\x00"s;
 

@@ -17,7 +17,7 @@ constexpr uint8_t kBinary = 0;
 constexpr uint8_t kEcho = 1;
 constexpr uint8_t kSuppressGoAhead = 3;
 
-const std::string kOffers = "\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00"s;
+const std::string kOffers = "\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00\xff\xfd\x06"s;
 // The client's answers that agree to every offer.
 const std::string kAllAgreed = "\xff\xfd\x01\xff\xfd\x03\xff\xfd\x00\xff\xfb\x00"s;
 
@@ -46,7 +46,7 @@ TelnetFilter Offered() {
   return filter;
 }
 
-TEST(TelnetFilter, OffersEchoSuppressGoAheadAndBinaryBothWays) {
+TEST(TelnetFilter, OffersEchoSuppressGoAheadAndBinaryBothWaysThenATimingMark) {
   TelnetFilter filter;
   std::string offers;
   filter.OfferOptions(offers);
@@ -81,6 +81,12 @@ TEST(TelnetFilter, AnswersEachRequestOfAClient) {
       {"DO NAWS is refused", "", "\xff\xfd\x1f", "\xff\xfc\x1f"},
       {"DO TIMING-MARK is refused", "", "\xff\xfd\x06", "\xff\xfc\x06"},
       {"DO LINEMODE is refused", "", "\xff\xfd\x22", "\xff\xfc\x22"},
+      {"DO TIMING-MARK of the client's is refused", "", "\xff\xfd\x06", "\xff\xfc\x06"},
+      // The answer to the door's timing mark is no request.
+      {"WONT TIMING-MARK answers the mark", "", "\xff\xfc\x06", ""},
+      {"WILL TIMING-MARK answers the mark", "", "\xff\xfb\x06", ""},
+      {"WILL TIMING-MARK after the mark is over", "\xff\xfc\x06", "\xff\xfb\x06", "\xff\xfe\x06"},
+      {"WONT TIMING-MARK after the mark is over", "\xff\xfc\x06", "\xff\xfc\x06", ""},
       // Turning off what is off, or on what is on, is not answered.
       {"WONT NAWS while off", "", "\xff\xfc\x1f", ""},
       {"DONT NAWS while off", "", "\xff\xfe\x1f", ""},
@@ -124,6 +130,34 @@ TEST(TelnetFilter, KeepsWhatWasAgreedPerSide) {
   EXPECT_FALSE(filter.DoorDoes(kEcho));
   EXPECT_FALSE(filter.ClientDoes(kBinary)) << "WONT BINARY split from its option byte";
   EXPECT_TRUE(filter.DoorDoes(kBinary));
+}
+
+// A client the host brought into binary, echo and no go-ahead already
+// ignores those offers: the answer to the timing mark that follows them
+// shows they are in force. Answers given before the mark stand.
+TEST(TelnetFilter, OffersLeftUnansweredUntilTheTimingMarkAreInForceAlready) {
+  const struct {
+    const char* name;
+    std::string answers;
+    bool door_echo, door_binary, client_binary;
+  } cases[] = {
+      {"all in force already", "\xff\xfc\x06", true, true, true},
+      {"all in force already, WILL to the mark", "\xff\xfb\x06", true, true, true},
+      {"echo refused, the rest in force", "\xff\xfe\x01\xff\xfc\x06", false, true, true},
+      {"binary refused both ways", "\xff\xfe\x00\xff\xfc\x00\xff\xfc\x06"s, true, false, false},
+      {"the client's binary refused", "\xff\xfc\x00\xff\xfc\x06"s, true, true, false},
+      {"nothing answered yet", "", false, false, false},
+  };
+  for (const auto& c : cases) {
+    TelnetFilter filter = Offered();
+    std::string replies;
+    EXPECT_EQ(Filter(filter, c.answers + "k", replies), "k") << c.name;
+    EXPECT_EQ(replies, "") << c.name;
+    EXPECT_EQ(filter.DoorDoes(kEcho), c.door_echo) << c.name;
+    EXPECT_EQ(filter.DoorDoes(kBinary), c.door_binary) << c.name;
+    EXPECT_EQ(filter.ClientDoes(kBinary), c.client_binary) << c.name;
+    EXPECT_EQ(Escape(filter, "\r"), c.door_binary ? "\r" : "\r\0"s) << c.name;
+  }
 }
 
 // Two ends that both offer and both answer settle in one exchange: no
