@@ -174,6 +174,7 @@ class DescriptorLine final : public Line {
     WriteText(output_, offers);  // a line already gone shows at the first read
   }
 
+  // Gives back the shared memory the relay's state was in.
   void ReleaseRelayTelnet() {
     munmap(relay_telnet_, sizeof(TelnetFilter));
     relay_telnet_ = nullptr;

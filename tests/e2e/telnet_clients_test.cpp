@@ -2,7 +2,8 @@
 // clients connected over TCP on the loopback address, as a host that hands
 // the caller's socket to the door has them: inetutils telnet, which starts
 // in line mode with local echo, turns to character mode with remote echo
-// after the door's offers; and a ZModem download of a packet full of 255
+// after the door's offers, also when socat runs the door on the connection
+// as its standard handles; and a ZModem download of a packet full of 255
 // bytes and CR NUL-sensitive content reaches lrzsz's rz through BusyBox's
 // telnet (which refuses BINARY: NVT both ways) and through PuTTY's plink
 // (which agrees to BINARY both ways). rz runs on the client's standard
@@ -21,6 +22,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -75,14 +77,14 @@ class LoopbackListener {
   std::string port_;
 };
 
-// A program of the caller's (a telnet client, a file receiver) with its
-// standard input and output on one descriptor, in a directory; on a
-// terminal it is the terminal's session leader, as in a terminal window.
-// Its standard error goes nowhere, except on a terminal. Killed if it
-// still runs at the end.
-class CallerProgram {
+// A third-party program (a telnet client, a file receiver, a host) with its
+// standard input and output on one descriptor (-1: nowhere), in a
+// directory; on a terminal it is the terminal's session leader, as in a
+// terminal window. Its standard error goes nowhere, except on a terminal.
+// Killed if it still runs at the end.
+class PeerProgram {
  public:
-  CallerProgram(const std::vector<std::string>& command, int handles, bool on_terminal,
+  PeerProgram(const std::vector<std::string>& command, int handles, bool on_terminal,
                 const std::string& directory = ".") {
     std::vector<char*> argv;
     for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
@@ -94,21 +96,21 @@ class CallerProgram {
       setsid();
       ioctl(handles, TIOCSCTTY, 0);
     }
-    dup2(handles, 0);
-    dup2(handles, 1);
-    int errors = on_terminal ? handles : open("/dev/null", O_WRONLY);
-    dup2(errors, 2);
+    const int nowhere = open("/dev/null", O_RDWR);
+    dup2(handles >= 0 ? handles : nowhere, 0);
+    dup2(handles >= 0 ? handles : nowhere, 1);
+    dup2(on_terminal ? handles : nowhere, 2);
     execvp(argv[0], argv.data());
     _exit(127);
   }
-  ~CallerProgram() {
+  ~PeerProgram() {
     if (pid_ > 0 && !exited_) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
   }
-  CallerProgram(const CallerProgram&) = delete;
-  CallerProgram& operator=(const CallerProgram&) = delete;
+  PeerProgram(const PeerProgram&) = delete;
+  PeerProgram& operator=(const PeerProgram&) = delete;
 
   // The exit code once the program has ended; -1 at the deadline or when a signal ended it.
   int WaitForExit(int deadline_ms) {
@@ -149,7 +151,7 @@ int Receive(CallerEnd& terminal, const std::string& directory, const std::vector
   fcntl(terminal.Descriptor(), F_SETFL, flags & ~O_NONBLOCK);
   int code = -1;
   {
-    CallerProgram receiver(command, terminal.Descriptor(), false, directory);
+    PeerProgram receiver(command, terminal.Descriptor(), false, directory);
     code = receiver.WaitForExit(kTransferDeadlineMs);
   }
   fcntl(terminal.Descriptor(), F_SETFL, flags);
@@ -173,50 +175,103 @@ std::string SensitiveScreen() {
   return bytes;
 }
 
+// A loopback port nothing listens on just now, for a host program that
+// listens by itself.
+std::string FreeLoopbackPort() {
+  LoopbackListener probe;
+  return probe.Port();
+}
+
+// True once something listens on the loopback port, as /proc/net/tcp lists
+// it (local address, no remote one, state LISTEN), within the deadline.
+bool ListeningOn(const std::string& port, int deadline_ms = e2e::kDefaultDeadlineMs) {
+  char entry[48];
+  std::snprintf(entry, sizeof entry, "0100007F:%04X 00000000:0000 0A", std::atoi(port.c_str()));
+  for (long deadline = NowMs() + deadline_ms; NowMs() < deadline; usleep(10000)) {
+    if (test_support::ReadFile("/proc/net/tcp").find(entry) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// How the host gives the door the caller's connection: the accepted socket
+// by number, or socat accepting it and running the door with it as its
+// standard handles (the README's -HANDLE 0 -TELNET recipe).
+enum class Host { kHandsTheSocketOver, kSocatRunsTheDoor };
+
 TEST(TelnetClients, ALineModeClientWithLocalEchoTurnsToCharacterModeWithRemoteEcho) {
-  DoorFolder folder;
-  folder.Write("dnr.ans", "\x1b[1;33mDinoro\x1b[0m\r\n");
-  folder.Write("help.ans", "\x1b[1;35mHelp for callers\x1b[0m\r\n");
-  folder.WriteMaster({test_support::MakeRestaurant("Pizza Palace", 1)});
-  LoopbackListener listener;
-  int master = -1;
-  int slave = -1;
-  winsize size{25, 80, 0, 0};
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
-  CallerProgram telnet({"inetutils-telnet", "127.0.0.1", listener.Port()}, slave, true);
-  close(slave);
-  CallerEnd terminal(master);
-  const int connection = listener.Accept();
-  ASSERT_GE(connection, 0);
-  ASSERT_TRUE(terminal.WaitForBytes("Escape character is"));
+  const struct {
+    const char* name;
+    Host host;
+  } hosts[] = {
+      {"socket handed over", Host::kHandsTheSocketOver},
+      {"socat runs the door", Host::kSocatRunsTheDoor},
+  };
+  for (const auto& c : hosts) {
+    SCOPED_TRACE(c.name);
+    DoorFolder folder;
+    folder.Write("dnr.ans", "\x1b[1;33mDinoro\x1b[0m\r\n");
+    folder.Write("help.ans", "\x1b[1;35mHelp for callers\x1b[0m\r\n");
+    folder.WriteMaster({test_support::MakeRestaurant("Pizza Palace", 1)});
+    std::unique_ptr<LoopbackListener> listener;
+    std::unique_ptr<PeerProgram> socat;
+    std::string port;
+    if (c.host == Host::kHandsTheSocketOver) {
+      listener = std::make_unique<LoopbackListener>();
+      port = listener->Port();
+    } else {
+      port = FreeLoopbackPort();
+      socat = std::make_unique<PeerProgram>(
+          std::vector<std::string>{"socat", "TCP-LISTEN:" + port + ",bind=127.0.0.1,reuseaddr",
+                                   std::string("EXEC:") + DINORO_BINARY " -B 38400 -P 0 -HANDLE 0 -TELNET -SILENT"},
+          -1, false, folder.path());
+      ASSERT_TRUE(ListeningOn(port));
+    }
+    int master = -1;
+    int slave = -1;
+    winsize size{25, 80, 0, 0};
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    PeerProgram telnet({"inetutils-telnet", "127.0.0.1", port}, slave, true);
+    close(slave);
+    CallerEnd terminal(master);
+    std::unique_ptr<DoorProcess> door;
+    if (c.host == Host::kHandsTheSocketOver) {
+      const int connection = listener->Accept();
+      ASSERT_GE(connection, 0);
+      ASSERT_TRUE(terminal.WaitForBytes("Escape character is"));
+      // Before anything is negotiated the client is in line mode with local
+      // echo: typed keys show at once and are kept until Enter.
+      size_t mark = terminal.Mark();
+      terminal.Send("ab");
+      EXPECT_TRUE(terminal.WaitForBytes("ab", mark));
+      pollfd sent{connection, POLLIN, 0};
+      EXPECT_EQ(poll(&sent, 1, 300), 0) << "nothing is sent before Enter";
+      mark = terminal.Mark();
+      terminal.Send("\x15");  // the line is killed, and never sent
+      EXPECT_TRUE(terminal.WaitForBytes("\b", mark));
+      door = StartDoorOn(connection, folder);
+    }
 
-  // Before anything is negotiated the client is in line mode with local
-  // echo: typed keys show at once and are kept until Enter.
-  size_t mark = terminal.Mark();
-  terminal.Send("ab");
-  EXPECT_TRUE(terminal.WaitForBytes("ab", mark));
-  pollfd sent{connection, POLLIN, 0};
-  EXPECT_EQ(poll(&sent, 1, 300), 0) << "nothing is sent before Enter";
-  mark = terminal.Mark();
-  terminal.Send("\x15");  // the line is killed, and never sent
-  EXPECT_TRUE(terminal.WaitForBytes("\b", mark));
-
-  auto door = StartDoorOn(connection, folder);
-  ASSERT_TRUE(terminal.WaitForBytes("[ENTER]"));
-  terminal.Send("\r");
-  ASSERT_TRUE(terminal.WaitForBytes(kMainScreenEnd));
-  // H alone, without Enter: the client sends it at once and does not echo
-  // it, so the next bytes on the terminal are the door's help screen.
-  mark = terminal.Mark();
-  terminal.Send("H");
-  ASSERT_TRUE(terminal.WaitForBytes("Help for callers", mark)) << testing::PrintToString(terminal.Since(mark));
-  EXPECT_EQ(terminal.Since(mark).substr(0, 11), "\x1b[1;35mHelp");
-  mark = terminal.Mark();
-  terminal.Send("\r");
-  ASSERT_TRUE(terminal.WaitForBytes(kMainScreenEnd, mark));
-  terminal.Send("Q");
-  EXPECT_EQ(door->WaitForExit(), 0);
-  EXPECT_EQ(telnet.WaitForExit(e2e::kDefaultDeadlineMs), 0) << "the client sees the connection closed";
+    ASSERT_TRUE(terminal.WaitForBytes("[ENTER]"));
+    terminal.Send("\r");
+    ASSERT_TRUE(terminal.WaitForBytes(kMainScreenEnd));
+    // H alone, without Enter: the client sends it at once and does not
+    // echo it, so the next bytes on the terminal are the door's help screen.
+    size_t mark = terminal.Mark();
+    terminal.Send("H");
+    ASSERT_TRUE(terminal.WaitForBytes("Help for callers", mark)) << testing::PrintToString(terminal.Since(mark));
+    EXPECT_EQ(terminal.Since(mark).substr(0, 11), "\x1b[1;35mHelp");
+    mark = terminal.Mark();
+    terminal.Send("\r");
+    ASSERT_TRUE(terminal.WaitForBytes(kMainScreenEnd, mark));
+    terminal.Send("Q");
+    if (door != nullptr) {
+      EXPECT_EQ(door->WaitForExit(), 0);
+    }
+    EXPECT_EQ(telnet.WaitForExit(e2e::kDefaultDeadlineMs), 0) << "the client sees the connection closed";
+    if (socat != nullptr) {
+      EXPECT_EQ(socat->WaitForExit(e2e::kDefaultDeadlineMs), 0) << "socat saw the door end";
+    }
+  }
 }
 
 struct ClientCase {
@@ -247,7 +302,7 @@ TEST(TelnetClients, AZModemDownloadArrivesIntactThroughRealClientsWithAndWithout
       command.insert(command.end(), {"127.0.0.1", listener.Port()});
     }
     SocketCaller terminal;  // the terminal program's side of the client's standard handles
-    CallerProgram program(command, terminal.DoorEnd(), false);
+    PeerProgram program(command, terminal.DoorEnd(), false);
     terminal.LetGoOfDoorEnd();
     const int connection = listener.Accept();
     ASSERT_GE(connection, 0);
