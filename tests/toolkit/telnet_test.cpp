@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -267,6 +270,54 @@ TEST(TelnetFilter, ResumesACommandOrALineEndSplitAcrossReads) {
       EXPECT_EQ(got, data) << "cut at " << first << " and " << second;
       EXPECT_EQ(got_replies, replies) << "cut at " << first << " and " << second;
     }
+  }
+}
+
+// Everything the state decides: each option on each side.
+std::string Agreed(const TelnetFilter& filter) {
+  std::string agreed;
+  for (int option = 0; option < 256; ++option) {
+    agreed += filter.DoorDoes(static_cast<uint8_t>(option)) ? 'W' : '-';
+    agreed += filter.ClientDoes(static_cast<uint8_t>(option)) ? 'D' : '-';
+  }
+  return agreed;
+}
+
+// Random streams of telnet pieces: fed whole or in pieces they give the same
+// data, replies and state, and every reply is one WILL, WONT, DO or DONT.
+TEST(TelnetFilter, RandomStreamsCutAnywhereGiveTheSameDataRepliesAndState) {
+  const std::string pieces[] = {"\xff", "\xfb", "\xfc", "\xfd", "\xfe", "\xfa", "\xf0", "\xf1", "\0"s, "\x01", "\x03",
+                                "\x06", "\x18", "\x1f", "\r", "\n", "a", "\xff\xfb\x00"s, "\xff\xfd\x00"s,
+                                "\xff\xfc\x00"s, "\xff\xfe\x00"s, "\xff\xfc\x06"};
+  std::mt19937 generator(20261224);
+  std::uniform_int_distribution<size_t> piece(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<size_t> length(0, 200);
+  for (int round = 0; round < 2000; ++round) {
+    std::string stream;
+    for (size_t count = length(generator); count > 0; --count) stream += pieces[piece(generator)];
+
+    TelnetFilter whole = Offered();
+    std::string whole_replies;
+    const std::string whole_data = Filter(whole, stream, whole_replies);
+    ASSERT_LE(whole_data.size(), stream.size());
+    ASSERT_EQ(whole_replies.size() % 3, 0u) << testing::PrintToString(stream);
+    for (size_t at = 0; at < whole_replies.size(); at += 3) {
+      ASSERT_EQ(whole_replies[at], '\xff');
+      ASSERT_GE(static_cast<uint8_t>(whole_replies[at + 1]), 251);
+    }
+
+    TelnetFilter cut = Offered();
+    std::string cut_replies;
+    std::string cut_data;
+    std::uniform_int_distribution<size_t> step(1, 7);
+    for (size_t at = 0; at < stream.size();) {
+      const size_t size = std::min(step(generator), stream.size() - at);
+      cut_data += Filter(cut, stream.substr(at, size), cut_replies);
+      at += size;
+    }
+    ASSERT_EQ(cut_data, whole_data) << testing::PrintToString(stream);
+    ASSERT_EQ(cut_replies, whole_replies);
+    ASSERT_EQ(Agreed(cut), Agreed(whole));
   }
 }
 
