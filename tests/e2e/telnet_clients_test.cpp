@@ -6,7 +6,8 @@
 // as its standard handles; and a ZModem download of a packet full of 255
 // bytes and CR NUL-sensitive content reaches lrzsz's rz through BusyBox's
 // telnet (which refuses BINARY: NVT both ways) and through PuTTY's plink
-// (which agrees to BINARY both ways). rz runs on the client's standard
+// (which agrees to BINARY both ways; socat between client and door keeps
+// a copy of the bytes to show it). rz runs on the client's standard
 // handles, as a terminal program starts its receiver; nothing else speaks
 // for it.
 #include <arpa/inet.h>
@@ -279,14 +280,15 @@ struct ClientCase {
   // The client's command line without the address; the port is added to it.
   std::vector<std::string> command;
   bool port_before_address;
+  std::string binary_answers;  // what the client answers to the door's binary offers
 };
 
 TEST(TelnetClients, AZModemDownloadArrivesIntactThroughRealClientsWithAndWithoutBinary) {
   const ClientCase clients[] = {
-      // Refuses BINARY both ways: NVT, with CR NUL taken out of what it receives.
-      {"BusyBox telnet", {"busybox", "telnet"}, false},
-      // Agrees to BINARY both ways.
-      {"PuTTY plink", {"plink", "-telnet", "-batch", "-P"}, true},
+      // Refuses BINARY both ways (DONT, WONT): NVT, with CR NUL taken out of what it receives.
+      {"BusyBox telnet", {"busybox", "telnet"}, false, std::string("\xff\xfe\x00\xff\xfc\x00", 6)},
+      // Agrees to BINARY both ways (DO, WILL).
+      {"PuTTY plink", {"plink", "-telnet", "-batch", "-P"}, true, std::string("\xff\xfd\x00\xff\xfb\x00", 6)},
   };
   for (const ClientCase& client : clients) {
     SCOPED_TRACE(client.name);
@@ -294,12 +296,20 @@ TEST(TelnetClients, AZModemDownloadArrivesIntactThroughRealClientsWithAndWithout
     folder.WriteMaster({test_support::MakeRestaurant("Pizza Palace", 1, 1, 2, 1, 2, "PIZZA")});
     ASSERT_TRUE(folder.WritePacket("PIZZA", {{"restad.ans", SensitiveScreen()}}));
 
+    // The client connects through socat, which passes the bytes on as they
+    // are and keeps a copy of each direction, to show what was negotiated.
     LoopbackListener listener;
+    test_support::TempDirectory wire;
+    const std::string tap_port = FreeLoopbackPort();
+    PeerProgram tap({"socat", "-r", wire / "to-door", "-R", wire / "to-client",
+                     "TCP-LISTEN:" + tap_port + ",bind=127.0.0.1,reuseaddr", "TCP:127.0.0.1:" + listener.Port()},
+                    -1, false);
+    ASSERT_TRUE(ListeningOn(tap_port));
     std::vector<std::string> command = client.command;
     if (client.port_before_address) {
-      command.insert(command.end(), {listener.Port(), "127.0.0.1"});
+      command.insert(command.end(), {tap_port, "127.0.0.1"});
     } else {
-      command.insert(command.end(), {"127.0.0.1", listener.Port()});
+      command.insert(command.end(), {"127.0.0.1", tap_port});
     }
     SocketCaller terminal;  // the terminal program's side of the client's standard handles
     PeerProgram program(command, terminal.DoorEnd(), false);
@@ -326,7 +336,7 @@ TEST(TelnetClients, AZModemDownloadArrivesIntactThroughRealClientsWithAndWithout
     EXPECT_EQ(Receive(terminal, received.path(), {"rz", "-q"}), 0);
     const long receiving_ms = NowMs() - started;
     EXPECT_TRUE(terminal.WaitForBytes("File transfer successful.\n\r", mark)) << testing::PrintToString(terminal.Since(mark));
-    EXPECT_TRUE(terminal.WaitForBytes("[ENTER]", mark));
+    EXPECT_TRUE(terminal.WaitForBytes("[ENTER]", terminal.Received().find("File transfer successful.", mark)));
     const size_t at_prompt = terminal.Mark();
     EXPECT_TRUE(terminal.QuietFor(3000)) << "still at the Enter prompt: " << testing::PrintToString(terminal.Since(at_prompt));
     // rz waits 10 seconds for each "OO" that does not come.
@@ -340,6 +350,9 @@ TEST(TelnetClients, AZModemDownloadArrivesIntactThroughRealClientsWithAndWithout
     ASSERT_TRUE(press("\r", kMainScreenEnd)) << "the prompt answers Enter, then the main screen";
     ASSERT_TRUE(press("q", "Returning to BBS, please wait..."));
     EXPECT_EQ(door->WaitForExit(), 0);
+    EXPECT_EQ(tap.WaitForExit(e2e::kDefaultDeadlineMs), 0);
+    EXPECT_NE(test_support::ReadFile(wire / "to-door").find(client.binary_answers), std::string::npos)
+        << "the client negotiated binary as expected";
   }
 }
 
