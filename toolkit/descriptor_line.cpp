@@ -8,14 +8,17 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "toolkit/line_output.hpp"
 #include "toolkit/telnet.hpp"
@@ -25,11 +28,18 @@ namespace {
 
 constexpr int kWriteStallMs = 30000;
 
+// Writes telnet's escaped bytes or replies; nothing to write is success.
+bool WriteText(int descriptor, const std::string& bytes) {
+  return WriteFully(descriptor, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kWriteStallMs);
+}
+
 // The relay between a child program's socket and a raw telnet socket: the
 // caller's bytes with the telnet commands taken out go to the child, the
-// child's bytes with 255 doubled go to the caller. Runs in a process of its
-// own until the child's side closes or the caller goes.
-[[noreturn]] void RunTelnetRelay(int caller, int child, TelnetFilter filter) {
+// child's bytes escaped for the caller go to the caller. It works on the
+// door's telnet state and goes on answering the client's requests, so that
+// the state it leaves is the one the door goes on with. Runs in a process
+// of its own until the child's side closes or the caller goes.
+[[noreturn]] void RunTelnetRelay(int caller, int child, TelnetFilter& filter) {
   // The host's signals end the relay at once; the child's side then closes.
   signal(SIGHUP, SIG_DFL);
   signal(SIGTERM, SIG_DFL);
@@ -45,24 +55,26 @@ constexpr int kWriteStallMs = 30000;
       ssize_t count = ::read(child, buffer, sizeof buffer);
       if (count <= 0) _exit(0);
       escaped.clear();
-      TelnetFilter::EscapeOutput(buffer, static_cast<size_t>(count), escaped);
-      if (!WriteFully(caller, reinterpret_cast<const uint8_t*>(escaped.data()), escaped.size(), kWriteStallMs)) {
-        _exit(1);
-      }
+      filter.EscapeOutput(buffer, static_cast<size_t>(count), escaped);
+      if (!WriteText(caller, escaped)) _exit(1);
     }
     if (sides[0].revents) {
       ssize_t count = ::read(caller, buffer, sizeof buffer);
       if (count <= 0) _exit(1);
-      size_t kept = filter.FilterInput(buffer, static_cast<size_t>(count));
-      if (!WriteFully(child, buffer, kept, kWriteStallMs)) _exit(1);
+      std::string replies;
+      size_t kept = filter.FilterInput(buffer, static_cast<size_t>(count), replies);
+      if (!WriteText(caller, replies) || !WriteFully(child, buffer, kept, kWriteStallMs)) _exit(1);
     }
   }
 }
 
+// The relay's copy of the state lives in shared memory, copied byte for byte.
+static_assert(std::is_trivially_copyable_v<TelnetFilter>);
+
 class DescriptorLine final : public Line {
  public:
   DescriptorLine(int input, int output, bool telnet) : input_(input), output_(output) {
-    if (telnet) telnet_.emplace();
+    if (telnet) OfferTelnetOptions();
     if (isatty(input_) && tcgetattr(input_, &saved_) == 0) {
       termios raw = saved_;
       cfmakeraw(&raw);
@@ -76,14 +88,16 @@ class DescriptorLine final : public Line {
   bool Write(const uint8_t* bytes, size_t length) override {
     if (!telnet_) return WriteAll(bytes, length);
     std::string escaped;
-    TelnetFilter::EscapeOutput(bytes, length, escaped);
-    return WriteAll(reinterpret_cast<const uint8_t*>(escaped.data()), escaped.size());
+    telnet_->EscapeOutput(bytes, length, escaped);
+    return WriteText(output_, escaped);
   }
 
   int Read(uint8_t* buffer, size_t capacity, int timeout_ms) override {
     int count = ReadSome(buffer, capacity, timeout_ms);
     if (count <= 0 || !telnet_) return count;
-    return static_cast<int>(telnet_->FilterInput(buffer, static_cast<size_t>(count)));
+    std::string replies;
+    size_t kept = telnet_->FilterInput(buffer, static_cast<size_t>(count), replies);
+    return WriteText(output_, replies) ? static_cast<int>(kept) : -1;
   }
 
   void DiscardInput(int quiet_ms, int max_ms) override { DiscardUntilQuiet(quiet_ms, max_ms); }
@@ -106,25 +120,35 @@ class DescriptorLine final : public Line {
 
   // On a raw telnet socket the protocol driver gets one end of a socket
   // pair, with the relay on the other; elsewhere it gets the line itself.
+  // The relay works on a copy of the telnet state in memory shared with the
+  // door, which takes the copy back once the relay has gone.
   void BeginChildTalk() override {
     if (!telnet_) return;
+    void* shared = mmap(nullptr, sizeof(TelnetFilter), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) return;
+    relay_telnet_ = new (shared) TelnetFilter(*telnet_);
     int pair[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+      ReleaseRelayTelnet();
+      return;
+    }
     pid_t relay = fork();
     if (relay == 0) {
       close(pair[0]);
-      RunTelnetRelay(input_, pair[1], *telnet_);
+      RunTelnetRelay(input_, pair[1], *relay_telnet_);
     }
     close(pair[1]);
     if (relay < 0) {
       close(pair[0]);
+      ReleaseRelayTelnet();
       return;
     }
     relay_ = relay;
     relay_child_side_ = pair[0];
   }
 
-  // The child has ended: closing its side ends the relay.
+  // The child has ended: closing its side ends the relay, and the telnet
+  // state goes on from where the relay left it.
   void Reacquire() override {
     if (relay_child_side_ < 0) return;
     close(relay_child_side_);
@@ -132,6 +156,8 @@ class DescriptorLine final : public Line {
     while (waitpid(relay_, nullptr, 0) < 0 && errno == EINTR) {
     }
     relay_ = -1;
+    *telnet_ = *relay_telnet_;
+    ReleaseRelayTelnet();
   }
 
   void Restore() override {
@@ -140,6 +166,20 @@ class DescriptorLine final : public Line {
   }
 
  private:
+  // With telnet handling the line starts with the door's offers.
+  void OfferTelnetOptions() {
+    telnet_.emplace();
+    std::string offers;
+    telnet_->OfferOptions(offers);
+    WriteText(output_, offers);  // a line already gone shows at the first read
+  }
+
+  // Gives back the shared memory the relay's state was in.
+  void ReleaseRelayTelnet() {
+    munmap(relay_telnet_, sizeof(TelnetFilter));
+    relay_telnet_ = nullptr;
+  }
+
   bool WriteAll(const uint8_t* bytes, size_t length) { return WriteFully(output_, bytes, length, kWriteStallMs); }
 
   int ReadSome(uint8_t* buffer, size_t capacity, int timeout_ms) {
@@ -159,6 +199,7 @@ class DescriptorLine final : public Line {
   termios saved_{};
   bool terminal_saved_ = false;
   std::optional<TelnetFilter> telnet_;
+  TelnetFilter* relay_telnet_ = nullptr;  // the relay's state, in shared memory
   pid_t relay_ = -1;
   int relay_child_side_ = -1;
 };

@@ -91,6 +91,18 @@ void DoorFolder::WriteMaster(const std::vector<data::RestaurantRecord>& records)
   Write("master.dat", test_support::MasterBytes(records));
 }
 
+bool DoorFolder::WritePacket(const std::string& code, const std::map<std::string, std::string>& screens) const {
+  test_support::TempDirectory staging;
+  std::string names;
+  for (const char* name : {"host.ans", "map.ans", "menu1.ans", "menu2.ans", "restad.ans"}) {
+    const auto given = screens.find(name);
+    test_support::WriteFile(staging / name,
+                            given != screens.end() ? given->second : std::string("\x1b[2;3HSCREEN ") + name + "\r\n");
+    names += std::string(" ") + name;
+  }
+  return std::system(("cd '" + staging.path() + "' && zip -q -X '" + Path("packet/" + code + ".dnr") + "'" + names).c_str()) == 0;
+}
+
 bool DoorFolder::Exists(const std::string& name) const { return test_support::EntryExists(Path(name)); }
 
 void DoorFolder::MakeDirectory(const std::string& name) const { ::mkdir(Path(name).c_str(), 0755); }

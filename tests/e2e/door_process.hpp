@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ class DoorFolder {
   void Write(const std::string& name, const std::string& bytes) const;
   // Writes master.dat from the records, field by field.
   void WriteMaster(const std::vector<data::RestaurantRecord>& records) const;
+  // Writes packet/<code>.dnr, a restaurant's packet as Info-ZIP packs it:
+  // its five screens, each a line naming it unless screens gives its bytes.
+  // False when zip failed.
+  bool WritePacket(const std::string& code, const std::map<std::string, std::string>& screens = {}) const;
   bool Exists(const std::string& name) const;
   void MakeDirectory(const std::string& name) const;
 

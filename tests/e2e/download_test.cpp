@@ -43,7 +43,6 @@ using e2e::SocketCaller;
 constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
 constexpr char kBeginTransfer[] = "Begin your transfer now, or press [Ctrl]-[X] several times to abort.\n\r";
 constexpr char kZmodemRequest[] = "**\x18" "B00";
-const char* const kScreenNames[] = {"host.ans", "map.ans", "menu1.ans", "menu2.ans", "restad.ans"};
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
@@ -283,16 +282,7 @@ class DownloadTest : public ::testing::Test {
  protected:
   void Start(LineKind kind) {
     folder.WriteMaster({test_support::MakeRestaurant("Pizza Palace", 1, 1, 2, 1, 2, "PIZZA")});
-    test_support::TempDirectory staging;
-    std::string names;
-    for (const char* name : kScreenNames) {
-      test_support::WriteFile(staging / name, std::string("\x1b[2;3HSCREEN ") + name + "\r\n");
-      names += std::string(" ") + name;
-    }
-    test_support::WriteFile(staging / "host.ans", SensitiveScreen());
-    ASSERT_EQ(Shell("cd '" + staging.path() + "' && zip -q -X '" + fs::absolute(folder.Path("packet/PIZZA.dnr")).string() +
-                    "'" + names),
-              0);
+    ASSERT_TRUE(folder.WritePacket("PIZZA", {{"host.ans", SensitiveScreen()}}));
     const char* path = std::getenv("PATH");
     std::vector<std::string> arguments = {"-B", "38400", "-P", "0"};
     std::vector<std::string> environment = {std::string("PATH=") + DINORO_SOURCE_DIR "/bin:" +

@@ -1,20 +1,17 @@
 // The door on the lines BBS hosts give it: a handed-over socket with and
 // without telnet handling (byte by byte), the ways a call ends (the
 // caller's side closed, SIGHUP, SIGTERM, the time limit, inactivity) with
-// the exit hook and the drop-file write-back, DOOR32.SYS's line choices, a
-// ZModem download through the door's telnet relay, and the sysop's console
-// in local mode and beside a socket line.
+// the exit hook and the drop-file write-back, DOOR32.SYS's line choices,
+// and the sysop's console in local mode and beside a socket line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,11 +38,18 @@ void Pause(int milliseconds) {
   nanosleep(&pause, nullptr);
 }
 
-std::string Doubled255(const std::string& bytes) {
+// The door's offers on a -TELNET line: WILL ECHO, WILL SUPPRESS-GO-AHEAD,
+// WILL BINARY, DO BINARY, then DO TIMING-MARK.
+const std::string kTelnetOffers("\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00\xff\xfd\x06", 15);
+
+// Bytes as a -TELNET line sends them before binary is agreed: 255 doubled,
+// CR followed by NUL.
+std::string AsNvt(const std::string& bytes) {
   std::string out;
   for (char c : bytes) {
     out += c;
     if (c == '\xFF') out += c;
+    if (c == '\r') out += '\0';
   }
   return out;
 }
@@ -90,20 +94,22 @@ class LinesTest : public ::testing::Test {
   DoorFolder folder;
 };
 
-TEST_F(LinesTest, TelnetHandlingOnAHandleDoubles255OutAndTakesCommandsOutOfInput) {
+TEST_F(LinesTest, TelnetHandlingOnAHandleOffersOptionsAndEscapesOutAndTakesCommandsOutOfInput) {
   SocketCaller caller;
   auto door = Start({"-B", "38400", "-P", "0", "-HANDLE", std::to_string(caller.DoorEnd()), "-TELNET", "-SILENT"});
   caller.LetGoOfDoorEnd();
   ASSERT_TRUE(caller.WaitForBytes("[ENTER]"));
-  EXPECT_EQ(caller.Received(), "\f" + Doubled255(kTitleScreen) + kPrompt + "\x1b[1m[ENTER]");
+  EXPECT_EQ(caller.Received(), kTelnetOffers + "\f" + AsNvt(kTitleScreen) + kPrompt + "\x1b[1m[ENTER]")
+      << "the caller has answered no offer: no binary yet";
   EXPECT_EQ(door->Output(), "") << "nothing reaches the standard handles";
   // Enter after a window-size subnegotiation cut across two writes, then CR NUL.
   caller.Send(std::string("\xff\xfa\x1f\x00", 4));
   Pause(50);
   caller.Send(std::string("\x50\x00\x19\xff\xf0\r\0", 7));
   ASSERT_TRUE(caller.WaitForBytes(kMainScreenEnd));
-  // IAC DO split from its option byte "R" (which would redraw), a doubled
-  // 255 (no key of the menu), then H for the help screen.
+  // IAC DO split from its option byte "R" (which would redraw; the door
+  // refuses the option), a doubled 255 (no key of the menu), then H for the
+  // help screen.
   size_t mark = caller.Mark();
   caller.Send("\xff\xfd");
   Pause(50);
@@ -111,8 +117,9 @@ TEST_F(LinesTest, TelnetHandlingOnAHandleDoubles255OutAndTakesCommandsOutOfInput
   Pause(50);
   caller.Send("H");
   ASSERT_TRUE(caller.WaitForBytes("[ENTER]", mark));
-  EXPECT_EQ(caller.Since(mark).substr(0, Doubled255(kHelpScreen).size()), Doubled255(kHelpScreen))
-      << "the help screen comes first, and nothing was redrawn";
+  const std::string refused_then_help = "\xff\xfcR" + AsNvt(kHelpScreen);
+  EXPECT_EQ(caller.Since(mark).substr(0, refused_then_help.size()), refused_then_help)
+      << "the refusal and the help screen come first, and nothing was redrawn";
   caller.Send("\rQ");
   EXPECT_EQ(door->WaitForExit(), 0);
 }
@@ -235,92 +242,6 @@ TEST_F(LinesTest, Door32SysLineChoices) {
     door->Send("\rQ");
     EXPECT_EQ(door->WaitForExit(), 0) << c.name;
   }
-}
-
-// The test's own telnet client side for a receiver: 255 255 from the door
-// becomes 255, and 255 from the receiver goes out doubled.
-void RelayForReceiver(int door_side, int receiver_side, pid_t receiver) {
-  std::string pending;
-  bool after_iac = false;
-  for (;;) {
-    int status = 0;
-    if (waitpid(receiver, &status, WNOHANG) == receiver) return;
-    pollfd sides[2] = {{door_side, POLLIN, 0}, {receiver_side, POLLIN, 0}};
-    if (poll(sides, 2, 100) <= 0) continue;
-    char buffer[4096];
-    if (sides[0].revents & POLLIN) {
-      ssize_t count = read(door_side, buffer, sizeof buffer);
-      if (count <= 0) return;
-      std::string plain;
-      for (ssize_t i = 0; i < count; ++i) {
-        if (buffer[i] == '\xFF' && !after_iac) {
-          after_iac = true;
-          continue;
-        }
-        after_iac = false;
-        plain += buffer[i];
-      }
-      (void)!write(receiver_side, plain.data(), plain.size());
-    }
-    if (sides[1].revents & POLLIN) {
-      ssize_t count = read(receiver_side, buffer, sizeof buffer);
-      if (count <= 0) continue;
-      std::string doubled = Doubled255(std::string(buffer, static_cast<size_t>(count)));
-      size_t sent = 0;
-      while (sent < doubled.size()) {
-        ssize_t wrote = write(door_side, doubled.data() + sent, doubled.size() - sent);
-        if (wrote > 0) sent += static_cast<size_t>(wrote);
-        else if (wrote < 0 && errno == EAGAIN) poll(&sides[0], 1, 10);
-        else return;
-      }
-    }
-  }
-}
-
-TEST_F(LinesTest, ZModemDownloadThroughATelnetHandleArrivesIntact) {
-  // The viewer archive, stored uncompressed, full of 255 bytes.
-  test_support::TempDirectory staging;
-  test_support::WriteFile(staging / "dnrview.txt", std::string(3000, '\xFF') + "viewer\r\n" + std::string(500, '\xFF'));
-  ASSERT_EQ(std::system(("cd '" + staging.path() + "' && zip -q -0 -X '" + folder.path() + "/dnrview.zip' dnrview.txt").c_str()), 0);
-  const std::string archive = test_support::ReadFile(folder.Path("dnrview.zip"));
-
-  SocketCaller caller;
-  const char* path = std::getenv("PATH");
-  auto door = Start({"-B", "38400", "-P", "0", "-HANDLE", std::to_string(caller.DoorEnd()), "-TELNET", "-SILENT"},
-                    {std::string("PATH=") + DINORO_SOURCE_DIR "/bin:" + (path != nullptr ? path : "")});
-  caller.LetGoOfDoorEnd();
-  ASSERT_TRUE(caller.WaitForBytes("[ENTER]"));
-  caller.Send("\r");
-  ASSERT_TRUE(caller.WaitForBytes(kMainScreenEnd));
-  caller.Send("O");
-  ASSERT_TRUE(caller.WaitForBytes("Please select a protocol: "));
-  size_t mark = caller.Mark();
-  caller.Send("Z");
-  ASSERT_TRUE(caller.WaitForBytes("Begin your transfer now", mark));
-
-  test_support::TempDirectory received;
-  int receiver_ends[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, receiver_ends), 0);
-  pid_t receiver = fork();
-  if (receiver == 0) {
-    if (chdir(received.path().c_str()) != 0) _exit(126);
-    dup2(receiver_ends[1], 0);
-    dup2(receiver_ends[1], 1);
-    int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, 2);
-    execlp("rz", "rz", "-q", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(receiver_ends[1]);
-  RelayForReceiver(caller.Descriptor(), receiver_ends[0], receiver);
-  int status = 0;
-  waitpid(receiver, &status, 0);
-  close(receiver_ends[0]);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "rz status " << status;
-  EXPECT_EQ(test_support::ReadFile(received / "dnrview.zip"), archive);
-  EXPECT_TRUE(caller.WaitForBytes("File transfer successful."));
-  caller.Close();
-  EXPECT_EQ(door->WaitForExit(), 1);
 }
 
 TEST_F(LinesTest, LocalConsoleShowsTheScreenInUtf8WithTheStatusLine) {

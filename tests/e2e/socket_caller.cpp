@@ -35,7 +35,7 @@ void CallerDescriptor::Send(const std::string& bytes) {
     ssize_t count = write(descriptor_, bytes.data() + sent, bytes.size() - sent);
     if (count > 0) {
       sent += static_cast<size_t>(count);
-    } else if (count < 0 && errno == EAGAIN) {
+    } else if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
       Pump(10);
     } else {
       return;
@@ -65,6 +65,15 @@ bool CallerDescriptor::WaitForEnd(int deadline_ms) {
     if (!Pump(50)) return true;
   }
   return false;
+}
+
+bool CallerDescriptor::QuietFor(int milliseconds) {
+  const size_t mark = received_.size();
+  const long deadline = NowMs() + milliseconds;
+  for (long left = milliseconds; left > 0 && received_.size() == mark; left = deadline - NowMs()) {
+    if (!Pump(static_cast<int>(left))) break;
+  }
+  return received_.size() == mark;
 }
 
 bool CallerDescriptor::Pump(int timeout_ms) {

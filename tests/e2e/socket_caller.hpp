@@ -30,6 +30,8 @@ class CallerDescriptor {
   bool WaitForBytes(const std::string& bytes, size_t mark = 0, int deadline_ms = kDefaultDeadlineMs);
   // True once the door's side has shut down (end of file), within the deadline.
   bool WaitForEnd(int deadline_ms = kDefaultDeadlineMs);
+  // True when nothing at all comes for the whole time.
+  bool QuietFor(int milliseconds);
   size_t Mark() const { return received_.size(); }
   std::string Since(size_t mark) const { return received_.substr(mark); }
   const std::string& Received() const { return received_; }

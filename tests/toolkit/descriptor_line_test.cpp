@@ -1,8 +1,9 @@
 // The line over a handed-over descriptor: telnet handling on a socket pair
-// byte by byte (255 doubled out; commands, CR NUL and doubled 255 taken out
-// of input, also when split across writes), the same without telnet
-// handling, the relay a protocol driver talks through, hang-up, and a
-// terminal put raw and back.
+// byte by byte (the offers, the replies, 255 doubled and CR NUL by what is
+// agreed; commands and NVT line ends taken out of input, also when split
+// across writes), the same without telnet handling, the relay a protocol
+// driver talks through and the state it hands back, hang-up, and a terminal
+// put raw and back.
 #include "toolkit/descriptor_line.hpp"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,14 @@
 #include <string>
 
 namespace {
+
+using namespace std::string_literals;
+
+// The door's offers: WILL ECHO, WILL SUPPRESS-GO-AHEAD, WILL BINARY, DO
+// BINARY, then DO TIMING-MARK.
+const std::string kOffers = "\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00\xff\xfd\x06"s;
+// A client's answers agreeing to all of them.
+const std::string kAllAgreed = "\xff\xfd\x01\xff\xfd\x03\xff\xfd\x00\xff\xfb\x00"s;
 
 class DescriptorLineTest : public ::testing::Test {
  protected:
@@ -53,17 +62,26 @@ class DescriptorLineTest : public ::testing::Test {
   int pair[2] = {-1, -1};
 };
 
-TEST_F(DescriptorLineTest, TelnetHandlingDoublesByte255AndTakesCommandsOutOfInput) {
+TEST_F(DescriptorLineTest, TelnetHandlingOffersOptionsAndEscapesByWhatIsAgreed) {
   auto line = toolkit::OpenDescriptorLine(door(), door(), true);
-  const std::string screen = "\x1b[1m\xff\xdb\xff";
+  const std::string screen = "\x1b[1m\xff\xdb\r\n\xff";
   ASSERT_TRUE(line->Write(reinterpret_cast<const uint8_t*>(screen.data()), screen.size()));
-  EXPECT_EQ(Received(caller()), "\x1b[1m\xff\xff\xdb\xff\xff");
+  EXPECT_EQ(Received(caller()), kOffers + "\x1b[1m\xff\xff\xdb\r\0\n\xff\xff"s) << "CR NUL until binary is agreed";
 
   // WILL ECHO, a window-size subnegotiation cut in the middle, CR NUL and a doubled 255.
-  Put(caller(), std::string("a\xff\xfb\x01" "b\xff\xfa\x1f\x00", 9));
+  Put(caller(), "a\xff\xfb\x01" "b\xff\xfa\x1f\x00"s);
   EXPECT_EQ(ReadLine(*line), "ab");
-  Put(caller(), std::string("\x50\x00\x19\xff\xf0" "c\r\0d\xff\xff", 11));
+  EXPECT_EQ(Received(caller()), "\xff\xfe\x01") << "the client's echo is refused";
+  Put(caller(), "\x50\x00\x19\xff\xf0" "c\r\0d\xff\xff"s);
   EXPECT_EQ(ReadLine(*line), "c\rd\xff");
+
+  // Once the client agrees to binary, a CR goes out as it is.
+  Put(caller(), kAllAgreed + "e");
+  EXPECT_EQ(ReadLine(*line), "e");
+  ASSERT_TRUE(line->Write(reinterpret_cast<const uint8_t*>(screen.data()), screen.size()));
+  EXPECT_EQ(Received(caller()), "\x1b[1m\xff\xff\xdb\r\n\xff\xff") << "no reply to the answers; CR bare";
+  Put(caller(), "f\r\0g"s);
+  EXPECT_EQ(ReadLine(*line), "f\r\0g"s) << "binary both ways";
 }
 
 TEST_F(DescriptorLineTest, WithoutTelnetHandlingEveryByteGoesThrough) {
@@ -77,22 +95,34 @@ TEST_F(DescriptorLineTest, WithoutTelnetHandlingEveryByteGoesThrough) {
 
 TEST_F(DescriptorLineTest, TheProtocolDriverTalksThroughARelayThatDoesTheTelnetWork) {
   auto line = toolkit::OpenDescriptorLine(door(), door(), true);
+  EXPECT_EQ(Received(caller()), kOffers);
   EXPECT_EQ(line->ChildDescriptor(), door()) << "before the driver starts";
   line->Release();
   line->BeginChildTalk();
   const int child = line->ChildDescriptor();
   ASSERT_GE(child, 0);
   ASSERT_NE(child, door());
-  Put(child, "Z\xff*");
-  EXPECT_EQ(Received(caller()), "Z\xff\xff*");
+  Put(child, "Z\xff*\r");
+  EXPECT_EQ(Received(caller()), "Z\xff\xff*\r\0"s) << "the door's binary is not agreed yet";
+  // The relay answers the client: the door's binary agreed (no reply), the
+  // client's window size refused.
+  Put(caller(), "\xff\xfd\x00\xff\xfb\x1f"s);
+  EXPECT_EQ(Received(caller()), "\xff\xfe\x1f");
+  Put(child, "Z\r");
+  EXPECT_EQ(Received(caller()), "Z\r") << "binary now";
   Put(caller(), "\xff\xfd\x03q\xff\xff\r");
-  Put(caller(), std::string("\0r", 2));
-  EXPECT_EQ(Received(child), "q\xff\rr");
+  Put(caller(), "\0r"s);
+  EXPECT_EQ(Received(child), "q\xff\rr") << "the client's side is still NVT";
+  // A request cut after its IAC: the relay takes the IAC, the door the rest.
+  Put(caller(), "x\xff");
+  EXPECT_EQ(Received(child), "x");
   line->Reacquire();  // returns once the relay has gone
   EXPECT_EQ(line->ChildDescriptor(), door());
-  // The door reads the caller itself again.
-  Put(caller(), "k");
+  Put(caller(), "\xfb\x18k");
   EXPECT_EQ(ReadLine(*line), "k");
+  EXPECT_EQ(Received(caller()), "\xff\xfe\x18") << "the door goes on from the relay's state";
+  ASSERT_TRUE(line->Write(reinterpret_cast<const uint8_t*>("\r"), 1));
+  EXPECT_EQ(Received(caller()), "\r") << "with the binary agreed while the relay ran";
 }
 
 TEST_F(DescriptorLineTest, AfterATransferInputIsDroppedUntilTheLineIsQuiet) {
