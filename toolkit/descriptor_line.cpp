@@ -6,6 +6,7 @@
 // to the caller through a relay process that does the telnet work for it.
 #include "toolkit/descriptor_line.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -17,6 +18,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/spawn.hpp"
+#include "toolkit/host_signals.hpp"
 #include "toolkit/line_output.hpp"
 #include "toolkit/telnet.hpp"
 
@@ -24,31 +27,54 @@ namespace toolkit {
 namespace {
 
 constexpr int kWriteStallMs = 30000;
+// How long the door waits for its relay to pass on the child's last bytes
+// once the child has ended, before it ends the relay itself.
+constexpr int kRelayEndMs = 5000;
+// The most the relay passes on after the child has ended: what is waiting
+// then, not what a background process of the child may go on sending.
+constexpr int kRelayLastReads = 16;
+
+// Passes the child's bytes to the caller with 255 doubled; false when the
+// caller cannot take them.
+bool PassToCaller(int caller, const uint8_t* bytes, size_t count) {
+  std::string escaped;
+  TelnetFilter::EscapeOutput(bytes, count, escaped);
+  return WriteFully(caller, reinterpret_cast<const uint8_t*>(escaped.data()), escaped.size(), kWriteStallMs);
+}
+
+// The relay's last act once the child has ended: what the child wrote and
+// the relay has not passed on yet goes to the caller, without waiting.
+[[noreturn]] void PassOnWhatIsLeft(int caller, int child) {
+  uint8_t buffer[4096];
+  for (int reads = 0; reads < kRelayLastReads; ++reads) {
+    ssize_t count = ::recv(child, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (count <= 0 || !PassToCaller(caller, buffer, static_cast<size_t>(count))) break;
+  }
+  _exit(0);
+}
 
 // The relay between a child program's socket and a raw telnet socket: the
 // caller's bytes with the telnet commands taken out go to the child, the
 // child's bytes with 255 doubled go to the caller. Runs in a process of its
-// own until the child's side closes or the caller goes.
-[[noreturn]] void RunTelnetRelay(int caller, int child, TelnetFilter filter) {
+// own until the child's side closes, the door closes its end of the door
+// pipe (the child has ended, even when a process the child left behind
+// still holds the child's side; or the door itself has gone), or the caller
+// goes.
+[[noreturn]] void RunTelnetRelay(int caller, int child, int door, TelnetFilter filter) {
   // The host's signals end the relay at once; the child's side then closes.
-  signal(SIGHUP, SIG_DFL);
-  signal(SIGTERM, SIG_DFL);
-  pollfd sides[2] = {{caller, POLLIN, 0}, {child, POLLIN, 0}};
+  DefaultEndingSignals();
+  pollfd sides[3] = {{caller, POLLIN, 0}, {child, POLLIN, 0}, {door, POLLIN, 0}};
   uint8_t buffer[4096];
-  std::string escaped;
   for (;;) {
-    if (poll(sides, 2, -1) < 0) {
+    if (poll(sides, 3, -1) < 0) {
       if (errno == EINTR) continue;
       _exit(1);
     }
+    if (sides[2].revents) PassOnWhatIsLeft(caller, child);
     if (sides[1].revents) {
       ssize_t count = ::read(child, buffer, sizeof buffer);
       if (count <= 0) _exit(0);
-      escaped.clear();
-      TelnetFilter::EscapeOutput(buffer, static_cast<size_t>(count), escaped);
-      if (!WriteFully(caller, reinterpret_cast<const uint8_t*>(escaped.data()), escaped.size(), kWriteStallMs)) {
-        _exit(1);
-      }
+      if (!PassToCaller(caller, buffer, static_cast<size_t>(count))) _exit(1);
     }
     if (sides[0].revents) {
       ssize_t count = ::read(caller, buffer, sizeof buffer);
@@ -106,29 +132,46 @@ class DescriptorLine final : public Line {
 
   // On a raw telnet socket the protocol driver gets one end of a socket
   // pair, with the relay on the other; elsewhere it gets the line itself.
+  // The relay also holds the reading end of the door pipe, whose writing
+  // end only the door holds.
   void BeginChildTalk() override {
     if (!telnet_) return;
     int pair[2];
+    int door_pipe[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
+    if (pipe2(door_pipe, O_CLOEXEC) != 0) {
+      close(pair[0]);
+      close(pair[1]);
+      return;
+    }
     pid_t relay = fork();
     if (relay == 0) {
       close(pair[0]);
-      RunTelnetRelay(input_, pair[1], *telnet_);
+      close(door_pipe[1]);
+      RunTelnetRelay(input_, pair[1], door_pipe[0], *telnet_);
     }
     close(pair[1]);
+    close(door_pipe[0]);
     if (relay < 0) {
       close(pair[0]);
+      close(door_pipe[1]);
       return;
     }
     relay_ = relay;
     relay_child_side_ = pair[0];
+    relay_door_end_ = door_pipe[1];
   }
 
-  // The child has ended: closing its side ends the relay.
+  // The child has ended: closing the door pipe has the relay pass on the
+  // child's last bytes and end, even when a process the child left behind
+  // still holds the child's side. A relay that does not end in time (the
+  // caller does not take those bytes) is ended.
   void Reacquire() override {
     if (relay_child_side_ < 0) return;
     close(relay_child_side_);
-    relay_child_side_ = -1;
+    close(relay_door_end_);
+    relay_child_side_ = relay_door_end_ = -1;
+    if (!platform::AwaitChildExit(relay_, kRelayEndMs)) kill(relay_, SIGKILL);
     while (waitpid(relay_, nullptr, 0) < 0 && errno == EINTR) {
     }
     relay_ = -1;
@@ -142,12 +185,13 @@ class DescriptorLine final : public Line {
  private:
   bool WriteAll(const uint8_t* bytes, size_t length) { return WriteFully(output_, bytes, length, kWriteStallMs); }
 
+  // An ending signal ends the wait with nothing read; the kernel acts on it.
   int ReadSome(uint8_t* buffer, size_t capacity, int timeout_ms) {
-    pollfd descriptor{input_, POLLIN, 0};
-    int ready = poll(&descriptor, 1, timeout_ms);
-    if (ready < 0) return errno == EINTR ? 0 : -1;
-    if (ready == 0) return 0;
-    if (!(descriptor.revents & POLLIN) && (descriptor.revents & (POLLHUP | POLLERR | POLLNVAL))) return -1;
+    short revents = 0;
+    Readiness readiness = AwaitDescriptor(input_, POLLIN, timeout_ms, &revents);
+    if (readiness == Readiness::kFailed) return -1;
+    if (readiness != Readiness::kReady) return 0;
+    if (!(revents & POLLIN) && (revents & (POLLHUP | POLLERR | POLLNVAL))) return -1;
     ssize_t count = ::read(input_, buffer, capacity);
     if (count > 0) return static_cast<int>(count);
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
@@ -161,6 +205,7 @@ class DescriptorLine final : public Line {
   std::optional<TelnetFilter> telnet_;
   pid_t relay_ = -1;
   int relay_child_side_ = -1;
+  int relay_door_end_ = -1;
 };
 
 }  // namespace

@@ -8,8 +8,9 @@
 
 namespace toolkit {
 
-// Writes all bytes, waiting (up to stall_ms each time) while the descriptor
-// is full; false when it fails or stays full.
+// Writes all bytes without ever blocking in write, waiting in poll (up to
+// stall_ms each time) while the descriptor is full; false when it fails,
+// stays full, or an ending signal comes while it is full.
 bool WriteFully(int descriptor, const uint8_t* bytes, size_t length, int stall_ms);
 
 // Waits up to timeout_ms until the descriptor's output queue (a terminal's,
