@@ -18,6 +18,7 @@
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/host_signals.hpp"
 #include "toolkit/line.hpp"
+#include "toolkit/line_output.hpp"
 #include "toolkit/local_screen.hpp"
 #include "toolkit/process_end.hpp"
 #include "toolkit/startup.hpp"
@@ -204,6 +205,14 @@ void WarnOfTimeLeft(long left) {
 // the timeout when it is shorter than two minutes.
 long InactivityWarningLead() { return std::min(kInactivityWarningSeconds, kernel.inactivity_seconds / 2); }
 
+// Seconds until the time limit or the inactivity timeout ends the door,
+// whichever comes first.
+long SecondsUntilATimerEnds() {
+  long seconds = kernel.time_allowed_seconds - (MonotonicSeconds() - kernel.start_seconds);
+  if (kernel.inactivity_seconds == 0) return seconds;
+  return std::min(seconds, kernel.inactivity_seconds - (MonotonicSeconds() - kernel.last_key_seconds));
+}
+
 // Ends the door when the time limit (errorlevel 3) or the inactivity
 // timeout (4) has been reached.
 void EndWhenTimeIsUp() {
@@ -284,7 +293,10 @@ void EnsureStarted() {
 void SendToCaller(const void* bytes, size_t length) {
   Line* line = current_line.get();
   if (line == nullptr || length == 0 || kernel.exiting) return;
-  if (line->Write(static_cast<const uint8_t*>(bytes), length)) return;
+  SetWriteDeadline(MonotonicMs() + 1000 * SecondsUntilATimerEnds());
+  bool written = line->Write(static_cast<const uint8_t*>(bytes), length);
+  SetWriteDeadline(-1);
+  if (written) return;
   // A caller who stopped reading may have run out of time meanwhile: the
   // time limit and the inactivity timeout keep their errorlevels.
   if (PendingEndingSignal() == 0) EndWhenTimeIsUp();

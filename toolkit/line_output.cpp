@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "toolkit/clock.hpp"
@@ -20,6 +21,15 @@ namespace toolkit {
 namespace {
 
 constexpr long kDrainPollMs = 20;
+
+long write_deadline_ms = -1;
+
+// The stall limit, shortened to what is left before the write deadline.
+int StallLimitMs(int stall_ms) {
+  if (write_deadline_ms < 0) return stall_ms;
+  long left = std::max(write_deadline_ms - MonotonicMs(), 0L);
+  return static_cast<int>(std::min(left, static_cast<long>(stall_ms)));
+}
 
 // Writes what the descriptor takes now, never waiting. A socket is written
 // with MSG_DONTWAIT; anything else gets O_NONBLOCK for this one write only:
@@ -40,6 +50,8 @@ ssize_t WriteWithoutWaiting(int descriptor, const uint8_t* bytes, size_t length)
 
 }  // namespace
 
+void SetWriteDeadline(long monotonic_ms) { write_deadline_ms = monotonic_ms; }
+
 bool WriteFully(int descriptor, const uint8_t* bytes, size_t length, int stall_ms) {
   while (length > 0) {
     ssize_t written = WriteWithoutWaiting(descriptor, bytes, length);
@@ -51,7 +63,7 @@ bool WriteFully(int descriptor, const uint8_t* bytes, size_t length, int stall_m
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       short revents = 0;
-      if (AwaitDescriptor(descriptor, POLLOUT, stall_ms, &revents) == Readiness::kReady &&
+      if (AwaitDescriptor(descriptor, POLLOUT, StallLimitMs(stall_ms), &revents) == Readiness::kReady &&
           !(revents & (POLLERR | POLLHUP | POLLNVAL))) {
         continue;
       }
