@@ -48,6 +48,9 @@ void InstallEndingSignalHandlers() {
   for (int number : kEndingSignals) sigaddset(&action.sa_mask, number);
   for (int number : kEndingSignals) sigaction(number, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // A host may hand SIGCHLD on ignored, which reaps children by itself:
+  // the door waits for its own.
+  signal(SIGCHLD, SIG_DFL);
 }
 
 void DefaultEndingSignals() {

@@ -8,8 +8,9 @@
 
 namespace toolkit {
 
-// Installs the handlers (once; later calls do nothing) and ignores SIGPIPE,
-// so a write to a closed line fails instead.
+// Installs the handlers (once; later calls do nothing), ignores SIGPIPE,
+// so a write to a closed line fails instead, and gives SIGCHLD its default
+// action, so the door's children are there to be waited for.
 void InstallEndingSignalHandlers();
 
 // Puts the ending signals back to their default action, in a process

@@ -208,17 +208,17 @@ long InactivityWarningLead() { return std::min(kInactivityWarningSeconds, kernel
 // Seconds until the time limit or the inactivity timeout ends the door,
 // whichever comes first.
 long SecondsUntilATimerEnds() {
-  long seconds = kernel.time_allowed_seconds - (MonotonicSeconds() - kernel.start_seconds);
-  if (kernel.inactivity_seconds == 0) return seconds;
-  return std::min(seconds, kernel.inactivity_seconds - (MonotonicSeconds() - kernel.last_key_seconds));
+  if (kernel.inactivity_seconds == 0) return SecondsLeft();
+  return std::min(SecondsLeft(), kernel.inactivity_seconds - (MonotonicSeconds() - kernel.last_key_seconds));
 }
 
 // Ends the door when the time limit (errorlevel 3) or the inactivity
 // timeout (4) has been reached.
 void EndWhenTimeIsUp() {
-  long now = MonotonicSeconds();
-  if (kernel.time_allowed_seconds - (now - kernel.start_seconds) <= 0) DoorExit(3, false);
-  if (kernel.inactivity_seconds != 0 && now - kernel.last_key_seconds >= kernel.inactivity_seconds) DoorExit(4, true);
+  if (SecondsLeft() <= 0) DoorExit(3, false);
+  if (kernel.inactivity_seconds != 0 && MonotonicSeconds() - kernel.last_key_seconds >= kernel.inactivity_seconds) {
+    DoorExit(4, true);
+  }
 }
 
 void CheckTimers() {
