@@ -3,12 +3,25 @@
 // an empty signal mask, its three handles and no other descriptor. A failed
 // exec is reported to the parent through a close-on-exec pipe, so that "not
 // started" is told apart from a program that ran and failed.
+//
+// The forked process is a guard: the leader of a new process group, which
+// forks once more and runs the program in that group, waits for it and
+// passes its exit code on. The guard asks to be told when the door dies
+// (PR_SET_PDEATHSIG) and then kills the whole group, so neither the program
+// nor anything it started (the protocol driver's sz) outlives a door that
+// was killed. The door itself ends the group when its watch says so and
+// once the guard has ended.
 #include "platform/spawn.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -24,6 +37,19 @@ namespace {
 constexpr const char* kDefaultSearchPath = "/bin:/usr/bin";
 // The exit code of a child whose exec failed (never seen by callers).
 constexpr int kExecFailed = 127;
+// How long a group told to end (SIGTERM) has before it is killed: time for
+// a protocol driver to send its cancel to the caller.
+constexpr int kEndGraceMs = 2000;
+// Without a pidfd (kernels before 5.3) a child is looked at this often.
+constexpr int kChildPollMs = 20;
+// What the guard is sent when the door dies.
+constexpr int kDoorGoneSignal = SIGUSR1;
+
+long NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
 
 // True when the path names a regular file this process may execute.
 bool IsExecutableFile(const std::string& path) {
@@ -69,10 +95,11 @@ std::string LowerCase(std::string_view name) {
 }
 
 // Closes every descriptor from 3 up, but the report pipe, which closes by
-// itself at exec.
+// itself at exec. They are closed, not only marked close-on-exec: the guard
+// never execs, and must not hold the door's descriptors open.
 void CloseOtherDescriptors(int report) {
 #ifdef CLOSE_RANGE_CLOEXEC
-  if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+  if (report > 3 && close_range(3, report - 1, 0) == 0 && close_range(report + 1, ~0U, 0) == 0) return;
 #endif
   long limit = sysconf(_SC_OPEN_MAX);
   if (limit < 0 || limit > 65536) limit = 65536;
@@ -81,10 +108,35 @@ void CloseOtherDescriptors(int report) {
   }
 }
 
-// The child's side of the fork: handles in place, signals back to default,
-// then exec. Never returns.
+// The guard's answer to the door's death: every process of its group ends.
+void EndOwnGroup(int) { kill(0, SIGKILL); }
+
+// The guard's life once the program runs: the group's signals are for the
+// program (the guard waits for it to end), the door's death ends the group,
+// and the program's exit code (128 + the signal that ended it) is its own.
+[[noreturn]] void GuardProgram(pid_t program, pid_t door) {
+  struct sigaction end_group = {};
+  end_group.sa_handler = EndOwnGroup;
+  sigaction(kDoorGoneSignal, &end_group, nullptr);
+  for (int ignored : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) signal(ignored, SIG_IGN);
+  prctl(PR_SET_PDEATHSIG, kDoorGoneSignal);
+  sigset_t empty;
+  sigemptyset(&empty);
+  sigprocmask(SIG_SETMASK, &empty, nullptr);
+  if (getppid() != door) EndOwnGroup(0);  // the door died before the guard asked
+  int status = 0;
+  while (waitpid(program, &status, 0) < 0) {
+    if (errno != EINTR) _exit(kExecFailed);
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+// The child's side of the fork: a process group of its own (the terminal's
+// foreground when given one), handles in place, signals back to default,
+// then the program forked and exec'd under the guard. Never returns.
 [[noreturn]] void RunChild(const std::string& path, const char* const* arguments,
-                           char* const* environment, const int (&handles)[3], int report) {
+                           char* const* environment, const int (&handles)[3], int report, int terminal,
+                           pid_t door) {
   struct sigaction default_action = {};
   default_action.sa_handler = SIG_DFL;
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
@@ -92,6 +144,10 @@ void CloseOtherDescriptors(int report) {
       sigaction(signal_number, &default_action, nullptr);
     }
   }
+  // Signals are still blocked here, SIGTTOU among them, so the new group
+  // may take the terminal although it is not in the foreground yet.
+  setpgid(0, 0);
+  if (terminal >= 0) tcsetpgrp(terminal, getpid());
   // Lifted above 2 first, so that placing one handle cannot overwrite another.
   int lifted[3];
   for (int i = 0; i < 3; ++i) {
@@ -102,16 +158,89 @@ void CloseOtherDescriptors(int report) {
     if (dup2(lifted[i], i) < 0) FailInChild(report);
   }
   CloseOtherDescriptors(report);
-  sigset_t empty;
-  sigemptyset(&empty);
-  sigprocmask(SIG_SETMASK, &empty, nullptr);
-  execve(path.c_str(), const_cast<char* const*>(arguments), environment != nullptr ? environment : environ);
-  FailInChild(report);
+  pid_t program = fork();
+  if (program == 0) {
+    sigset_t empty;
+    sigemptyset(&empty);
+    sigprocmask(SIG_SETMASK, &empty, nullptr);
+    execve(path.c_str(), const_cast<char* const*>(arguments), environment != nullptr ? environment : environ);
+    FailInChild(report);
+  }
+  if (program < 0) FailInChild(report);
+  close(report);
+  GuardProgram(program, door);
 }
 
-// Waits for the child, through interruptions by signals; its raw status, or
-// -1 when it cannot be waited for.
-int WaitForChild(pid_t child) {
+// The child's handle that is the door's controlling terminal with the door
+// in its foreground, -1 for none: the child's group then takes the
+// foreground, or it would be stopped the moment it reads or sets the
+// terminal (SIGTTIN, SIGTTOU).
+int ForegroundTerminal(const int (&handles)[3]) {
+  for (int handle : handles) {
+    if (isatty(handle) && tcgetpgrp(handle) == getpgrp()) return handle;
+  }
+  return -1;
+}
+
+// Gives the terminal's foreground back to the door's group. SIGTTOU, which
+// tcsetpgrp raises in a background group, is held off meanwhile.
+void TakeTerminalBack(int terminal) {
+  if (terminal < 0) return;
+  sigset_t stop_signal, previous;
+  sigemptyset(&stop_signal);
+  sigaddset(&stop_signal, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &stop_signal, &previous);
+  tcsetpgrp(terminal, getpgrp());
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// True when the child has ended (or cannot be waited for); it stays
+// unreaped, so its number, which is its group's, is not given to another.
+bool ChildEnded(pid_t child) {
+  siginfo_t info{};
+  if (waitid(P_PID, child, &info, WEXITED | WNOHANG | WNOWAIT) != 0) return errno != EINTR;
+  return info.si_pid == child;
+}
+
+// How a wait for a child ended.
+enum class ChildEnd { kEnded, kStopped, kTimedOut };
+
+// Waits in poll, never spinning: on the child's pidfd where the kernel has
+// them, with the stop descriptor beside it, up to timeout_ms (-1: no limit).
+ChildEnd AwaitChild(pid_t child, int stop_descriptor, int timeout_ms) {
+  int child_descriptor = -1;
+#ifdef SYS_pidfd_open
+  child_descriptor = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+#endif
+  const long deadline = NowMs() + timeout_ms;
+  ChildEnd end = ChildEnd::kEnded;
+  while (!ChildEnded(child)) {
+    long left = timeout_ms < 0 ? -1 : deadline - NowMs();
+    if (timeout_ms >= 0 && left <= 0) {
+      end = ChildEnd::kTimedOut;
+      break;
+    }
+    if (child_descriptor < 0 && (left < 0 || left > kChildPollMs)) left = kChildPollMs;
+    pollfd waits[2] = {{child_descriptor, POLLIN, 0}, {stop_descriptor, POLLIN, 0}};
+    if (poll(waits, 2, static_cast<int>(left)) > 0 && waits[1].revents != 0 && !ChildEnded(child)) {
+      end = ChildEnd::kStopped;
+      break;
+    }
+  }
+  if (child_descriptor >= 0) close(child_descriptor);
+  return end;
+}
+
+// Waits for the child under the watch. A child the watch stops, or that
+// runs out of time, has its group told to end (SIGTERM) and killed after
+// the grace time; whatever is left of the group once the guard has ended
+// is killed. Returns the guard's raw status, -1 when it cannot be waited for.
+int WaitUnderWatch(pid_t child, const ChildWatch& watch) {
+  if (AwaitChild(child, watch.stop_descriptor, watch.time_limit_ms) != ChildEnd::kEnded) {
+    kill(-child, SIGTERM);
+    AwaitChild(child, -1, kEndGraceMs);
+  }
+  kill(-child, SIGKILL);
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return -1;
@@ -145,8 +274,10 @@ std::string FindProgram(std::string_view program) {
   return found.empty() ? SearchPath(LowerCase(program)) : found;
 }
 
+bool AwaitChildExit(pid_t child, int timeout_ms) { return AwaitChild(child, -1, timeout_ms) == ChildEnd::kEnded; }
+
 int Spawn(const char* program, const char* const* arguments, char* const* environment,
-          ChildHandles handles) {
+          ChildHandles handles, ChildWatch watch) {
   assert(program != nullptr && arguments != nullptr);
   std::string path = FindProgram(program);
   if (path.empty()) return -1;
@@ -163,11 +294,18 @@ int Spawn(const char* program, const char* const* arguments, char* const* enviro
     if (null_device >= 0) close(null_device);
     return -1;
   }
+  const int terminal = ForegroundTerminal(placed);
+  const pid_t door = getpid();
   sigset_t all, previous;
   sigfillset(&all);
   sigprocmask(SIG_SETMASK, &all, &previous);
   pid_t child = fork();
-  if (child == 0) RunChild(path, arguments, environment, placed, report[1]);
+  if (child == 0) RunChild(path, arguments, environment, placed, report[1], terminal, door);
+  if (child > 0) {
+    // As the child does itself, so that neither order of the two leaves a gap.
+    setpgid(child, child);
+    if (terminal >= 0) tcsetpgrp(terminal, child);
+  }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   close(report[1]);
   if (null_device >= 0) close(null_device);
@@ -177,7 +315,8 @@ int Spawn(const char* program, const char* const* arguments, char* const* enviro
   }
   bool not_started = ExecFailed(report[0]);
   close(report[0]);
-  int status = WaitForChild(child);
+  int status = WaitUnderWatch(child, watch);
+  TakeTerminalBack(terminal);
   if (not_started || status < 0) return -1;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);

@@ -2,6 +2,8 @@
 // and exec, waited for. No text of an argument is ever interpreted.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,13 @@ struct ChildHandles {
   int error;
 };
 
+// What may end a child before it ends by itself: a descriptor that becomes
+// readable (the door is to end now), and the longest time it may run.
+struct ChildWatch {
+  int stop_descriptor = -1;  // -1: none
+  int time_limit_ms = -1;    // -1: no limit
+};
+
 // The path of the program to run: a name with a '/' as it stands, else the
 // first executable file of that name in the absolute directories of PATH
 // (empty and relative entries are passed over); when none is found, the same
@@ -25,9 +34,17 @@ std::string FindProgram(std::string_view program);
 // Runs the program (FindProgram) with the argument vector (null-terminated,
 // the program's name first) and the environment (null: the door's own), with
 // the given standard handles and every other descriptor closed, and waits for
-// it to end. Returns its exit code, 128 + the signal number when a signal
-// ended it, or -1 when it could not be started.
+// it to end. The child runs in a process group of its own (given the
+// terminal's foreground when its handles are the door's controlling
+// terminal), which is ended when the watch says so, when the child has
+// ended (nothing it left behind outlives it), and when the door dies,
+// even by SIGKILL. Returns its exit code, 128 + the signal number when a
+// signal ended it, or -1 when it could not be started.
 int Spawn(const char* program, const char* const* arguments, char* const* environment,
-          ChildHandles handles);
+          ChildHandles handles, ChildWatch watch = {});
+
+// Waits up to timeout_ms (-1: without limit) for a child of this process to
+// end, leaving it to be reaped; true when it has ended.
+bool AwaitChildExit(pid_t child, int timeout_ms);
 
 }  // namespace platform

@@ -21,6 +21,9 @@ class Console {
   virtual void Render(const ScreenModel& screen) = 0;
   // Puts the terminal back as it was found (every way out).
   virtual void Restore() = 0;
+  // True once the terminal has gone (end of file, hung up): the kernel then
+  // stops using the console.
+  virtual bool Lost() const { return false; }
 };
 
 // The console in use; null when there is none (standard handles as the

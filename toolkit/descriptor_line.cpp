@@ -6,6 +6,7 @@
 // to the caller through a relay process that does the telnet work for it.
 #include "toolkit/descriptor_line.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -20,6 +21,8 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/spawn.hpp"
+#include "toolkit/host_signals.hpp"
 #include "toolkit/line_output.hpp"
 #include "toolkit/telnet.hpp"
 
@@ -27,10 +30,35 @@ namespace toolkit {
 namespace {
 
 constexpr int kWriteStallMs = 30000;
+// How long the door waits for its relay to pass on the child's last bytes
+// once the child has ended, before it ends the relay itself.
+constexpr int kRelayEndMs = 5000;
+// The most the relay passes on after the child has ended: what is waiting
+// then, not what a background process of the child may go on sending.
+constexpr int kRelayLastReads = 16;
 
 // Writes telnet's escaped bytes or replies; nothing to write is success.
 bool WriteText(int descriptor, const std::string& bytes) {
   return WriteFully(descriptor, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kWriteStallMs);
+}
+
+// Passes the child's bytes to the caller escaped as the telnet state asks;
+// false when the caller cannot take them.
+bool PassToCaller(int caller, const TelnetFilter& filter, const uint8_t* bytes, size_t count) {
+  std::string escaped;
+  filter.EscapeOutput(bytes, count, escaped);
+  return WriteText(caller, escaped);
+}
+
+// The relay's last act once the child has ended: what the child wrote and
+// the relay has not passed on yet goes to the caller, without waiting.
+[[noreturn]] void PassOnWhatIsLeft(int caller, int child, const TelnetFilter& filter) {
+  uint8_t buffer[4096];
+  for (int reads = 0; reads < kRelayLastReads; ++reads) {
+    ssize_t count = ::recv(child, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (count <= 0 || !PassToCaller(caller, filter, buffer, static_cast<size_t>(count))) break;
+  }
+  _exit(0);
 }
 
 // The relay between a child program's socket and a raw telnet socket: the
@@ -38,25 +66,25 @@ bool WriteText(int descriptor, const std::string& bytes) {
 // child's bytes escaped for the caller go to the caller. It works on the
 // door's telnet state and goes on answering the client's requests, so that
 // the state it leaves is the one the door goes on with. Runs in a process
-// of its own until the child's side closes or the caller goes.
-[[noreturn]] void RunTelnetRelay(int caller, int child, TelnetFilter& filter) {
+// of its own until the child's side closes, the door closes its end of the
+// door pipe (the child has ended, even when a process the child left behind
+// still holds the child's side; or the door itself has gone), or the caller
+// goes.
+[[noreturn]] void RunTelnetRelay(int caller, int child, int door, TelnetFilter& filter) {
   // The host's signals end the relay at once; the child's side then closes.
-  signal(SIGHUP, SIG_DFL);
-  signal(SIGTERM, SIG_DFL);
-  pollfd sides[2] = {{caller, POLLIN, 0}, {child, POLLIN, 0}};
+  DefaultEndingSignals();
+  pollfd sides[3] = {{caller, POLLIN, 0}, {child, POLLIN, 0}, {door, POLLIN, 0}};
   uint8_t buffer[4096];
-  std::string escaped;
   for (;;) {
-    if (poll(sides, 2, -1) < 0) {
+    if (poll(sides, 3, -1) < 0) {
       if (errno == EINTR) continue;
       _exit(1);
     }
+    if (sides[2].revents) PassOnWhatIsLeft(caller, child, filter);
     if (sides[1].revents) {
       ssize_t count = ::read(child, buffer, sizeof buffer);
       if (count <= 0) _exit(0);
-      escaped.clear();
-      filter.EscapeOutput(buffer, static_cast<size_t>(count), escaped);
-      if (!WriteText(caller, escaped)) _exit(1);
+      if (!PassToCaller(caller, filter, buffer, static_cast<size_t>(count))) _exit(1);
     }
     if (sides[0].revents) {
       ssize_t count = ::read(caller, buffer, sizeof buffer);
@@ -121,38 +149,56 @@ class DescriptorLine final : public Line {
   // On a raw telnet socket the protocol driver gets one end of a socket
   // pair, with the relay on the other; elsewhere it gets the line itself.
   // The relay works on a copy of the telnet state in memory shared with the
-  // door, which takes the copy back once the relay has gone.
+  // door, which takes the copy back once the relay has gone. The relay also
+  // holds the reading end of the door pipe, whose writing end only the door
+  // holds.
   void BeginChildTalk() override {
     if (!telnet_) return;
     void* shared = mmap(nullptr, sizeof(TelnetFilter), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) return;
     relay_telnet_ = new (shared) TelnetFilter(*telnet_);
     int pair[2];
+    int door_pipe[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+      ReleaseRelayTelnet();
+      return;
+    }
+    if (pipe2(door_pipe, O_CLOEXEC) != 0) {
+      close(pair[0]);
+      close(pair[1]);
       ReleaseRelayTelnet();
       return;
     }
     pid_t relay = fork();
     if (relay == 0) {
       close(pair[0]);
-      RunTelnetRelay(input_, pair[1], *relay_telnet_);
+      close(door_pipe[1]);
+      RunTelnetRelay(input_, pair[1], door_pipe[0], *relay_telnet_);
     }
     close(pair[1]);
+    close(door_pipe[0]);
     if (relay < 0) {
       close(pair[0]);
+      close(door_pipe[1]);
       ReleaseRelayTelnet();
       return;
     }
     relay_ = relay;
     relay_child_side_ = pair[0];
+    relay_door_end_ = door_pipe[1];
   }
 
-  // The child has ended: closing its side ends the relay, and the telnet
-  // state goes on from where the relay left it.
+  // The child has ended: closing the door pipe has the relay pass on the
+  // child's last bytes and end, even when a process the child left behind
+  // still holds the child's side. A relay that does not end in time (the
+  // caller does not take those bytes) is ended. The telnet state goes on
+  // from where the relay left it.
   void Reacquire() override {
     if (relay_child_side_ < 0) return;
     close(relay_child_side_);
-    relay_child_side_ = -1;
+    close(relay_door_end_);
+    relay_child_side_ = relay_door_end_ = -1;
+    if (!platform::AwaitChildExit(relay_, kRelayEndMs)) kill(relay_, SIGKILL);
     while (waitpid(relay_, nullptr, 0) < 0 && errno == EINTR) {
     }
     relay_ = -1;
@@ -182,12 +228,13 @@ class DescriptorLine final : public Line {
 
   bool WriteAll(const uint8_t* bytes, size_t length) { return WriteFully(output_, bytes, length, kWriteStallMs); }
 
+  // An ending signal ends the wait with nothing read; the kernel acts on it.
   int ReadSome(uint8_t* buffer, size_t capacity, int timeout_ms) {
-    pollfd descriptor{input_, POLLIN, 0};
-    int ready = poll(&descriptor, 1, timeout_ms);
-    if (ready < 0) return errno == EINTR ? 0 : -1;
-    if (ready == 0) return 0;
-    if (!(descriptor.revents & POLLIN) && (descriptor.revents & (POLLHUP | POLLERR | POLLNVAL))) return -1;
+    short revents = 0;
+    Readiness readiness = AwaitDescriptor(input_, POLLIN, timeout_ms, &revents);
+    if (readiness == Readiness::kFailed) return -1;
+    if (readiness != Readiness::kReady) return 0;
+    if (!(revents & POLLIN) && (revents & (POLLHUP | POLLERR | POLLNVAL))) return -1;
     ssize_t count = ::read(input_, buffer, capacity);
     if (count > 0) return static_cast<int>(count);
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
@@ -202,6 +249,7 @@ class DescriptorLine final : public Line {
   TelnetFilter* relay_telnet_ = nullptr;  // the relay's state, in shared memory
   pid_t relay_ = -1;
   int relay_child_side_ = -1;
+  int relay_door_end_ = -1;
 };
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include "toolkit/kernel.hpp"
 
 #include <poll.h>
-#include <signal.h>
-#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -17,8 +15,10 @@
 #include "toolkit/clock.hpp"
 #include "toolkit/console.hpp"
 #include "toolkit/door_toolkit.hpp"
+#include "toolkit/host_signals.hpp"
 #include "toolkit/key_decoder.hpp"
 #include "toolkit/line.hpp"
+#include "toolkit/line_output.hpp"
 #include "toolkit/local_screen.hpp"
 #include "toolkit/process_end.hpp"
 #include "toolkit/startup.hpp"
@@ -37,6 +37,11 @@ constexpr std::array<long, 3> kTimeWarningSeconds = {300, 120, 60};
 constexpr int kWarningRow = 24;
 constexpr size_t kWarningWidth = 79;  // short of column 80, so no terminal wraps or scrolls
 constexpr uint8_t kWarningAttribute = 0x4F;  // bright white on red
+// A line that keeps bringing bytes that carry no key (an endless stream of
+// NULs, noise): after this many such bytes in a row, each wait first rests
+// for a while before it reads the line again, so the door never spins.
+constexpr size_t kNoiseBytesBeforeRest = 4096;
+constexpr int kNoiseRestMs = 100;
 
 struct KernelState {
   bool started = false;
@@ -58,10 +63,10 @@ struct KernelState {
   bool chat_requested = false;
   bool chatting = false;
   bool chat_ended = false;
+  size_t noise_bytes = 0;  // bytes read in a row that brought no key
 };
 
 KernelState kernel;
-volatile sig_atomic_t hang_up_signal = 0;
 long fixed_monotonic_seconds = -1;
 
 std::unique_ptr<Line> current_line;
@@ -74,21 +79,6 @@ long KernelMs() {
 }
 
 long MonotonicSeconds() { return KernelMs() / 1000; }
-
-void NoteHangUpSignal(int) { hang_up_signal = 1; }
-
-// SIGHUP (the host saw the caller leave) and SIGTERM (the host's next step)
-// end the door through DoorExit; SIGPIPE becomes a failed write, which is a
-// carrier loss too. No SA_RESTART: a signal cuts a wait short, so the
-// kernel acts on it at once.
-void InstallSignalHandlers() {
-  struct sigaction action {};
-  action.sa_handler = NoteHangUpSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGHUP, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-}
 
 // Queues a key the caller typed. Cursor and function keys are dropped, so an
 // arrow key is never taken for Esc, and they do not count as activity: the
@@ -140,7 +130,25 @@ void ServeLine(int timeout_ms) {
   uint8_t buffer[256];
   int count = line->Read(buffer, sizeof buffer, timeout_ms);
   if (count < 0) DoorExit(1, false);
-  if (count > 0) QueueCallerBytes(buffer, count);
+  if (count <= 0) return;
+  size_t keys_before = kernel.key_count;
+  QueueCallerBytes(buffer, count);
+  kernel.noise_bytes = kernel.key_count == keys_before ? kernel.noise_bytes + static_cast<size_t>(count) : 0;
+}
+
+// While the line brings only noise, a wait rests before it polls the line
+// again; ending signals and the console still end the rest at once.
+int NoiseRestMs(int timeout_ms) {
+  return kernel.noise_bytes >= kNoiseBytesBeforeRest ? std::min(timeout_ms, kNoiseRestMs) : 0;
+}
+
+// A console whose terminal has gone (end of file, hung up) is dropped;
+// without a line it was the caller's only way in: the call has ended.
+void DropLostConsole() {
+  Console* console = current_console.get();
+  if (console == nullptr || !console->Lost()) return;
+  current_console.reset();
+  if (current_line == nullptr) DoorExit(1, false);
 }
 
 // DINORO_INACTIVITY as whole seconds: digits only, 0 for no timeout; anything
@@ -222,14 +230,29 @@ void WarnOfTimeLeft(long left) {
 // the timeout when it is shorter than two minutes.
 long InactivityWarningLead() { return std::min(kInactivityWarningSeconds, kernel.inactivity_seconds / 2); }
 
+// Seconds until the time limit or the inactivity timeout ends the door,
+// whichever comes first.
+long SecondsUntilATimerEnds() {
+  if (kernel.inactivity_seconds == 0) return SecondsLeft();
+  return std::min(SecondsLeft(), kernel.inactivity_seconds - (MonotonicSeconds() - kernel.last_key_seconds));
+}
+
+// Ends the door when the time limit (errorlevel 3) or the inactivity
+// timeout (4) has been reached.
+void EndWhenTimeIsUp() {
+  if (SecondsLeft() <= 0) DoorExit(3, false);
+  if (kernel.inactivity_seconds != 0 && MonotonicSeconds() - kernel.last_key_seconds >= kernel.inactivity_seconds) {
+    DoorExit(4, true);
+  }
+}
+
 void CheckTimers() {
+  EndWhenTimeIsUp();
   long now = MonotonicSeconds();
   long left = kernel.time_allowed_seconds - (now - kernel.start_seconds);
-  if (left <= 0) DoorExit(3, false);
   WarnOfTimeLeft(left);
   if (kernel.inactivity_seconds == 0) return;
   long idle = now - kernel.last_key_seconds;
-  if (idle >= kernel.inactivity_seconds) DoorExit(4, true);
   long lead = InactivityWarningLead();
   if (!kernel.inactivity_warned && idle >= kernel.inactivity_seconds - lead) {
     kernel.inactivity_warned = true;
@@ -295,7 +318,14 @@ void EnsureStarted() {
 void SendToCaller(const void* bytes, size_t length) {
   Line* line = current_line.get();
   if (line == nullptr || length == 0 || kernel.exiting) return;
-  if (!line->Write(static_cast<const uint8_t*>(bytes), length)) DoorExit(1, false);
+  SetWriteDeadline(MonotonicMs() + 1000 * SecondsUntilATimerEnds());
+  bool written = line->Write(static_cast<const uint8_t*>(bytes), length);
+  SetWriteDeadline(-1);
+  if (written) return;
+  // A caller who stopped reading may have run out of time meanwhile: the
+  // time limit and the inactivity timeout keep their errorlevels.
+  if (PendingEndingSignal() == 0) EndWhenTimeIsUp();
+  DoorExit(1, false);
 }
 
 bool IsStopKey(char key) {
@@ -383,18 +413,21 @@ void WaitForInput(int timeout_ms) {
     DoorKernel();
     return;
   }
-  pollfd descriptors[2];
+  // An ending signal wakes the wait through its descriptor, also when it
+  // came just before the poll; EINTR is a signal too, served next.
+  pollfd descriptors[3];
   nfds_t count = 0;
-  if (line != nullptr) descriptors[count++] = {line->PollDescriptor(), POLLIN, 0};
+  if (EndingSignalDescriptor() >= 0) descriptors[count++] = {EndingSignalDescriptor(), POLLIN, 0};
   if (console != nullptr && console->PollDescriptor() >= 0) {
     descriptors[count++] = {console->PollDescriptor(), POLLIN, 0};
   }
-  if (count > 0) {
-    poll(descriptors, count, timeout_ms);  // EINTR: a signal, which the kernel serves next
-  } else {
-    timespec pause{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
-    nanosleep(&pause, nullptr);
+  int rest_ms = line != nullptr ? NoiseRestMs(timeout_ms) : 0;
+  if (rest_ms > 0 && poll(descriptors, count, rest_ms) != 0) {
+    DoorKernel();
+    return;
   }
+  if (line != nullptr) descriptors[count++] = {line->PollDescriptor(), POLLIN, 0};
+  poll(descriptors, count, timeout_ms - rest_ms);
   DoorKernel();
 }
 
@@ -414,7 +447,7 @@ long InactivityTimeoutSeconds() { return kernel.inactivity_seconds; }
 
 void ResetKernelForTest() {
   kernel = KernelState();
-  hang_up_signal = 0;
+  ClearEndingSignalForTest();
   current_line.reset();
   current_console.reset();
 }
@@ -433,19 +466,22 @@ using namespace toolkit;
 void DoorInit() {
   if (kernel.started) return;
   kernel.started = true;  // the start itself may draw (the local name window)
+  // Before anything is drawn: a signal during the local name window ends
+  // the door through DoorExit too.
+  InstallEndingSignalHandlers();
   StartTimers();
   StartToolkit();
-  InstallSignalHandlers();
   StartTimers();
 }
 
 void DoorKernel() {
   EnsureStarted();
   if (kernel.exiting) return;
-  if (hang_up_signal) DoorExit(1, false);
+  if (PendingEndingSignal() != 0) DoorExit(1, false);
   ServeLine(0);
   if (Console* console = current_console.get()) console->ReadKeys();
   DeliverDueKeys();
+  DropLostConsole();
   if (kernel.chat_requested) {
     kernel.chat_requested = false;
     RunChat();

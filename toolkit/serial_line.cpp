@@ -29,6 +29,7 @@
 #include <cstring>
 #include <string>
 
+#include "toolkit/host_signals.hpp"
 #include "toolkit/line_output.hpp"
 
 namespace toolkit {
@@ -120,10 +121,11 @@ class SerialLine final : public Line {
 
   int Read(uint8_t* buffer, size_t capacity, int timeout_ms) override {
     if (!CarrierPresent()) return -1;
-    pollfd waiting{descriptor_, POLLIN, 0};
-    int ready = poll(&waiting, 1, timeout_ms);
-    if (ready <= 0) return ready < 0 && errno != EINTR ? -1 : 0;
-    if (waiting.revents & (POLLHUP | POLLERR | POLLNVAL)) return -1;
+    short revents = 0;
+    Readiness readiness = AwaitDescriptor(descriptor_, POLLIN, timeout_ms, &revents);
+    if (readiness == Readiness::kFailed) return -1;
+    if (readiness != Readiness::kReady) return 0;  // nothing came, or an ending signal for the kernel
+    if (revents & (POLLHUP | POLLERR | POLLNVAL)) return -1;
     ssize_t count = ::read(descriptor_, buffer, capacity);
     if (count > 0) return static_cast<int>(count);
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) return 0;

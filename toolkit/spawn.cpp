@@ -7,7 +7,12 @@
 // theirs can wait on the caller and nothing they print reaches the caller.
 // The sysop's console is left as it is around a child: no child gets it as
 // a handle, so none can draw on it, and LocalScreen stays what it shows.
+// While a child runs, the host's signals and the caller's time limit are
+// watched: either ends the child with everything it started, and the
+// kernel then ends the door through DoorExit.
 // Uses the platform layer for paths and spawning; never a shell.
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +20,7 @@
 #include "platform/paths.hpp"
 #include "platform/spawn.hpp"
 #include "toolkit/door_toolkit.hpp"
+#include "toolkit/host_signals.hpp"
 #include "toolkit/kernel.hpp"
 #include "toolkit/line.hpp"
 
@@ -84,8 +90,17 @@ void DropTypedAhead(Line* line, ChildTalk talk) {
   FlushInput();
 }
 
+// What ends a child early: an ending signal, and the caller's time running
+// out.
+platform::ChildWatch WatchForChild() {
+  long seconds_left = std::max(SecondsLeft(), 0L);
+  long limit_ms = std::min(seconds_left * 1000, static_cast<long>(std::numeric_limits<int>::max()));
+  return platform::ChildWatch{EndingSignalDescriptor(), static_cast<int>(limit_ms)};
+}
+
 // Runs the program and waits for it: the line drained and let go before,
-// taken back after, with what was typed meanwhile dropped.
+// taken back after, with what was typed meanwhile dropped; then the kernel
+// acts on what came meanwhile (a signal, the time limit).
 int RunChild(const char* program, const char* const* arguments, char* const* environment, ChildTalk talk) {
   std::string native_program = ChildArgument(program);
   std::vector<std::string> native_arguments;
@@ -102,9 +117,11 @@ int RunChild(const char* program, const char* const* arguments, char* const* env
     line->Release();
     if (talk == ChildTalk::kCaller) line->BeginChildTalk();
   }
-  int exit_code = platform::Spawn(native_program.c_str(), vector.data(), environment, ChildHandlesFor(line, talk));
+  int exit_code = platform::Spawn(native_program.c_str(), vector.data(), environment, ChildHandlesFor(line, talk),
+                                  WatchForChild());
   if (line != nullptr) line->Reacquire();
   DropTypedAhead(line, talk);
+  DoorKernel();
   if (exit_code < 0) LastError = kErrorFileNotFound;
   return exit_code;
 }

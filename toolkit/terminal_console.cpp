@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -19,6 +20,10 @@
 namespace toolkit {
 namespace {
 
+// How long a render may wait for a sysop's terminal that does not take its
+// bytes; a render cut short is redrawn whole the next time.
+constexpr int kConsoleStallMs = 1000;
+
 class TerminalConsole final : public Console {
  public:
   TerminalConsole(int input, int output, const termios& saved) : input_(input), output_(output), saved_(saved) {
@@ -26,17 +31,28 @@ class TerminalConsole final : public Console {
   }
   ~TerminalConsole() override { Restore(); }
 
-  int PollDescriptor() const override { return input_; }
+  int PollDescriptor() const override { return lost_ ? -1 : input_; }
 
+  // A terminal at end of file or hung up (its master closed, without a
+  // SIGHUP because it is not the door's controlling terminal) is lost.
   void ReadKeys() override {
+    if (lost_) return;
     pollfd descriptor{input_, POLLIN, 0};
-    if (poll(&descriptor, 1, 0) <= 0 || !(descriptor.revents & POLLIN)) return;
+    if (poll(&descriptor, 1, 0) <= 0) return;
+    if (!(descriptor.revents & POLLIN)) {
+      lost_ = (descriptor.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+      return;
+    }
     uint8_t buffer[64];
     ssize_t count = ::read(input_, buffer, sizeof buffer);
+    if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) lost_ = true;
     if (count > 0) HandleConsoleBytes(buffer, static_cast<size_t>(count));
   }
 
+  bool Lost() const override { return lost_; }
+
   void Render(const ScreenModel& screen) override {
+    if (lost_) return;
     std::string out;
     for (int row = 1; row <= kScreenRows; ++row) {
       int next_column = 0;  // where the terminal's cursor stands after the last cell sent
@@ -92,15 +108,20 @@ class TerminalConsole final : public Console {
     attribute_sent_ = attribute;
   }
 
-  // A console that cannot be written is not the caller's loss: nothing waits for it.
+  // A console that cannot be written is not the caller's loss: what it
+  // shows is no longer known, so the next render draws it whole.
   void Send(const std::string& bytes) {
-    WriteFully(output_, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 0);
+    if (!WriteFully(output_, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kConsoleStallMs)) {
+      shown_valid_ = false;
+      attribute_sent_ = -1;
+    }
   }
 
   int input_;
   int output_;
   termios saved_;
   bool taken_ = false;
+  bool lost_ = false;
   std::array<Cell, kScreenColumns * kScreenRows> shown_{};
   bool shown_valid_ = false;
   int attribute_sent_ = -1;

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -108,7 +109,7 @@ bool DoorFolder::Exists(const std::string& name) const { return test_support::En
 void DoorFolder::MakeDirectory(const std::string& name) const { ::mkdir(Path(name).c_str(), 0755); }
 
 DoorProcess::DoorProcess(const std::string& directory, const std::vector<std::string>& arguments,
-                         const std::vector<std::string>& extra_environment)
+                         const std::vector<std::string>& extra_environment, bool controlling_terminal)
     : terminal_(std::make_unique<Terminal>()) {
   std::vector<std::string> words = {DINORO_BINARY};
   words.insert(words.end(), arguments.begin(), arguments.end());
@@ -124,6 +125,12 @@ DoorProcess::DoorProcess(const std::string& directory, const std::vector<std::st
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ == 0) {
     if (chdir(directory.c_str()) != 0) _exit(127);
+    if (!controlling_terminal) {
+      // Letting go of it hangs up the session leader's foreground group: this process.
+      signal(SIGHUP, SIG_IGN);
+      ioctl(STDIN_FILENO, TIOCNOTTY);
+      signal(SIGHUP, SIG_DFL);
+    }
     for (const char* name : kHostVariables) unsetenv(name);
     for (const std::string& entry : extra_environment) putenv(strdup(entry.c_str()));
     execv(argv[0], argv.data());

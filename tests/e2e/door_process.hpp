@@ -57,9 +57,12 @@ class DoorProcess {
   // Starts the binary with the arguments in the directory, its standard
   // handles on a new pseudo-terminal (canonical mode and echo, as hosts leave
   // it). The node-selecting environment (TASK and the BBS names) is cleared;
-  // extra_environment entries "NAME=value" are put in place.
+  // extra_environment entries "NAME=value" are put in place. Without
+  // controlling_terminal the terminal is not the door's controlling
+  // terminal, so closing it sends the door no SIGHUP (a terminal handed over
+  // by a program that keeps the session to itself).
   DoorProcess(const std::string& directory, const std::vector<std::string>& arguments,
-              const std::vector<std::string>& extra_environment = {});
+              const std::vector<std::string>& extra_environment = {}, bool controlling_terminal = true);
   // Ends the door (SIGKILL) if it still runs, and reaps it.
   ~DoorProcess();
   DoorProcess(const DoorProcess&) = delete;

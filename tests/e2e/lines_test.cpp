@@ -2,7 +2,12 @@
 // without telnet handling (byte by byte), the ways a call ends (the
 // caller's side closed, SIGHUP, SIGTERM, the time limit, inactivity) with
 // the exit hook and the drop-file write-back, DOOR32.SYS's line choices,
-// and the sysop's console in local mode and beside a socket line.
+// and the sysop's console in local mode and beside a socket line. Stuck
+// callers and hosts: every signal that would end the door ends it through
+// the way out, also during the local name window and while a child runs (no
+// child outliving it, even after SIGKILL); a driver's leftover process that
+// holds the relay; a caller who stops reading; a console that hangs up
+// without a signal and a handle of endless NULs, neither spinning.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,6 +17,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +26,7 @@
 #include "tests/e2e/door_process.hpp"
 #include "tests/e2e/socket_caller.hpp"
 #include "tests/support/door_directory.hpp"
+#include "tests/support/processes.hpp"
 #include "tests/support/temp_directory.hpp"
 
 namespace {
@@ -91,6 +99,27 @@ class LinesTest : public ::testing::Test {
     return std::make_unique<DoorProcess>(folder.path(), arguments, environment);
   }
 
+  // Starts the door on the caller's raw telnet socket with the PATH entry
+  // given and takes the caller to the start of a ZModem viewer download;
+  // *mark (when given) is taken before the protocol key. Null when the door
+  // did not get there.
+  std::unique_ptr<DoorProcess> StartTelnetViewerDownload(SocketCaller& caller, const std::string& path_entry,
+                                                         size_t* mark = nullptr) {
+    auto door = Start({"-B", "38400", "-P", "0", "-HANDLE", std::to_string(caller.DoorEnd()), "-TELNET", "-SILENT"},
+                      {path_entry});
+    caller.LetGoOfDoorEnd();
+    if (!caller.WaitForBytes("[ENTER]")) return nullptr;
+    caller.Send("\r");
+    if (!caller.WaitForBytes(kMainScreenEnd)) return nullptr;
+    caller.Send("O");
+    if (!caller.WaitForBytes("Please select a protocol: ")) return nullptr;
+    size_t before = caller.Mark();
+    if (mark != nullptr) *mark = before;
+    caller.Send("Z");
+    if (!caller.WaitForBytes("Begin your transfer now", before)) return nullptr;
+    return door;
+  }
+
   DoorFolder folder;
 };
 
@@ -137,16 +166,23 @@ TEST_F(LinesTest, WithoutTelnetHandlingByte255GoesThroughAsItIs) {
   EXPECT_EQ(door->WaitForExit(), 1);
 }
 
+// The host's SIGHUP and SIGTERM, and every other signal that would end the
+// door by its default action, end it through the same way out.
 TEST_F(LinesTest, EveryWayTheCallerLeavesEndsWithErrorlevelOneThroughTheExitPath) {
-  enum class Way { kPseudoTerminalClosed, kSocketClosed, kHangUpSignal, kTerminateSignal };
+  enum class Way { kPseudoTerminalClosed, kSocketClosed, kSignal };
   const struct {
     const char* name;
     Way way;
+    int signal_number;
   } cases[] = {
-      {"pseudo-terminal closed", Way::kPseudoTerminalClosed},
-      {"socket closed", Way::kSocketClosed},
-      {"SIGHUP", Way::kHangUpSignal},
-      {"SIGTERM", Way::kTerminateSignal},
+      {"pseudo-terminal closed", Way::kPseudoTerminalClosed, 0},
+      {"socket closed", Way::kSocketClosed, 0},
+      {"SIGHUP", Way::kSignal, SIGHUP},
+      {"SIGTERM", Way::kSignal, SIGTERM},
+      {"SIGINT", Way::kSignal, SIGINT},
+      {"SIGQUIT", Way::kSignal, SIGQUIT},
+      {"SIGALRM", Way::kSignal, SIGALRM},
+      {"SIGUSR1", Way::kSignal, SIGUSR1},
   };
   for (const auto& c : cases) {
     UseDoorSys();
@@ -163,12 +199,11 @@ TEST_F(LinesTest, EveryWayTheCallerLeavesEndsWithErrorlevelOneThroughTheExitPath
     switch (c.way) {
       case Way::kPseudoTerminalClosed: door->CloseLine(); break;
       case Way::kSocketClosed: caller.Close(); break;
-      case Way::kHangUpSignal: kill(door->pid(), SIGHUP); break;
-      case Way::kTerminateSignal: kill(door->pid(), SIGTERM); break;
+      case Way::kSignal: kill(door->pid(), c.signal_number); break;
     }
     EXPECT_EQ(door->WaitForExit(), 1) << c.name;
     ExpectExitPath(c.name);
-    if (c.way == Way::kHangUpSignal || c.way == Way::kTerminateSignal) {
+    if (c.way == Way::kSignal) {
       EXPECT_TRUE(door->LineInCanonicalMode()) << c.name << ": the terminal is put back";
     }
   }
@@ -305,6 +340,151 @@ TEST_F(LinesTest, SysopHangsUpASocketCallerFromTheConsole) {
   EXPECT_TRUE(caller.WaitForEnd()) << "the socket is shut down";
   ExpectExitPath("hang-up");
   EXPECT_TRUE(door->LineInCanonicalMode());
+}
+
+// Protocol drivers that leave a process that would go on sending, its
+// number in "driver.pid" in the door's directory: one that waits for it and
+// so never ends by itself, and one that ends at once, its process having
+// left the driver's session (with the driver's handles).
+constexpr char kDriverWaitingForever[] = "sleep 300 &\necho $! > driver.pid\nwait\n";
+constexpr char kDriverLeavingASession[] = "setsid sleep 300 &\necho $! > driver.pid\nexit 0\n";
+
+// Puts the driver in the door's directory, with dnrview.zip for it to send.
+// Returns the PATH to run the door with.
+std::string UseStuckDriver(const DoorFolder& folder, const std::string& body = kDriverWaitingForever) {
+  folder.MakeDirectory("stuck-bin");
+  folder.Write("stuck-bin/DSZ", "#!/bin/sh\n" + body);
+  chmod(folder.Path("stuck-bin/DSZ").c_str(), 0755);
+  folder.Write("dnrview.zip", "viewer");
+  const char* path = std::getenv("PATH");
+  return "PATH=" + folder.Path("stuck-bin") + ":" + (path != nullptr ? path : "");
+}
+
+// The number the stuck driver left, once it is there.
+pid_t DriverLeftBehind(const DoorFolder& folder) {
+  for (int waited = 0; waited < e2e::kDefaultDeadlineMs; waited += 20) {
+    pid_t process = std::atoi(test_support::ReadFile(folder.Path("driver.pid")).c_str());
+    if (process > 0) return process;
+    Pause(20);
+  }
+  return -1;
+}
+
+TEST_F(LinesTest, SignalsEndTheDoorWhileAChildRunsAndNoChildOutlivesIt) {
+  const struct {
+    const char* name;
+    int signal_number;
+  } cases[] = {{"SIGHUP", SIGHUP}, {"SIGTERM", SIGTERM}, {"SIGKILL", SIGKILL}};
+  for (const auto& c : cases) {
+    UseDoorSys();
+    auto door = Start({}, {UseStuckDriver(folder)});
+    ASSERT_TRUE(door->WaitForBytes("[ENTER]")) << c.name;
+    door->Send("\r");
+    ASSERT_TRUE(door->WaitForBytes(kMainScreenEnd)) << c.name;
+    door->Send("O");
+    ASSERT_TRUE(door->WaitForBytes("Please select a protocol: ")) << c.name;
+    door->Send("Z");
+    ASSERT_TRUE(door->WaitForBytes("Begin your transfer now")) << c.name;
+    pid_t left_behind = DriverLeftBehind(folder);
+    ASSERT_GT(left_behind, 0) << c.name;
+    kill(door->pid(), c.signal_number);
+    if (c.signal_number != SIGKILL) {
+      EXPECT_EQ(door->WaitForExit(), 1) << c.name;
+      ExpectExitPath(c.name);
+      EXPECT_TRUE(door->LineInCanonicalMode()) << c.name << ": the terminal is put back";
+    }
+    EXPECT_TRUE(test_support::ProcessGoneWithin(left_behind, 5000)) << c.name << ": the driver's process has ended";
+    kill(left_behind, SIGKILL);
+    std::remove(folder.Path("driver.pid").c_str());
+  }
+}
+
+TEST_F(LinesTest, WithTelnetADriverThatLeavesAProcessHoldingItsHandlesDoesNotHoldTheDoor) {
+  // The driver's process leaves its session, so only the door's relay
+  // itself can see that the driver has ended.
+  SocketCaller caller;
+  size_t mark = 0;
+  auto door = StartTelnetViewerDownload(caller, UseStuckDriver(folder, kDriverLeavingASession), &mark);
+  ASSERT_TRUE(door != nullptr);
+  pid_t left_behind = DriverLeftBehind(folder);
+  ASSERT_GT(left_behind, 0);
+  EXPECT_TRUE(caller.WaitForBytes("File transfer successful.", mark));
+  caller.Send("\rQ");
+  EXPECT_EQ(door->WaitForExit(), 0);
+  kill(left_behind, SIGKILL);
+}
+
+TEST_F(LinesTest, ACallerWhoStopsReadingIsStillEndedThroughTheExitPath) {
+  // A title screen far larger than the socket holds: the door is still
+  // sending it when the caller's end fills up.
+  folder.Write("dnr.ans", std::string(4 << 20, 'x'));
+  const struct {
+    const char* name;
+    int signal_number;  // 0: none, the inactivity timeout ends the call
+    int errorlevel;
+  } cases[] = {{"SIGHUP", SIGHUP, 1}, {"SIGTERM", SIGTERM, 1}, {"inactivity", 0, 4}};
+  for (const auto& c : cases) {
+    UseDoorSys();
+    SocketCaller caller;
+    auto door = Start({"-HANDLE", std::to_string(caller.DoorEnd()), "-SILENT"}, {"DINORO_INACTIVITY=2"});
+    caller.LetGoOfDoorEnd();
+    Pause(300);  // the caller's end fills up meanwhile
+    if (c.signal_number != 0) kill(door->pid(), c.signal_number);
+    // Inactivity hangs up, which first gives the caller 10 seconds to take what was sent.
+    EXPECT_EQ(door->WaitForExit(20000), c.errorlevel) << c.name;
+    ExpectExitPath(c.name);
+  }
+}
+
+TEST_F(LinesTest, SignalsDuringTheLocalNameWindowEndTheDoorThroughTheExitPath) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+    auto door = Start({"-L"});
+    door->RenderAsUtf8();
+    ASSERT_TRUE(door->WaitForText("Your name:")) << signal_number;
+    kill(door->pid(), signal_number);
+    EXPECT_EQ(door->WaitForExit(), 1) << signal_number;
+    const std::string& out = door->Output();
+    EXPECT_EQ(out.substr(out.size() - 12), "\x1b[0m\x1b[?1049l") << signal_number << ": out of the alternate screen";
+    EXPECT_TRUE(door->LineInCanonicalMode()) << signal_number << ": the console is put back";
+  }
+}
+
+TEST_F(LinesTest, AConsoleThatHangsUpWithoutASignalDoesNotSpin) {
+  // Beside a socket line the call goes on without the console.
+  {
+    UseDoorSys();
+    SocketCaller caller;
+    auto door = std::make_unique<DoorProcess>(folder.path(), std::vector<std::string>{"-HANDLE", std::to_string(caller.DoorEnd())},
+                                              std::vector<std::string>{}, false);
+    caller.LetGoOfDoorEnd();
+    ASSERT_TRUE(caller.WaitForBytes("[ENTER]"));
+    ASSERT_TRUE(door->WaitForBytes("\x1b[?1049h"));
+    door->CloseLine();
+    Pause(100);
+    EXPECT_LT(test_support::CpuTicksOverASecond(door->pid()), 30) << "the door waits without the console";
+    caller.Send("\r");
+    ASSERT_TRUE(caller.WaitForBytes(kMainScreenEnd));
+    caller.Send("Q");
+    EXPECT_EQ(door->WaitForExit(), 0);
+  }
+  // In a local session the console was the caller's only way in.
+  auto door = std::make_unique<DoorProcess>(folder.path(), std::vector<std::string>{"-L", "-USERNAME", "Sysop"},
+                                            std::vector<std::string>{}, false);
+  door->RenderAsUtf8();
+  ASSERT_TRUE(door->WaitForText("[ENTER]"));
+  door->CloseLine();
+  EXPECT_EQ(door->WaitForExit(), 1);
+}
+
+TEST_F(LinesTest, AHandleThatBringsEndlessNulsDoesNotSpin) {
+  int zeros = open("/dev/zero", O_RDWR);  // inherited by the door
+  ASSERT_GE(zeros, 0);
+  auto door = Start({"-B", "38400", "-P", "0", "-HANDLE", std::to_string(zeros), "-SILENT"});
+  close(zeros);
+  Pause(300);
+  EXPECT_LT(test_support::CpuTicksOverASecond(door->pid()), 30) << "NULs are read and dropped, without spinning";
+  kill(door->pid(), SIGTERM);
+  EXPECT_EQ(door->WaitForExit(), 1);
 }
 
 }  // namespace

@@ -1,22 +1,28 @@
 // Child programs without a shell: exit codes, "not started" as -1, the
 // lower-case fallback, literal arguments, the handles in place and no other
-// descriptor or blocked signal passed on.
+// descriptor or blocked signal passed on; the child's process group ended
+// by the watch, at the child's end and at the door's death.
 #include "platform/spawn.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
+#include <thread>
 
+#include "tests/support/processes.hpp"
 #include "tests/support/temp_directory.hpp"
 
 namespace {
 
 using platform::ChildHandles;
 using platform::Spawn;
+using test_support::ProcessGoneWithin;
 using test_support::ReadFile;
 using test_support::TempDirectory;
 using test_support::WriteFile;
@@ -196,6 +202,57 @@ TEST(SpawnTest, EnvironmentIsTheGivenOneOrTheDoorsOwn) {
   close(output);
   EXPECT_EQ(ReadFile(scratch / "out"), "given");
   unsetenv("DINORO_SPAWN_PROBE");
+}
+
+TEST(SpawnTest, TheChildsGroupEndsWhenTheWatchSaysSoAndWhenTheChildEnds) {
+  // The stop descriptor becomes readable a moment after the first child started.
+  int stop[2];
+  ASSERT_EQ(pipe2(stop, O_CLOEXEC), 0);
+  std::thread stopper([&] {
+    usleep(300 * 1000);
+    (void)!write(stop[1], "!", 1);
+  });
+  const struct {
+    const char* name;
+    const char* script;  // leaves a background process whose number it writes to "pid"
+    platform::ChildWatch watch;
+    int exit_code;
+  } cases[] = {
+      {"stop descriptor", "sleep 300 & echo $! > pid; wait", {stop[0], -1}, 128 + SIGTERM},
+      {"time limit", "sleep 300 & echo $! > pid; wait", {-1, 300}, 128 + SIGTERM},
+      {"a child that ends leaving a process behind", "sleep 300 & echo $! > pid", {}, 0},
+  };
+  for (const auto& c : cases) {
+    TempDirectory scratch;
+    const std::string script = "cd '" + scratch.path() + "'; " + c.script;
+    const char* arguments[] = {"sh", "-c", script.c_str(), nullptr};
+    EXPECT_EQ(Spawn("sh", arguments, nullptr, kNullHandles, c.watch), c.exit_code) << c.name;
+    if (stopper.joinable() && c.watch.stop_descriptor >= 0) stopper.join();
+    pid_t left_behind = std::atoi(ReadFile(scratch / "pid").c_str());
+    ASSERT_GT(left_behind, 0) << c.name;
+    EXPECT_TRUE(ProcessGoneWithin(left_behind, 2000)) << c.name << ": nothing the child started outlives it";
+  }
+  close(stop[0]);
+  close(stop[1]);
+}
+
+TEST(SpawnTest, ADoorKilledWhileItsChildRunsTakesTheChildsGroupWithIt) {
+  TempDirectory scratch;
+  const std::string script = "cd '" + scratch.path() + "'; sleep 300 & echo $! > '" + (scratch / "pid") + "'; wait";
+  pid_t door = fork();
+  if (door == 0) {
+    const char* arguments[] = {"sh", "-c", script.c_str(), nullptr};
+    _exit(Spawn("sh", arguments, nullptr, kNullHandles));
+  }
+  pid_t left_behind = 0;
+  for (int waited = 0; waited < 5000 && left_behind <= 0; waited += 20) {
+    usleep(20 * 1000);
+    left_behind = std::atoi(ReadFile(scratch / "pid").c_str());
+  }
+  ASSERT_GT(left_behind, 0);
+  kill(door, SIGKILL);
+  waitpid(door, nullptr, 0);
+  EXPECT_TRUE(ProcessGoneWithin(left_behind, 2000)) << "the grandchild is not left orphaned";
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // DoorSpawn and DoorSpawnArgs: words and DOS paths of the command line, the
 // line let go and taken back around the child, the child's handles, and
-// the keys typed meanwhile dropped.
+// the keys typed meanwhile dropped, and the caller's time limit acting
+// while a child runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -165,6 +168,20 @@ TEST_F(DoorSpawnTest, KeysTypedDuringTheChildAreDropped) {
 TEST_F(DoorSpawnTest, LocalModeRunsTheChildOnDevNull) {
   const char* const arguments[] = {"sh", "-c", "[ \"$(readlink /proc/$$/fd/1)\" = /dev/null ]", nullptr};
   EXPECT_EQ(DoorSpawnArgs(0, "sh", arguments, nullptr), 0);
+}
+
+TEST_F(DoorSpawnTest, TheCallersTimeLimitEndsAChildAndThenTheDoor) {
+  toolkit::SetMonotonicClockForTest(1000);
+  DoorControl.TimeLeft = 1;
+  toolkit::StartKernelForTest();
+  toolkit::SetMonotonicClockForTest(1000 + 59);  // one second left
+  const char* const arguments[] = {"sleep", "30", nullptr};
+  const long start = time(nullptr);
+  EXPECT_EQ(DoorSpawnArgs(0, "sleep", arguments, nullptr), 128 + SIGTERM);
+  EXPECT_LT(time(nullptr) - start, 10) << "the child was ended at the limit, not left to run its 30 seconds";
+  toolkit::SetMonotonicClockForTest(1000 + 60);
+  EXPECT_EQ(testing_support::RunUntilExit([] { DoorKernel(); }), 3);
+  toolkit::SetMonotonicClockForTest(-1);
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+// Test support: processes read from /proc/<pid>/stat.
+#include "tests/support/processes.hpp"
+
+#include <time.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_directory.hpp"
+
+namespace test_support {
+namespace {
+
+constexpr int kLookEveryMs = 20;
+
+void Pause(int milliseconds) {
+  timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  nanosleep(&pause, nullptr);
+}
+
+// The fields of /proc/<pid>/stat after the command name, from the state on;
+// empty for a process that has gone.
+std::vector<std::string> StatFields(pid_t process) {
+  std::string stat = ReadFile("/proc/" + std::to_string(process) + "/stat");
+  size_t end_of_name = stat.rfind(')');
+  std::vector<std::string> fields;
+  if (end_of_name == std::string::npos) return fields;
+  std::istringstream words(stat.substr(end_of_name + 1));
+  for (std::string word; words >> word;) fields.push_back(word);
+  return fields;
+}
+
+}  // namespace
+
+bool ProcessGoneWithin(pid_t process, int timeout_ms) {
+  for (int waited = 0;; waited += kLookEveryMs) {
+    std::vector<std::string> fields = StatFields(process);
+    if (fields.empty() || fields[0] == "Z") return true;
+    if (waited >= timeout_ms) return false;
+    Pause(kLookEveryMs);
+  }
+}
+
+long CpuTicks(pid_t process) {
+  // utime and stime are the 14th and 15th fields; the state is the 3rd.
+  std::vector<std::string> fields = StatFields(process);
+  if (fields.size() < 13) return -1;
+  return std::stol(fields[11]) + std::stol(fields[12]);
+}
+
+long CpuTicksOverASecond(pid_t process) {
+  long before = CpuTicks(process);
+  Pause(1000);
+  return CpuTicks(process) - before;
+}
+
+}  // namespace test_support
