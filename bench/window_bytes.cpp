@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "door/main_screen.hpp"
+#include "door_core/main_screen.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel.hpp"
 #include "toolkit/line.hpp"

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "data/restaurant_table.hpp"
-#include "door/door_notice.hpp"
-#include "door/enter_prompt.hpp"
 #include "door/main_loop.hpp"
-#include "door/main_screen.hpp"
-#include "door/work_directory.hpp"
+#include "door_core/door_notice.hpp"
+#include "door_core/enter_prompt.hpp"
+#include "door_core/main_screen.hpp"
+#include "door_core/work_directory.hpp"
 #include "toolkit/door_toolkit.hpp"
 
 namespace {

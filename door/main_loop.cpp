@@ -2,9 +2,9 @@
 // action leaves the screen as it wants it.
 #include "door/main_loop.hpp"
 
-#include "door/enter_prompt.hpp"
-#include "door/main_screen.hpp"
-#include "door/not_implemented.hpp"
+#include "door_core/enter_prompt.hpp"
+#include "door_core/main_screen.hpp"
+#include "door_core/not_implemented.hpp"
 #include "search/picker.hpp"
 #include "search/search.hpp"
 #include "toolkit/door_toolkit.hpp"

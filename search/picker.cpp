@@ -8,8 +8,8 @@
 
 #include "data/packet_name.hpp"
 #include "data/restaurant_table.hpp"
-#include "door/main_screen.hpp"
-#include "door/work_directory.hpp"
+#include "door_core/main_screen.hpp"
+#include "door_core/work_directory.hpp"
 #include "toolkit/door_toolkit.hpp"
 
 namespace search {

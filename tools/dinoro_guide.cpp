@@ -20,11 +20,11 @@
 
 #include "data/day_number.hpp"
 #include "data/packet_name.hpp"
+#include "data/restaurant_screens.hpp"
 #include "data/value_labels.hpp"
 #include "platform/exclusive_open.hpp"
 #include "tools/guide_file.hpp"
 #include "tools/stored_zip.hpp"
-#include "transfer/viewer.hpp"
 
 namespace {
 
@@ -232,7 +232,7 @@ int Build(const std::string& guide_path, const fs::path& door) {
   std::string failure;
   for (const tools::GuideRestaurant& restaurant : guide.restaurants) {
     std::vector<fs::path> screens;
-    for (const char* screen : transfer::RestaurantFileNames) {
+    for (const char* screen : data::RestaurantFileNames) {
       screens.push_back(fs::path(restaurant.screens_directory) / screen);
     }
     fs::path archive = door / "packet" / (tools::StoredPacketName(restaurant.record) + ".dnr");

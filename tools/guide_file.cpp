@@ -13,10 +13,10 @@
 
 #include "data/day_number.hpp"
 #include "data/packet_name.hpp"
+#include "data/restaurant_screens.hpp"
 #include "data/value_labels.hpp"
 #include "platform/dos_names.hpp"
 #include "toolkit/cp437.hpp"
-#include "transfer/viewer.hpp"
 
 namespace tools {
 
@@ -230,7 +230,7 @@ std::string GuidePath(const fs::path& guide_directory, const std::string& path) 
 
 // Reports the screens of the packet that are missing.
 void CheckScreens(const std::string& directory, Problems& problems) {
-  for (const char* screen : transfer::RestaurantFileNames) {
+  for (const char* screen : data::RestaurantFileNames) {
     if (!fs::is_regular_file(fs::path(directory) / screen)) {
       problems.Add("screens", "\"" + (fs::path(directory) / screen).string() + "\" is missing");
     }

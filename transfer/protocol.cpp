@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "door_core/door_assert.hpp"
 #include "toolkit/door_toolkit.hpp"
-#include "transfer/door_assert.hpp"
 
 namespace transfer {
 namespace {

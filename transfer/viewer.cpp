@@ -4,9 +4,10 @@
 
 #include <cstdio>
 
-#include "door/enter_prompt.hpp"
-#include "door/main_screen.hpp"
-#include "door/work_directory.hpp"
+#include "data/restaurant_screens.hpp"
+#include "door_core/enter_prompt.hpp"
+#include "door_core/main_screen.hpp"
+#include "door_core/work_directory.hpp"
 #include "toolkit/door_toolkit.hpp"
 
 namespace transfer {
@@ -50,7 +51,7 @@ void ViewRestaurantFile(const char* path) {
 void ViewRestaurantScreen(char key) {
   if (key < '1' || key > '5') return;
   char path[32];
-  std::snprintf(path, sizeof path, "%s\\%s", door::WorkDirectory, RestaurantFileNames[key - '1']);
+  std::snprintf(path, sizeof path, "%s\\%s", door::WorkDirectory, data::RestaurantFileNames[key - '1']);
   ViewRestaurantFile(path);
 }
 

@@ -4,10 +4,6 @@
 
 namespace transfer {
 
-// The five screen files of a packet, by main-menu key 1 to 5 (index 0 is key 1).
-inline constexpr const char* RestaurantFileNames[5] = {"restad.ans", "menu1.ans", "menu2.ans", "map.ans",
-                                                       "host.ans"};
-
 // Sends the file over the main screen, or explains in a "FILE NOT FOUND!"
 // window that it is missing; then waits for Enter and redraws the main
 // screen with the current restaurant's panel.

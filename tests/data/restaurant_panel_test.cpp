@@ -10,7 +10,7 @@
 #include <string>
 
 #include "data/restaurant_table.hpp"
-#include "tests/support/toolkit_session.hpp"
+#include "tests/support/toolkit/toolkit_session.hpp"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "data/shared_file.hpp"
 #include "tests/data/record_fixture.hpp"
 #include "tests/support/temp_directory.hpp"
-#include "tests/support/toolkit_session.hpp"
+#include "tests/support/toolkit/toolkit_session.hpp"
 
 namespace {
 

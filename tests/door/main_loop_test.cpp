@@ -7,13 +7,13 @@
 #include <string>
 
 #include "data/restaurant_table.hpp"
-#include "door/enter_prompt.hpp"
 #include "door/main_loop.hpp"
-#include "door/main_screen.hpp"
-#include "door/not_implemented.hpp"
-#include "tests/support/door_directory.hpp"
+#include "door_core/enter_prompt.hpp"
+#include "door_core/main_screen.hpp"
+#include "door_core/not_implemented.hpp"
+#include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/temp_directory.hpp"
-#include "tests/support/toolkit_session.hpp"
+#include "tests/support/toolkit/toolkit_session.hpp"
 #include "toolkit/terminal_interpreter.hpp"
 
 namespace {

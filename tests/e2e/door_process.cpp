@@ -19,7 +19,7 @@
 #include <cstring>
 #include <map>
 
-#include "tests/support/door_directory.hpp"
+#include "tests/support/door_core/door_directory.hpp"
 #include "toolkit/cp437.hpp"
 
 namespace e2e {

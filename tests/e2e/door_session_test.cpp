@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/e2e/door_process.hpp"
-#include "tests/support/door_directory.hpp"
+#include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/readable_screen.hpp"
 
 namespace {

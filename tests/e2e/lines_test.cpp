@@ -25,7 +25,7 @@
 
 #include "tests/e2e/door_process.hpp"
 #include "tests/e2e/socket_caller.hpp"
-#include "tests/support/door_directory.hpp"
+#include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/processes.hpp"
 #include "tests/support/temp_directory.hpp"
 

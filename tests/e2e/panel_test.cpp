@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/e2e/door_process.hpp"
-#include "tests/support/door_directory.hpp"
+#include "tests/support/door_core/door_directory.hpp"
 
 namespace {
 

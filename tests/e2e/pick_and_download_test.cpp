@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "tests/e2e/door_process.hpp"
-#include "tests/support/door_directory.hpp"
+#include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/temp_directory.hpp"
 
 namespace {

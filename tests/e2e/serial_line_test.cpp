@@ -14,7 +14,7 @@
 
 #include "tests/e2e/door_process.hpp"
 #include "tests/e2e/socket_caller.hpp"
-#include "tests/support/door_directory.hpp"
+#include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/temp_directory.hpp"
 #include "tests/support/terminal_settings.hpp"
 

@@ -29,9 +29,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/socket_caller.hpp"
 #include "tests/e2e/door_process.hpp"
-#include "tests/support/door_directory.hpp"
+#include "tests/e2e/socket_caller.hpp"
+#include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/temp_directory.hpp"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "data/restaurant_table.hpp"
-#include "tests/support/door_directory.hpp"
-#include "tests/support/toolkit_session.hpp"
+#include "tests/support/door_core/door_directory.hpp"
+#include "tests/support/toolkit/toolkit_session.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "tests/support/toolkit_session.hpp"
+#include "tests/support/toolkit/toolkit_session.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "data/day_number.hpp"
 #include "data/restaurant_table.hpp"
-#include "tests/support/door_directory.hpp"
-#include "tests/support/toolkit_session.hpp"
+#include "tests/support/door_core/door_directory.hpp"
+#include "tests/support/toolkit/toolkit_session.hpp"
 #include "toolkit/clock.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/support/toolkit_session.hpp"
+#include "tests/support/toolkit/toolkit_session.hpp"
 #include "toolkit/colour_code.hpp"
 #include "toolkit/door_toolkit.hpp"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/toolkit_session.hpp"
+#include "tests/support/toolkit/toolkit_session.hpp"
 #include "toolkit/descriptor_line.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/host_signals.hpp"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/toolkit_session.hpp"
+#include "tests/support/toolkit/toolkit_session.hpp"
 #include "toolkit/clock.hpp"
 #include "toolkit/console.hpp"
 #include "toolkit/door_toolkit.hpp"

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "tests/support/temp_directory.hpp"
-#include "tests/support/toolkit_session.hpp"
+#include "tests/support/toolkit/toolkit_session.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel.hpp"
 #include "toolkit/send_file.hpp"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/support/toolkit_session.hpp"
+#include "tests/support/toolkit/toolkit_session.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/local_screen.hpp"
 #include "toolkit/screen_model.hpp"

@@ -13,8 +13,8 @@
 
 #include "data/restaurant_table.hpp"
 #include "tests/data/record_fixture.hpp"
-#include "tests/support/door_directory.hpp"
-#include "tests/support/toolkit_session.hpp"
+#include "tests/support/door_core/door_directory.hpp"
+#include "tests/support/toolkit/toolkit_session.hpp"
 #include "toolkit/line.hpp"
 
 namespace {

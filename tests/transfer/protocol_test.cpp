@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "tests/support/door_directory.hpp"
-#include "tests/support/toolkit_session.hpp"
+#include "tests/support/door_core/door_directory.hpp"
+#include "tests/support/toolkit/toolkit_session.hpp"
 
 namespace {
 

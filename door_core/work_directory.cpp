@@ -1,7 +1,7 @@
 // The per-node work directory. Uses the platform's directory services only,
 // and deletes nothing outside the work directory: a work directory that is
 // a link (or no directory at all) is never entered, filled or emptied.
-#include "door/work_directory.hpp"
+#include "door_core/work_directory.hpp"
 
 #include <cstdio>
 #include <string>

@@ -1,5 +1,5 @@
 // Test support: the door directory fixture and its fake outside programs.
-#include "tests/support/door_directory.hpp"
+#include "tests/support/door_core/door_directory.hpp"
 
 #include <sys/stat.h>
 
@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "data/restaurant_table.hpp"
-#include "door/work_directory.hpp"
+#include "door_core/work_directory.hpp"
 #include "toolkit/door_control.hpp"
 
 namespace test_support {

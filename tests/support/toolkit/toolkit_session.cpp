@@ -1,5 +1,5 @@
 // Test support: the recording line and the toolkit session fixture.
-#include "tests/support/toolkit_session.hpp"
+#include "tests/support/toolkit/toolkit_session.hpp"
 
 #include <cstring>
 #include <memory>

@@ -1,5 +1,5 @@
 // The door's assertion message and stop. Writes to the standard error stream only.
-#include "transfer/door_assert.hpp"
+#include "door_core/door_assert.hpp"
 
 #include <cstdio>
 #include <cstdlib>

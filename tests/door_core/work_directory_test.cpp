@@ -1,7 +1,7 @@
 // The node's work directory: its name, its creation, and an emptying that
 // deletes plain files only, never anything outside, and always ends in the
 // door's directory.
-#include "door/work_directory.hpp"
+#include "door_core/work_directory.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "toolkit/door_control.hpp"
 #include "tests/support/temp_directory.hpp"
+#include "toolkit/door_control.hpp"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "data/restaurant_table.hpp"
-#include "door/door_notice.hpp"
-#include "door/main_screen.hpp"
+#include "door_core/door_notice.hpp"
+#include "door_core/main_screen.hpp"
 #include "tests/support/readable_screen.hpp"
-#include "tests/support/toolkit_session.hpp"
+#include "tests/support/toolkit/toolkit_session.hpp"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The main screen, drawn step by step with the toolkit's output operations.
 // Reads RestaurantCount and, for the panel, CurrentRestaurant; touches
 // nothing else.
-#include "door/main_screen.hpp"
+#include "door_core/main_screen.hpp"
 
 #include <array>
 
 #include "data/restaurant_panel.hpp"
 #include "data/restaurant_table.hpp"
-#include "door/door_notice.hpp"
+#include "door_core/door_notice.hpp"
 #include "toolkit/door_toolkit.hpp"
 
 namespace door {

@@ -1,5 +1,5 @@
 // The banner and status-line texts built from the door's notice text.
-#include "door/door_notice.hpp"
+#include "door_core/door_notice.hpp"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The Enter prompt, through the toolkit's output and key operations.
-#include "door/enter_prompt.hpp"
+#include "door_core/enter_prompt.hpp"
 
 #include "toolkit/door_toolkit.hpp"
 

@@ -1,7 +1,7 @@
 // The "Sorry" window, through the toolkit's popup windows.
-#include "door/not_implemented.hpp"
+#include "door_core/not_implemented.hpp"
 
-#include "door/enter_prompt.hpp"
+#include "door_core/enter_prompt.hpp"
 #include "toolkit/door_toolkit.hpp"
 
 namespace door {
