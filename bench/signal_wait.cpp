@@ -12,11 +12,11 @@
 #include <chrono>
 #include <thread>
 
-#include "toolkit/descriptor_line.hpp"
 #include "toolkit/door_toolkit.hpp"
-#include "toolkit/host_signals.hpp"
-#include "toolkit/kernel.hpp"
-#include "toolkit/process_end.hpp"
+#include "toolkit/kernel/kernel.hpp"
+#include "toolkit/kernel/process_end.hpp"
+#include "toolkit/line/descriptor_line.hpp"
+#include "toolkit/line/host_signals.hpp"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "door_core/main_screen.hpp"
 #include "toolkit/door_toolkit.hpp"
-#include "toolkit/kernel.hpp"
-#include "toolkit/line.hpp"
-#include "toolkit/local_screen.hpp"
+#include "toolkit/kernel/kernel.hpp"
+#include "toolkit/line/line.hpp"
+#include "toolkit/screen/local_screen.hpp"
 
 namespace {
 

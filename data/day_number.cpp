@@ -5,7 +5,7 @@
 
 #include <ctime>
 
-#include "toolkit/clock.hpp"
+#include "toolkit/kernel/clock.hpp"
 
 namespace data {
 

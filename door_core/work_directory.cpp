@@ -8,7 +8,7 @@
 
 #include "platform/directory_search.hpp"
 #include "platform/paths.hpp"
-#include "toolkit/door_control.hpp"
+#include "toolkit/startup/door_control.hpp"
 
 namespace door {
 

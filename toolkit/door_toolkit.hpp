@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/regular_file.hpp"
-#include "toolkit/door_control.hpp"
+#include "toolkit/startup/door_control.hpp"
 
 // The colour attribute last put into effect on the caller's screen, -1 while
 // no colour has been sent.

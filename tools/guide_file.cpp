@@ -16,7 +16,7 @@
 #include "data/restaurant_screens.hpp"
 #include "data/value_labels.hpp"
 #include "platform/dos_names.hpp"
-#include "toolkit/cp437.hpp"
+#include "toolkit/screen/cp437.hpp"
 
 namespace tools {
 

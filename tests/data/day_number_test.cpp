@@ -6,7 +6,7 @@
 
 #include <ctime>
 
-#include "toolkit/clock.hpp"
+#include "toolkit/kernel/clock.hpp"
 
 namespace {
 

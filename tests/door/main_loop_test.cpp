@@ -14,7 +14,7 @@
 #include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/temp_directory.hpp"
 #include "tests/support/toolkit/toolkit_session.hpp"
-#include "toolkit/terminal_interpreter.hpp"
+#include "toolkit/screen/terminal_interpreter.hpp"
 
 namespace {
 

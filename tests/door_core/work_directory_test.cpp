@@ -12,7 +12,7 @@
 #include <string>
 
 #include "tests/support/temp_directory.hpp"
-#include "toolkit/door_control.hpp"
+#include "toolkit/startup/door_control.hpp"
 
 namespace {
 

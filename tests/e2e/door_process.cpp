@@ -20,7 +20,7 @@
 #include <map>
 
 #include "tests/support/door_core/door_directory.hpp"
-#include "toolkit/cp437.hpp"
+#include "toolkit/screen/cp437.hpp"
 
 namespace e2e {
 namespace {

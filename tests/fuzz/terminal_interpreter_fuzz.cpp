@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_campaign.hpp"
-#include "toolkit/terminal_interpreter.hpp"
+#include "toolkit/screen/terminal_interpreter.hpp"
 
 namespace {
 

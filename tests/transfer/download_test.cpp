@@ -15,7 +15,7 @@
 #include "tests/data/record_fixture.hpp"
 #include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/toolkit/toolkit_session.hpp"
-#include "toolkit/line.hpp"
+#include "toolkit/line/line.hpp"
 
 namespace {
 

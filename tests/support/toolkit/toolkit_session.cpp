@@ -4,11 +4,11 @@
 #include <cstring>
 #include <memory>
 
-#include "toolkit/clock.hpp"
-#include "toolkit/kernel.hpp"
-#include "toolkit/local_screen.hpp"
-#include "toolkit/process_end.hpp"
-#include "toolkit/windows.hpp"
+#include "toolkit/kernel/clock.hpp"
+#include "toolkit/kernel/kernel.hpp"
+#include "toolkit/kernel/process_end.hpp"
+#include "toolkit/screen/local_screen.hpp"
+#include "toolkit/windows/windows.hpp"
 
 namespace testing_support {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "toolkit/door_toolkit.hpp"
-#include "toolkit/line.hpp"
-#include "toolkit/screen_model.hpp"
+#include "toolkit/line/line.hpp"
+#include "toolkit/screen/screen_model.hpp"
 
 namespace testing_support {
 

@@ -1,5 +1,0 @@
-// The toolkit's settings record and last error code.
-#include "toolkit/door_control.hpp"
-
-DoorControlRecord DoorControl{};
-int LastError = kErrorNone;

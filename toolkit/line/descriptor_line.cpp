@@ -1,0 +1,261 @@
+// A line over a pair of descriptors (the standard handles, or one inherited
+// descriptor used both ways). A terminal is put into raw mode at start, so
+// the caller gets exactly the bytes sent and every key arrives at once, and
+// its settings are put back at every way out. A socket is shut down on
+// hang-up. With telnet handling, a child program (the protocol driver) talks
+// to the caller through a relay process that does the telnet work for it.
+#include "toolkit/line/descriptor_line.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+#include "platform/spawn.hpp"
+#include "toolkit/line/host_signals.hpp"
+#include "toolkit/line/line_output.hpp"
+#include "toolkit/line/telnet.hpp"
+
+namespace toolkit {
+namespace {
+
+constexpr int kWriteStallMs = 30000;
+// How long the door waits for its relay to pass on the child's last bytes
+// once the child has ended, before it ends the relay itself.
+constexpr int kRelayEndMs = 5000;
+// The most the relay passes on after the child has ended: what is waiting
+// then, not what a background process of the child may go on sending.
+constexpr int kRelayLastReads = 16;
+
+// Writes telnet's escaped bytes or replies; nothing to write is success.
+bool WriteText(int descriptor, const std::string& bytes) {
+  return WriteFully(descriptor, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kWriteStallMs);
+}
+
+// Passes the child's bytes to the caller escaped as the telnet state asks;
+// false when the caller cannot take them.
+bool PassToCaller(int caller, const TelnetFilter& filter, const uint8_t* bytes, size_t count) {
+  std::string escaped;
+  filter.EscapeOutput(bytes, count, escaped);
+  return WriteText(caller, escaped);
+}
+
+// The relay's last act once the child has ended: what the child wrote and
+// the relay has not passed on yet goes to the caller, without waiting.
+[[noreturn]] void PassOnWhatIsLeft(int caller, int child, const TelnetFilter& filter) {
+  uint8_t buffer[4096];
+  for (int reads = 0; reads < kRelayLastReads; ++reads) {
+    ssize_t count = ::recv(child, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (count <= 0 || !PassToCaller(caller, filter, buffer, static_cast<size_t>(count))) break;
+  }
+  _exit(0);
+}
+
+// The relay between a child program's socket and a raw telnet socket: the
+// caller's bytes with the telnet commands taken out go to the child, the
+// child's bytes escaped for the caller go to the caller. It works on the
+// door's telnet state and goes on answering the client's requests, so that
+// the state it leaves is the one the door goes on with. Runs in a process
+// of its own until the child's side closes, the door closes its end of the
+// door pipe (the child has ended, even when a process the child left behind
+// still holds the child's side; or the door itself has gone), or the caller
+// goes.
+[[noreturn]] void RunTelnetRelay(int caller, int child, int door, TelnetFilter& filter) {
+  // The host's signals end the relay at once; the child's side then closes.
+  DefaultEndingSignals();
+  pollfd sides[3] = {{caller, POLLIN, 0}, {child, POLLIN, 0}, {door, POLLIN, 0}};
+  uint8_t buffer[4096];
+  for (;;) {
+    if (poll(sides, 3, -1) < 0) {
+      if (errno == EINTR) continue;
+      _exit(1);
+    }
+    if (sides[2].revents) PassOnWhatIsLeft(caller, child, filter);
+    if (sides[1].revents) {
+      ssize_t count = ::read(child, buffer, sizeof buffer);
+      if (count <= 0) _exit(0);
+      if (!PassToCaller(caller, filter, buffer, static_cast<size_t>(count))) _exit(1);
+    }
+    if (sides[0].revents) {
+      ssize_t count = ::read(caller, buffer, sizeof buffer);
+      if (count <= 0) _exit(1);
+      std::string replies;
+      size_t kept = filter.FilterInput(buffer, static_cast<size_t>(count), replies);
+      if (!WriteText(caller, replies) || !WriteFully(child, buffer, kept, kWriteStallMs)) _exit(1);
+    }
+  }
+}
+
+// The relay's copy of the state lives in shared memory, copied byte for byte.
+static_assert(std::is_trivially_copyable_v<TelnetFilter>);
+
+class DescriptorLine final : public Line {
+ public:
+  DescriptorLine(int input, int output, bool telnet) : input_(input), output_(output) {
+    if (telnet) OfferTelnetOptions();
+    if (isatty(input_) && tcgetattr(input_, &saved_) == 0) {
+      termios raw = saved_;
+      cfmakeraw(&raw);
+      raw.c_cc[VMIN] = 1;
+      raw.c_cc[VTIME] = 0;
+      terminal_saved_ = tcsetattr(input_, TCSANOW, &raw) == 0;
+    }
+  }
+  ~DescriptorLine() override { Restore(); }
+
+  bool Write(const uint8_t* bytes, size_t length) override {
+    if (!telnet_) return WriteAll(bytes, length);
+    std::string escaped;
+    telnet_->EscapeOutput(bytes, length, escaped);
+    return WriteText(output_, escaped);
+  }
+
+  int Read(uint8_t* buffer, size_t capacity, int timeout_ms) override {
+    int count = ReadSome(buffer, capacity, timeout_ms);
+    if (count <= 0 || !telnet_) return count;
+    std::string replies;
+    size_t kept = telnet_->FilterInput(buffer, static_cast<size_t>(count), replies);
+    return WriteText(output_, replies) ? static_cast<int>(kept) : -1;
+  }
+
+  void DiscardInput(int quiet_ms, int max_ms) override { DiscardUntilQuiet(quiet_ms, max_ms); }
+
+  int PollDescriptor() const override { return input_; }
+
+  void DiscardOutput() override {
+    if (isatty(output_)) tcflush(output_, TCOFLUSH);
+  }
+
+  void Drain(int timeout_ms) override { WaitUntilSent(output_, timeout_ms); }
+
+  // A socket is shut down both ways, so the host sees the call end even
+  // while it holds the socket too. A terminal is left to the host, which
+  // hangs up the pseudo-terminal (or its modem) once the door has ended.
+  void HangUp() override { shutdown(output_, SHUT_RDWR); }
+
+  int ChildDescriptor() const override { return relay_child_side_ >= 0 ? relay_child_side_ : input_; }
+  int ChildOutputDescriptor() const override { return relay_child_side_ >= 0 ? relay_child_side_ : output_; }
+
+  // On a raw telnet socket the protocol driver gets one end of a socket
+  // pair, with the relay on the other; elsewhere it gets the line itself.
+  // The relay works on a copy of the telnet state in memory shared with the
+  // door, which takes the copy back once the relay has gone. The relay also
+  // holds the reading end of the door pipe, whose writing end only the door
+  // holds.
+  void BeginChildTalk() override {
+    if (!telnet_) return;
+    void* shared = mmap(nullptr, sizeof(TelnetFilter), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) return;
+    relay_telnet_ = new (shared) TelnetFilter(*telnet_);
+    int pair[2];
+    int door_pipe[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+      ReleaseRelayTelnet();
+      return;
+    }
+    if (pipe2(door_pipe, O_CLOEXEC) != 0) {
+      close(pair[0]);
+      close(pair[1]);
+      ReleaseRelayTelnet();
+      return;
+    }
+    pid_t relay = fork();
+    if (relay == 0) {
+      close(pair[0]);
+      close(door_pipe[1]);
+      RunTelnetRelay(input_, pair[1], door_pipe[0], *relay_telnet_);
+    }
+    close(pair[1]);
+    close(door_pipe[0]);
+    if (relay < 0) {
+      close(pair[0]);
+      close(door_pipe[1]);
+      ReleaseRelayTelnet();
+      return;
+    }
+    relay_ = relay;
+    relay_child_side_ = pair[0];
+    relay_door_end_ = door_pipe[1];
+  }
+
+  // The child has ended: closing the door pipe has the relay pass on the
+  // child's last bytes and end, even when a process the child left behind
+  // still holds the child's side. A relay that does not end in time (the
+  // caller does not take those bytes) is ended. The telnet state goes on
+  // from where the relay left it.
+  void Reacquire() override {
+    if (relay_child_side_ < 0) return;
+    close(relay_child_side_);
+    close(relay_door_end_);
+    relay_child_side_ = relay_door_end_ = -1;
+    if (!platform::AwaitChildExit(relay_, kRelayEndMs)) kill(relay_, SIGKILL);
+    while (waitpid(relay_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    relay_ = -1;
+    *telnet_ = *relay_telnet_;
+    ReleaseRelayTelnet();
+  }
+
+  void Restore() override {
+    if (terminal_saved_) tcsetattr(input_, TCSANOW, &saved_);
+    terminal_saved_ = false;
+  }
+
+ private:
+  // With telnet handling the line starts with the door's offers.
+  void OfferTelnetOptions() {
+    telnet_.emplace();
+    std::string offers;
+    telnet_->OfferOptions(offers);
+    WriteText(output_, offers);  // a line already gone shows at the first read
+  }
+
+  // Gives back the shared memory the relay's state was in.
+  void ReleaseRelayTelnet() {
+    munmap(relay_telnet_, sizeof(TelnetFilter));
+    relay_telnet_ = nullptr;
+  }
+
+  bool WriteAll(const uint8_t* bytes, size_t length) { return WriteFully(output_, bytes, length, kWriteStallMs); }
+
+  // An ending signal ends the wait with nothing read; the kernel acts on it.
+  int ReadSome(uint8_t* buffer, size_t capacity, int timeout_ms) {
+    short revents = 0;
+    Readiness readiness = AwaitDescriptor(input_, POLLIN, timeout_ms, &revents);
+    if (readiness == Readiness::kFailed) return -1;
+    if (readiness != Readiness::kReady) return 0;
+    if (!(revents & POLLIN) && (revents & (POLLHUP | POLLERR | POLLNVAL))) return -1;
+    ssize_t count = ::read(input_, buffer, capacity);
+    if (count > 0) return static_cast<int>(count);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+    return -1;  // end of file or a broken line: the caller has gone
+  }
+
+  int input_;
+  int output_;
+  termios saved_{};
+  bool terminal_saved_ = false;
+  std::optional<TelnetFilter> telnet_;
+  TelnetFilter* relay_telnet_ = nullptr;  // the relay's state, in shared memory
+  pid_t relay_ = -1;
+  int relay_child_side_ = -1;
+  int relay_door_end_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<Line> OpenDescriptorLine(int input, int output, bool telnet) {
+  return std::make_unique<DescriptorLine>(input, output, telnet);
+}
+
+}  // namespace toolkit

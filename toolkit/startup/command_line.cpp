@@ -1,0 +1,344 @@
+// DoorParseCommandLine: turns the door's command-line options into settings
+// of DoorControl, prints the help text or the missing-parameter message and
+// ends the process for those. Touches DoorControl, LastError, the output
+// stream chosen for it, and EndProcess; nothing else.
+#include "toolkit/startup/command_line.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <string_view>
+
+#include "toolkit/door_toolkit.hpp"
+#include "toolkit/kernel/process_end.hpp"
+
+namespace toolkit {
+namespace {
+
+FILE* command_line_output = nullptr;
+
+enum class Option {
+  kConfig,
+  kLocal,
+  kBps,
+  kPort,
+  kNode,
+  kHelp,
+  kPersonality,
+  kMaxTime,
+  kAddress,
+  kIrq,
+  kNoFossil,
+  kNoFifo,
+  kDropFile,
+  kUserName,
+  kTimeLeft,
+  kSecurity,
+  kLocation,
+  kGraphics,
+  kBbsName,
+  kHandle,
+  kSilent,
+  kTelnet,  // ours: telnet work on an inherited handle; not in the fixed help text
+};
+
+struct OptionName {
+  std::string_view name;
+  Option option;
+};
+
+// Every accepted name, in upper case; a typed name must match one whole.
+constexpr std::array<OptionName, 37> kOptionNames = {{
+    {"C", Option::kConfig},        {"CONFIG", Option::kConfig},
+    {"CONFIGFILE", Option::kConfig}, {"CFGFILE", Option::kConfig},
+    {"CFG", Option::kConfig},      {"L", Option::kLocal},
+    {"LOCAL", Option::kLocal},     {"B", Option::kBps},
+    {"BPS", Option::kBps},         {"BAUD", Option::kBps},
+    {"P", Option::kPort},          {"PORT", Option::kPort},
+    {"N", Option::kNode},          {"NODE", Option::kNode},
+    {"?", Option::kHelp},          {"H", Option::kHelp},
+    {"HELP", Option::kHelp},       {"PERSONALITY", Option::kPersonality},
+    {"MAXTIME", Option::kMaxTime}, {"ADDRESS", Option::kAddress},
+    {"IRQ", Option::kIrq},         {"NOFOSSIL", Option::kNoFossil},
+    {"NOFIFO", Option::kNoFifo},   {"D", Option::kDropFile},
+    {"DROPFILE", Option::kDropFile}, {"USERNAME", Option::kUserName},
+    {"TIMELEFT", Option::kTimeLeft}, {"SECURITY", Option::kSecurity},
+    {"LOCATION", Option::kLocation}, {"G", Option::kGraphics},
+    {"GRAPHICS", Option::kGraphics}, {"BBSNAME", Option::kBbsName},
+    {"HANDLE", Option::kHandle},   {"SILENT", Option::kSilent},
+    {"TELNET", Option::kTelnet},
+}};
+
+// The help text, printed piece by piece exactly as it stands; the first piece
+// has no line end, so the first two make one line.
+constexpr std::array<const char*, 24> kHelpText = {{
+    "AVALIABLE COMMAND LINE OPTIONS ",
+    "(Some can be overriden by config/drop file)\n",
+    " -C or -CONFIG    - Specfies configuration filename.\n",
+    " -L or -LOCAL     - Causes door to operate in local mode, without requiring a\n",
+    "                    door information (drop) file.\n",
+    " -D or -DROPFILE  - Door information file directory and/or filename.\n",
+    " -N x or -NODE x  - Sets the node number to use.\n",
+    " -B x or -BPS x   - Sets the serial port <---> modem bps (baud) rate to use.\n",
+    " -P x or -PORT x  - Sets serial port to use. For COM1: use -P 0 or -P COM1, for\n",
+    "                    COM2: use -P 1 or -P COM2, etc.\n",
+    " -ADDRESS x       - Sets serial port address in HEXIDECIMAL (if no FOSSIL).\n",
+    " -IRQ x           - Sets the serial port IRQ line (if FOSSIL is not used).\n",
+    " -NOFOSSIL        - Disables use of FOSSIL driver, even if available.\n",
+    " -NOFIFO          - Disables use of 16550 FIFO buffers (only if no FOSSIL).\n",
+    " -MAXTIME x       - Sets the maximum number of minutes that any user will be\n",
+    "                    permitted to access the door, regardless of time left.\n",
+    " -SILENT          - Operate in silent mode, with no local display.\n",
+    " -G or -GRAPHICS  - Unless followed by 0 or N, turns on ANSI display mode.\n",
+    " -BBSNAME x       - Name of BBS.\n",
+    " -USERNAME x      - Name of user who is currently online.\n",
+    " -TIMELEFT x      - User's time remaining online.\n",
+    " -SECURITY x      - User's security level.\n",
+    " -LOCATION x      - Location from which user is calling.\n",
+    " -?, -H or -HELP  - Displays command-line help and exits.\n",
+}};
+
+// The stream the parser prints to.
+FILE* Output() { return command_line_output != nullptr ? command_line_output : stdout; }
+
+// Compares a typed option name with a table name, ignoring letter case.
+bool SameNameIgnoringCase(const char* typed, std::string_view name) {
+  size_t index = 0;
+  for (; typed[index] != '\0'; ++index) {
+    if (index >= name.size()) return false;
+    if (std::toupper(static_cast<unsigned char>(typed[index])) != name[index]) return false;
+  }
+  return index == name.size();
+}
+
+// The option a typed name (without its leading "-" or "/") stands for.
+const OptionName* FindOption(const char* typed) {
+  for (const OptionName& entry : kOptionNames) {
+    if (SameNameIgnoringCase(typed, entry.name)) return &entry;
+  }
+  return nullptr;
+}
+
+// True for an argument that begins with "-" or "/".
+bool LooksLikeOption(const char* argument) { return argument[0] == '-' || argument[0] == '/'; }
+
+// An argument, with a null entry read as an empty text.
+const char* ArgumentAt(char** argument_vector, int index) {
+  const char* argument = argument_vector[index];
+  return argument != nullptr ? argument : "";
+}
+
+// Prints the missing-parameter message naming the option as typed and ends.
+[[noreturn]] void EndForMissingValue(const char* typed_option) {
+  std::fprintf(Output(), "Missing parameter for option: %s\n", typed_option);
+  EndProcess(1);
+}
+
+// Prints the help text and ends.
+[[noreturn]] void EndWithHelp() {
+  for (const char* piece : kHelpText) std::fputs(piece, Output());
+  EndProcess(1);
+}
+
+// Reads a hexadecimal number with an optional 0x prefix after leading blanks.
+uint32_t ParseHexadecimal(const char* text) {
+  while (*text == ' ' || *text == '\t') ++text;
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text += 2;
+  uint32_t value = 0;
+  for (; std::isxdigit(static_cast<unsigned char>(*text)); ++text) {
+    const int digit = std::isdigit(static_cast<unsigned char>(*text))
+                          ? *text - '0'
+                          : std::toupper(static_cast<unsigned char>(*text)) - 'A' + 10;
+    value = value * 16 + static_cast<uint32_t>(digit);
+  }
+  return value;
+}
+
+// The serial port of a -P value: "COMn" gives n - 1, a plain number itself.
+int16_t ParsePortValue(const char* value) {
+  const bool com_prefix = std::toupper(static_cast<unsigned char>(value[0])) == 'C' &&
+                          std::toupper(static_cast<unsigned char>(value[1])) == 'O' &&
+                          std::toupper(static_cast<unsigned char>(value[2])) == 'M';
+  if (com_prefix) return static_cast<int16_t>(ParseDecimal(value + 3) - 1);
+  return static_cast<int16_t>(ParseDecimal(value));
+}
+
+// True when the argument is wholly a number (blanks, a sign, digits) of value 0.
+bool IsZeroNumber(const char* text) {
+  while (*text == ' ' || *text == '\t') ++text;
+  if (*text == '+' || *text == '-') ++text;
+  if (*text == '\0') return false;
+  for (; *text != '\0'; ++text) {
+    if (*text != '0') return false;
+  }
+  return true;
+}
+
+// True when the argument after -G turns ANSI off: the letter N or a zero.
+bool TurnsGraphicsOff(const char* text) {
+  const bool letter_n = (text[0] == 'N' || text[0] == 'n') && text[1] == '\0';
+  return letter_n || IsZeroNumber(text);
+}
+
+// Builds a words value from the arguments after index; returns the index of
+// the last argument consumed.
+int TakeWords(char* setting, size_t capacity, int index, int argument_count, char** argument_vector) {
+  if (index + 1 >= argument_count) EndForMissingValue(ArgumentAt(argument_vector, index));
+  setting[0] = '\0';
+  size_t length = 0;
+  bool first_word = true;
+  while (index + 1 < argument_count && !LooksLikeOption(ArgumentAt(argument_vector, index + 1))) {
+    ++index;
+    const char* word = ArgumentAt(argument_vector, index);
+    if (!first_word && length < capacity) setting[length++] = ' ';
+    for (; *word != '\0' && length < capacity; ++word) setting[length++] = *word;
+    setting[length] = '\0';
+    first_word = false;
+  }
+  return index;
+}
+
+// Takes the -D path whole, or marks it as too long: a path cut to fit could
+// name another node's directory (node12 cut to node1), so it is never cut.
+void TakeDropFilePath(const char* value) {
+  const bool fits = std::strlen(value) < sizeof DoorControl.DropFilePath;
+  DoorControl.DropFilePathTooLong = !fits;
+  CopyCut(DoorControl.DropFilePath, sizeof DoorControl.DropFilePath - 1, fits ? value : "");
+}
+
+// Applies an option that takes one value argument; returns the index of that value.
+int ApplySingleValue(Option option, int index, int argument_count, char** argument_vector) {
+  if (index + 1 >= argument_count) EndForMissingValue(ArgumentAt(argument_vector, index));
+  const char* value = ArgumentAt(argument_vector, index + 1);
+  switch (option) {
+    case Option::kConfig:
+      CopyCut(DoorControl.ConfigFileName, sizeof DoorControl.ConfigFileName - 1, value);
+      break;
+    case Option::kBps:
+      DoorControl.SerialBps = static_cast<uint32_t>(ParseDecimal(value));
+      DoorControl.CommandLineSerial |= 1;
+      break;
+    case Option::kPort:
+      DoorControl.SerialPort = ParsePortValue(value);
+      DoorControl.CommandLineSerial |= 2;
+      break;
+    case Option::kNode:
+      DoorControl.NodeNumber = static_cast<uint16_t>(ParseDecimal(value));
+      break;
+    case Option::kMaxTime:
+      DoorControl.MaxTime = static_cast<int16_t>(ParseDecimal(value));
+      break;
+    case Option::kAddress:
+      DoorControl.SerialAddress = static_cast<uint16_t>(ParseHexadecimal(value));
+      break;
+    case Option::kIrq:
+      DoorControl.SerialIrq = static_cast<uint8_t>(ParseDecimal(value));
+      break;
+    case Option::kDropFile:
+      TakeDropFilePath(value);
+      break;
+    case Option::kTimeLeft:
+      DoorControl.TimeLeft = ParseMinutes(value);
+      break;
+    case Option::kSecurity:
+      DoorControl.SecurityLevel = static_cast<int16_t>(ParseDecimal(value));
+      break;
+    case Option::kHandle:
+      DoorControl.SerialHandle = static_cast<int16_t>(ParseDecimal(value));
+      DoorControl.SerialHandleGiven = true;
+      break;
+    default:
+      break;
+  }
+  return index + 1;
+}
+
+// Applies the option found at index; returns the index of the last argument it used.
+int ApplyOption(Option option, int index, int argument_count, char** argument_vector) {
+  switch (option) {
+    case Option::kLocal:
+      DoorControl.LocalMode = true;
+      return index;
+    case Option::kHelp:
+      EndWithHelp();
+    case Option::kPersonality:
+      return index;
+    case Option::kNoFossil:
+      DoorControl.NoFossil = true;
+      return index;
+    case Option::kNoFifo:
+      DoorControl.NoFifo = true;
+      return index;
+    case Option::kSilent:
+      DoorControl.SilentMode = true;
+      return index;
+    case Option::kTelnet:
+      DoorControl.TelnetHandling = true;
+      return index;
+    case Option::kGraphics:
+      if (index + 1 < argument_count && TurnsGraphicsOff(ArgumentAt(argument_vector, index + 1))) {
+        DoorControl.AnsiMode = false;
+        return index + 1;
+      }
+      DoorControl.AnsiMode = true;
+      return index;
+    case Option::kUserName:
+      return TakeWords(DoorControl.UserName, sizeof DoorControl.UserName - 1, index, argument_count,
+                       argument_vector);
+    case Option::kLocation:
+      return TakeWords(DoorControl.UserLocation, sizeof DoorControl.UserLocation - 1, index,
+                       argument_count, argument_vector);
+    case Option::kBbsName:
+      return TakeWords(DoorControl.BbsName, sizeof DoorControl.BbsName - 1, index, argument_count,
+                       argument_vector);
+    default:
+      return ApplySingleValue(option, index, argument_count, argument_vector);
+  }
+}
+
+}  // namespace
+
+int64_t ParseDecimal(const char* text) {
+  constexpr int64_t kSaturation = (INT64_MAX - 9) / 10;
+  while (*text == ' ' || *text == '\t') ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  int64_t value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    if (value <= kSaturation) value = value * 10 + (*text - '0');
+  }
+  return negative ? -value : value;
+}
+
+int16_t ParseMinutes(const char* text) {
+  return static_cast<int16_t>(std::clamp<int64_t>(ParseDecimal(text), INT16_MIN, INT16_MAX));
+}
+
+void CopyCut(char* destination, size_t capacity, const char* text) {
+  size_t length = 0;
+  for (; length < capacity && text[length] != '\0'; ++length) destination[length] = text[length];
+  destination[length] = '\0';
+}
+
+void SetCommandLineOutput(FILE* output) { command_line_output = output; }
+
+}  // namespace toolkit
+
+// Parses the door's arguments into DoorControl (entry 0 is the program itself).
+void DoorParseCommandLine(int argument_count, char** argument_vector) {
+  if (argument_vector == nullptr) {
+    LastError = kErrorInvalidParameter;
+    return;
+  }
+  DoorControl.CommandLineSeen = true;
+  DoorControl.AnsiMode = true;
+  DoorControl.TimeLeft = 60;
+  for (int index = 1; index < argument_count; ++index) {
+    const char* argument = toolkit::ArgumentAt(argument_vector, index);
+    if (!toolkit::LooksLikeOption(argument)) continue;
+    const toolkit::OptionName* found = toolkit::FindOption(argument + 1);
+    if (found == nullptr) continue;
+    index = toolkit::ApplyOption(found->option, index, argument_count, argument_vector);
+  }
+}

@@ -1,0 +1,5 @@
+// The toolkit's settings record and last error code.
+#include "toolkit/startup/door_control.hpp"
+
+DoorControlRecord DoorControl{};
+int LastError = kErrorNone;

@@ -1,0 +1,124 @@
+// DoorInit's and DoorExit's work around the kernel: the settings taken into
+// effect, the line and console opened, and at the end the exit hook, the
+// drop-file write-back and the terminals put back.
+#include "toolkit/startup/startup.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "toolkit/console/console.hpp"
+#include "toolkit/console/local_name_window.hpp"
+#include "toolkit/console/terminal_console.hpp"
+#include "toolkit/door_toolkit.hpp"
+#include "toolkit/drop_files/drop_file_door32.hpp"
+#include "toolkit/drop_files/drop_file_write.hpp"
+#include "toolkit/kernel/process_end.hpp"
+#include "toolkit/line/descriptor_line.hpp"
+#include "toolkit/line/line.hpp"
+#include "toolkit/line/serial_line.hpp"
+#include "toolkit/startup/startup_settings.hpp"
+
+namespace toolkit {
+namespace {
+
+constexpr int kDrainOnHangUpMs = 10000;
+// The errorlevel of a carrier loss, also given when the caller's line cannot be opened.
+constexpr int kNoLineErrorlevel = 1;
+
+bool DescriptorIsOpen(int descriptor) { return descriptor >= 0 && fcntl(descriptor, F_GETFD) != -1; }
+
+// A descriptor named by -HANDLE or DOOR32.SYS that is open wins over what
+// the drop file's comm type says; one that is not open is passed over.
+bool HandedOverDescriptorOpen() { return DoorControl.SerialHandleGiven && DescriptorIsOpen(DoorControl.SerialHandle); }
+
+// True when both descriptors lead to the same file (one terminal for both).
+bool SameFile(int first, int second) {
+  struct stat a {};
+  struct stat b {};
+  return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Ends the door when the serial device the environment names for the port
+// cannot be opened: the caller is on that device, so no other line will do.
+// The sysop reads why on standard error and where the fatal start-up
+// messages go (once when both are one terminal); the BBS gets errorlevel 1,
+// as for a caller it cannot reach.
+[[noreturn]] void EndOnSerialDeviceFailure(const char* device, const std::string& failure) {
+  const std::string message = std::string("Unable to open serial device ") + device + " for COM" +
+                              std::to_string(DoorControl.SerialPort + 1) + ": " + failure + ".";
+  PrintFatalStartupMessage(message.c_str());
+  if (!SameFile(STDOUT_FILENO, STDERR_FILENO)) PrintFatalStartupMessage(message.c_str(), stderr);
+  EndProcess(kNoLineErrorlevel);
+}
+
+// Opens the caller's line, in this order of choice: a descriptor the host
+// handed over, a serial device the environment maps the port to (one that
+// cannot be opened ends the door), the standard handles. A DOOR32.SYS of
+// comm type 0 names a descriptor only for a session on it: without an open
+// one the session is local. Returns true when the line is the standard
+// handles (the door then has no console of its own).
+bool OpenLine() {
+  const bool descriptor_open = HandedOverDescriptorOpen();
+  if (Door32LineChoice() == Door32Line::kDescriptorElseLocal && !descriptor_open) DoorControl.SerialBps = 0;
+  if (DoorControl.SerialBps == 0) return false;
+  if (descriptor_open) {
+    int handle = DoorControl.SerialHandle;
+    SetCurrentLine(OpenDescriptorLine(handle, handle, DoorControl.TelnetHandling));
+    return handle <= STDERR_FILENO;
+  }
+  if (const char* device = SerialDeviceForPort(DoorControl.SerialPort)) {
+    std::string failure;
+    auto line = OpenSerialLine(device, DoorControl.SerialBps, &failure);
+    if (line == nullptr) EndOnSerialDeviceFailure(device, failure);
+    SetCurrentLine(std::move(line));
+    return false;
+  }
+  SetCurrentLine(OpenDescriptorLine(STDIN_FILENO, STDOUT_FILENO, false));
+  return true;
+}
+
+}  // namespace
+
+void StartToolkit() {
+  StartupOutcome outcome = TakeStartupSettings();
+  if (outcome == StartupOutcome::kDropFileNotRead || outcome == StartupOutcome::kDropFilePathTooLong) {
+    PrintFatalStartupMessage(outcome == StartupOutcome::kDropFileNotRead ? kDropFileNotReadMessage
+                                                                         : kDropFilePathTooLongMessage);
+    EndProcess(0);
+  }
+  bool line_on_standard_handles = OpenLine();
+  if (!line_on_standard_handles && !DoorControl.SilentMode) {
+    SetCurrentConsole(OpenTerminalConsole(STDIN_FILENO, STDOUT_FILENO));
+  }
+  if (outcome == StartupOutcome::kLocalNeedsName) {
+    // Without a console there is nobody to ask: the offered name stands.
+    if (CurrentConsole() != nullptr) {
+      AskLocalName();
+    } else {
+      FinishLocalName(DoorControl.SysopName);
+    }
+  }
+}
+
+void FinishToolkit(int /*errorlevel*/, bool hang_up) {
+  RestoreHeldBackSettings();
+  if (DoorControl.BeforeExitHook != nullptr) DoorControl.BeforeExitHook();
+  WriteBackDropFile();
+  // The sysop gets the terminal back first: a hang-up may take seconds.
+  if (Console* console = CurrentConsole()) console->Restore();
+  if (Line* line = CurrentLine()) {
+    if (hang_up) {
+      // Whatever the door sent last reaches the caller before the line goes.
+      line->Drain(kDrainOnHangUpMs);
+      line->HangUp();
+    }
+    line->Restore();
+  }
+}
+
+}  // namespace toolkit
