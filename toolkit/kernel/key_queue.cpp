@@ -1,0 +1,93 @@
+// The input queue: the caller's and the console's key decoders feed it, the
+// door takes keys from it; a pause or stop request is noted on the way in.
+#include "toolkit/kernel/kernel.hpp"
+
+#include "toolkit/kernel/kernel_state.hpp"
+
+namespace toolkit {
+namespace {
+
+// Queues a key the caller typed. Cursor and function keys are dropped, so an
+// arrow key is never taken for Esc, and they do not count as activity: the
+// door never asks the caller's terminal anything, so only typed keys keep
+// the call alive.
+void QueueCallerKey(int key) {
+  if (key > 0 && key < 256) QueueKey(static_cast<char>(key));
+}
+
+}  // namespace
+
+// Feeds bytes that came now to a key decoder; hands on each key they complete.
+void DecodeBytes(KeyDecoder& decoder, const uint8_t* bytes, size_t count, void (*hand_on)(int key)) {
+  const long now = KernelMs();
+  for (size_t i = 0; i < count; ++i) {
+    const DecodedKeys decoded = decoder.Feed(bytes[i], now);
+    for (size_t k = 0; k < decoded.count; ++k) hand_on(decoded.keys[k]);
+  }
+}
+
+// Takes the bytes the caller typed into the input queue, through the
+// caller's key decoder: a key split across reads is one key, the LF of a
+// CR LF Enter is dropped (one Enter never answers two questions), NUL bytes
+// carry no key.
+void QueueCallerBytes(const uint8_t* bytes, int count) {
+  DecodeBytes(kernel.caller_keys, bytes, static_cast<size_t>(count), QueueCallerKey);
+}
+
+// Hands on the keys that time alone completes: an Esc with nothing after it.
+void DeliverDueKeys() {
+  const long now = KernelMs();
+  if (int key = kernel.caller_keys.TakeDueKey(now)) QueueCallerKey(key);
+  if (int key = kernel.console_keys.TakeDueKey(now)) HandleConsoleKey(key);
+}
+
+// The wait cut short to the moment a key in progress is due, so a lone Esc
+// arrives once its escape time has passed.
+int WaitUntilKeyDue(int timeout_ms) {
+  const long now = KernelMs();
+  for (const KeyDecoder* decoder : {&kernel.caller_keys, &kernel.console_keys}) {
+    const long due = decoder->MsUntilDue(now);
+    if (due >= 0 && due < timeout_ms) timeout_ms = static_cast<int>(due);
+  }
+  return timeout_ms;
+}
+
+bool IsStopKey(char key) {
+  constexpr char kControlC = 3;
+  constexpr char kControlK = 11;
+  constexpr char kControlX = 24;
+  return (key | 0x20) == 's' || key == kControlC || key == kControlK || key == kControlX;
+}
+
+void QueueKey(char key) {
+  if ((key | 0x20) == 'p') kernel.pending_request = 'p';
+  if (IsStopKey(key)) kernel.pending_request = 's';
+  kernel.last_key_seconds = MonotonicSeconds();
+  if (kernel.inactivity_warned) kernel.clear_warning_row = true;
+  kernel.inactivity_warned = false;
+  if (kernel.key_count == kKeyQueueSize) return;  // typed far ahead: the oldest keys stay
+  kernel.keys[(kernel.key_head + kernel.key_count) % kKeyQueueSize] = key;
+  ++kernel.key_count;
+}
+
+bool KeyWaiting() { return kernel.key_count > 0; }
+
+char TakeKey() {
+  if (kernel.key_count == 0) return 0;
+  char key = kernel.keys[kernel.key_head];
+  kernel.key_head = (kernel.key_head + 1) % kKeyQueueSize;
+  --kernel.key_count;
+  return key;
+}
+
+void FlushInput() {
+  kernel.key_head = 0;
+  kernel.key_count = 0;
+  kernel.caller_keys.Reset();
+  kernel.console_keys.Reset();
+}
+
+char PendingRequest() { return kernel.pending_request; }
+void ClearPendingRequest() { kernel.pending_request = 0; }
+
+}  // namespace toolkit

@@ -1,0 +1,107 @@
+// The line's and the console's service: reading and writing the caller's
+// line, the one wait for input, the console's picture.
+#include "toolkit/kernel/kernel.hpp"
+
+#include <poll.h>
+
+#include <algorithm>
+
+#include "toolkit/console/console.hpp"
+#include "toolkit/console/status_line.hpp"
+#include "toolkit/door_toolkit.hpp"
+#include "toolkit/kernel/clock.hpp"
+#include "toolkit/kernel/kernel_state.hpp"
+#include "toolkit/line/host_signals.hpp"
+#include "toolkit/line/line.hpp"
+#include "toolkit/line/line_output.hpp"
+#include "toolkit/screen/local_screen.hpp"
+
+namespace toolkit {
+namespace {
+
+// A line that keeps bringing bytes that carry no key (an endless stream of
+// NULs, noise): after this many such bytes in a row, each wait first rests
+// for a while before it reads the line again, so the door never spins.
+constexpr size_t kNoiseBytesBeforeRest = 4096;
+constexpr int kNoiseRestMs = 100;
+
+// While the line brings only noise, a wait rests before it polls the line
+// again; ending signals and the console still end the rest at once.
+int NoiseRestMs(int timeout_ms) {
+  return kernel.noise_bytes >= kNoiseBytesBeforeRest ? std::min(timeout_ms, kNoiseRestMs) : 0;
+}
+
+}  // namespace
+
+// Reads what the line has now (waiting up to timeout_ms); carrier loss ends the door.
+void ServeLine(int timeout_ms) {
+  Line* line = CurrentLine();
+  if (line == nullptr) return;
+  uint8_t buffer[256];
+  int count = line->Read(buffer, sizeof buffer, timeout_ms);
+  if (count < 0) DoorExit(1, false);
+  if (count <= 0) return;
+  size_t keys_before = kernel.key_count;
+  QueueCallerBytes(buffer, count);
+  kernel.noise_bytes = kernel.key_count == keys_before ? kernel.noise_bytes + static_cast<size_t>(count) : 0;
+}
+
+// A console whose terminal has gone (end of file, hung up) is dropped;
+// without a line it was the caller's only way in: the call has ended.
+void DropLostConsole() {
+  Console* console = CurrentConsole();
+  if (console == nullptr || !console->Lost()) return;
+  SetCurrentConsole(nullptr);
+  if (CurrentLine() == nullptr) DoorExit(1, false);
+}
+
+// Shows LocalScreen with the status line on the console, when there is one.
+void RenderConsole() {
+  if (Console* console = CurrentConsole()) {
+    DrawStatusLine(LocalScreen(), kernel.status_page, SecondsLeft());
+    console->Render(LocalScreen());
+  }
+}
+
+void SendToCaller(const void* bytes, size_t length) {
+  Line* line = CurrentLine();
+  if (line == nullptr || length == 0 || kernel.exiting) return;
+  SetWriteDeadline(MonotonicMs() + 1000 * SecondsUntilATimerEnds());
+  bool written = line->Write(static_cast<const uint8_t*>(bytes), length);
+  SetWriteDeadline(-1);
+  if (written) return;
+  // A caller who stopped reading may have run out of time meanwhile: the
+  // time limit and the inactivity timeout keep their errorlevels.
+  if (PendingEndingSignal() == 0) EndWhenTimeIsUp();
+  DoorExit(1, false);
+}
+
+void WaitForInput(int timeout_ms) {
+  timeout_ms = WaitUntilKeyDue(timeout_ms);
+  Line* line = CurrentLine();
+  Console* console = CurrentConsole();
+  if (line != nullptr && line->PollDescriptor() < 0) {
+    // A line without a descriptor (a test's fake) waits inside its own Read.
+    ServeLine(timeout_ms);
+    DoorKernel();
+    return;
+  }
+  // An ending signal wakes the wait through its descriptor, also when it
+  // came just before the poll; EINTR is a signal too, served next.
+  pollfd descriptors[3];
+  nfds_t count = 0;
+  if (EndingSignalDescriptor() >= 0) descriptors[count++] = {EndingSignalDescriptor(), POLLIN, 0};
+  if (console != nullptr && console->PollDescriptor() >= 0) {
+    descriptors[count++] = {console->PollDescriptor(), POLLIN, 0};
+  }
+  int rest_ms = line != nullptr ? NoiseRestMs(timeout_ms) : 0;
+  if (rest_ms > 0 && poll(descriptors, count, rest_ms) != 0) {
+    DoorKernel();
+    return;
+  }
+  if (line != nullptr) descriptors[count++] = {line->PollDescriptor(), POLLIN, 0};
+  poll(descriptors, count, timeout_ms - rest_ms);
+  DoorKernel();
+}
+
+}  // namespace toolkit

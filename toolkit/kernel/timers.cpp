@@ -1,0 +1,160 @@
+// The timers: the caller's time limit and the inactivity timeout, with
+// their warnings on the caller's warning row.
+#include "toolkit/kernel/kernel.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "toolkit/door_toolkit.hpp"
+#include "toolkit/line/line.hpp"
+#include "toolkit/kernel/kernel_state.hpp"
+#include "toolkit/screen/local_screen.hpp"
+#include "toolkit/startup/door_control.hpp"
+
+namespace toolkit {
+namespace {
+
+constexpr long kLongestInactivitySeconds = 86400;
+constexpr long kInactivityWarningSeconds = 60;
+constexpr std::array<long, 3> kTimeWarningSeconds = {300, 120, 60};
+// The caller's row for warnings: below the door's screens (rows 1 to 23).
+constexpr int kWarningRow = 24;
+constexpr size_t kWarningWidth = 79;  // short of column 80, so no terminal wraps or scrolls
+constexpr uint8_t kWarningAttribute = 0x4F;  // bright white on red
+
+// DINORO_INACTIVITY as whole seconds: digits only, 0 for no timeout; anything
+// else leaves the default.
+long InactivitySetting() {
+  const char* text = std::getenv("DINORO_INACTIVITY");
+  if (text == nullptr || *text == '\0') return kDefaultInactivitySeconds;
+  long seconds = 0;
+  for (const char* digit = text; *digit != '\0'; ++digit) {
+    if (*digit < '0' || *digit > '9') return kDefaultInactivitySeconds;
+    seconds = std::min(seconds * 10 + (*digit - '0'), kLongestInactivitySeconds);
+  }
+  return seconds;
+}
+
+// Writes text on the caller's warning row, padded with blanks to the row's
+// width in the attribute given, and puts the cursor and the colour back.
+// A caller without ANSI or AVATAR gets the text on lines of its own.
+void WriteWarningRow(const char* text, uint8_t attribute) {
+  if (CurrentLine() == nullptr) return;  // locally the status line shows the time
+  char row_text[kWarningWidth + 1];
+  std::snprintf(row_text, sizeof row_text, "%-*.*s", static_cast<int>(kWarningWidth), static_cast<int>(kWarningWidth),
+                text);
+  if (CurrentCallerMode() == CallerMode::kPlain) {
+    if (*text == '\0') return;
+    SendToCaller("\r\n", 2);
+    SendToCaller(text, std::strlen(text));
+    SendToCaller("\r\n", 2);
+    return;
+  }
+  ScreenModel& screen = LocalScreen();
+  int row = screen.CursorRow();
+  int column = screen.CursorColumn();
+  int16_t attribute_before = CurrentAttribute;
+  DoorSetCursor(kWarningRow, 1);
+  DoorSetAttribute(attribute);
+  DoorDisplay(row_text, kWarningWidth, false);  // the local screen's row 24 is the status line
+  DoorSetCursor(row, column);
+  DoorSetAttribute(attribute_before >= 0 ? attribute_before : kBlankAttribute);
+}
+
+// The 5, 2 and 1 minute warnings, each once, as the time left passes them;
+// a session that starts below a mark hears the minutes it has.
+void WarnOfTimeLeft(long left) {
+  if (kernel.time_warnings_given >= kTimeWarningSeconds.size() ||
+      left > kTimeWarningSeconds[kernel.time_warnings_given]) {
+    return;
+  }
+  while (kernel.time_warnings_given < kTimeWarningSeconds.size() &&
+         left <= kTimeWarningSeconds[kernel.time_warnings_given]) {
+    ++kernel.time_warnings_given;
+  }
+  char warning[kWarningWidth + 1];
+  long minutes = (left + 59) / 60;
+  std::snprintf(warning, sizeof warning, " Warning: %ld minute%s left in this session. ", minutes,
+                minutes == 1 ? "" : "s");
+  WriteWarningRow(warning, kWarningAttribute);
+}
+
+// The seconds of warning before the inactivity timeout: a minute, or half
+// the timeout when it is shorter than two minutes.
+long InactivityWarningLead() { return std::min(kInactivityWarningSeconds, kernel.inactivity_seconds / 2); }
+
+}  // namespace
+
+// The caller's time and the inactivity clock start when the settings are known.
+void StartTimers() {
+  kernel.start_seconds = MonotonicSeconds();
+  kernel.last_key_seconds = kernel.start_seconds;
+  kernel.time_allowed_seconds = 60L * DoorControl.TimeLeft;
+  kernel.inactivity_seconds = InactivitySetting();
+  kernel.time_warnings_given = 0;
+  kernel.inactivity_warned = false;
+}
+
+// Whole minutes left for the drop file: the minutes allowed less the whole
+// minutes used, as the write-back counts them; never below 0.
+int16_t MinutesLeftNow() {
+  long used_minutes = (MonotonicSeconds() - kernel.start_seconds) / 60;
+  long minutes = kernel.time_allowed_seconds / 60 - used_minutes;
+  return static_cast<int16_t>(std::clamp(minutes, 0L, 32767L));
+}
+
+// Seconds until the time limit or the inactivity timeout ends the door,
+// whichever comes first.
+long SecondsUntilATimerEnds() {
+  if (kernel.inactivity_seconds == 0) return SecondsLeft();
+  return std::min(SecondsLeft(), kernel.inactivity_seconds - (MonotonicSeconds() - kernel.last_key_seconds));
+}
+
+// Ends the door when the time limit (errorlevel 3) or the inactivity
+// timeout (4) has been reached.
+void EndWhenTimeIsUp() {
+  if (SecondsLeft() <= 0) DoorExit(3, false);
+  if (kernel.inactivity_seconds != 0 && MonotonicSeconds() - kernel.last_key_seconds >= kernel.inactivity_seconds) {
+    DoorExit(4, true);
+  }
+}
+
+void CheckTimers() {
+  EndWhenTimeIsUp();
+  long now = MonotonicSeconds();
+  long left = kernel.time_allowed_seconds - (now - kernel.start_seconds);
+  WarnOfTimeLeft(left);
+  if (kernel.inactivity_seconds == 0) return;
+  long idle = now - kernel.last_key_seconds;
+  long lead = InactivityWarningLead();
+  if (!kernel.inactivity_warned && idle >= kernel.inactivity_seconds - lead) {
+    kernel.inactivity_warned = true;
+    char warning[kWarningWidth + 1];
+    long seconds = kernel.inactivity_seconds - idle;
+    std::snprintf(warning, sizeof warning, " Are you still there? Press a key, or the call ends in %ld second%s. ",
+                  seconds, seconds == 1 ? "" : "s");
+    WriteWarningRow(warning, kWarningAttribute);
+  } else if (kernel.clear_warning_row) {
+    kernel.clear_warning_row = false;
+    WriteWarningRow("", kBlankAttribute);
+  }
+}
+
+long SecondsLeft() { return kernel.time_allowed_seconds - (MonotonicSeconds() - kernel.start_seconds); }
+
+void AdjustTimeLeft(int minutes) {
+  kernel.time_allowed_seconds += 60L * minutes;
+  DoorControl.TimeLeft = MinutesLeftNow();
+  // A minute given back may bring a warning mark into view again.
+  long left = SecondsLeft();
+  while (kernel.time_warnings_given > 0 && left > kTimeWarningSeconds[kernel.time_warnings_given - 1]) {
+    --kernel.time_warnings_given;
+  }
+}
+
+long InactivityTimeoutSeconds() { return kernel.inactivity_seconds; }
+
+}  // namespace toolkit
