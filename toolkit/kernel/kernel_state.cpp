@@ -5,7 +5,6 @@
 
 #include "toolkit/console/console.hpp"
 #include "toolkit/kernel/clock.hpp"
-#include "toolkit/kernel/kernel_state.hpp"
 #include "toolkit/line/host_signals.hpp"
 #include "toolkit/line/line.hpp"
 
