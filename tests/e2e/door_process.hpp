@@ -55,6 +55,12 @@ class DoorProcess {
   // extra_environment entries "NAME=value" are put in place.
   DoorProcess(const std::string& directory, const std::vector<std::string>& arguments,
               const std::vector<std::string>& extra_environment = {});
+  // The same for another program than the door (the offline viewer).
+  struct Program {
+    std::string path;
+  };
+  DoorProcess(const Program& program, const std::string& directory, const std::vector<std::string>& arguments,
+              const std::vector<std::string>& extra_environment = {});
   // Ends the door (SIGKILL) if it still runs, and reaps it.
   ~DoorProcess();
   DoorProcess(const DoorProcess&) = delete;
