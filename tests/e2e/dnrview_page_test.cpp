@@ -155,6 +155,13 @@ TEST_F(DnrviewPageTest, APacketFromTheFileInputShowsItsSummaryAndScreensAsTheDoo
   ASSERT_TRUE(Press("q", ""));
 }
 
+TEST_F(DnrviewPageTest, APacketDroppedOnThePageOpens) {
+  browser->Evaluate("document.body.dataset.page = 'loading'");
+  ASSERT_TRUE(browser->DropFiles(400, 400, {packets->Packet("ROSA.dnr")}));
+  ASSERT_TRUE(browser->WaitFor("document.body.dataset.page === '0'"));
+  ExpectRosaSummary(CellRows(*browser));
+}
+
 TEST_F(DnrviewPageTest, AMissingScreenIsReportedOnItsPage) {
   ASSERT_TRUE(Open(packets->Packet("NOMAP.dnr", {"map.ans"})));
   ASSERT_TRUE(Press("4", "4"));

@@ -211,6 +211,17 @@ bool HeadlessBrowser::SetInputFiles(const std::string& selector, const std::vect
   return !channel_->Call("DOM.setFileInputFiles", {{"files", paths}, {"nodeId", found["nodeId"]}}, session_).is_null();
 }
 
+bool HeadlessBrowser::DropFiles(int x, int y, const std::vector<std::string>& paths) {
+  const json data = {{"items", json::array()}, {"files", paths}, {"dragOperationsMask", 1}};
+  for (const char* type : {"dragEnter", "dragOver", "drop"}) {
+    if (channel_->Call("Input.dispatchDragEvent", {{"type", type}, {"x", x}, {"y", y}, {"data", data}}, session_)
+            .is_null()) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void HeadlessBrowser::PressKey(const std::string& key) {
   channel_->Call("Input.dispatchKeyEvent", KeyEvent("keyDown", key), session_);
   channel_->Call("Input.dispatchKeyEvent", KeyEvent("keyUp", key), session_);

@@ -28,6 +28,8 @@ class HeadlessBrowser {
 
   // Sets the files of the <input type=file> the CSS selector finds; false when there is none.
   bool SetInputFiles(const std::string& selector, const std::vector<std::string>& paths);
+  // Drags the files from the desktop and drops them at (x, y) of the page, as a user does.
+  bool DropFiles(int x, int y, const std::vector<std::string>& paths);
   // Types one key (a printable character, or "Enter") as the keyboard does.
   void PressKey(const std::string& key);
   // The value of a JavaScript expression as a string ("" when it fails).
