@@ -44,7 +44,8 @@ bool NamesUtf8(std::string_view locale) {
 // The first locale variable that is set and not empty decides.
 TerminalEncoding EncodingForLocale(const char* lc_all, const char* lc_ctype, const char* lang) {
   for (const char* value : {lc_all, lc_ctype, lang}) {
-    if (value != nullptr && *value != '\0') return NamesUtf8(value) ? TerminalEncoding::kUtf8 : TerminalEncoding::kCp437;
+    if (value == nullptr || *value == '\0') continue;
+    return NamesUtf8(value) ? TerminalEncoding::kUtf8 : TerminalEncoding::kCp437;
   }
   return TerminalEncoding::kCp437;
 }

@@ -84,7 +84,8 @@ class DnrviewPageTest : public ::testing::Test {
     const std::vector<std::string> rows = CellRows(*browser);
     ASSERT_EQ(rows.size(), 25u);
     for (int row = 1; row <= toolkit::kTextWindowRows; ++row) {
-      EXPECT_EQ(rows[static_cast<size_t>(row - 1)], e2e::Utf8Row(door, row)) << e2e::kScreenNames[index] << " row " << row;
+      EXPECT_EQ(rows[static_cast<size_t>(row - 1)], e2e::Utf8Row(door, row))
+          << e2e::kScreenNames[index] << " row " << row;
     }
     EXPECT_TRUE(rows[23].starts_with(" " + std::string(e2e::kScreenTitles[index]))) << rows[23];
   }
@@ -181,8 +182,10 @@ TEST_F(DnrviewPageTest, BadPacketsGetTheViewersMessages) {
       {damaged, "damaged: member \"restad.ans\" cannot be unpacked"},
       {one_member("menu1.ans", std::string((1 << 20) + 1, 'x')),
        "member \"menu1.ans\" is larger than 1024 KB; no packet screen is that large"},
-      {one_member("../../.profile", "x"), "member name \"../../.profile\" is unsafe (a path out of the packet); not shown"},
-      {one_member("host\x1b[2J.ans", "x"), "member name \"host\\x1B[2J.ans\" is unsafe (a path out of the packet); not shown"},
+      {one_member("../../.profile", "x"),
+       "member name \"../../.profile\" is unsafe (a path out of the packet); not shown"},
+      {one_member("host\x1b[2J.ans", "x"),
+       "member name \"host\\x1B[2J.ans\" is unsafe (a path out of the packet); not shown"},
   };
   int number = 0;
   for (const auto& [bytes, message] : cases) {

@@ -62,7 +62,8 @@ class DnrviewTest : public ::testing::Test {
             << e2e::kScreenNames[index] << " at " << row << "," << column;
       }
     }
-    EXPECT_EQ(viewer.RowText(24).substr(0, 40), (" " + std::string(e2e::kScreenTitles[index])).append(40, ' ').substr(0, 40));
+    const std::string title = " " + std::string(e2e::kScreenTitles[index]);
+    EXPECT_EQ(viewer.RowText(24).substr(0, 40), (title + std::string(40, ' ')).substr(0, 40));
   }
 
   static e2e::ViewerPackets* packets;
@@ -79,14 +80,15 @@ std::string FramedRow(const std::vector<std::pair<int, std::string>>& texts) {
 
 // The summary of Mama Rosa's Trattoria, row by row, as the sample guide describes her.
 void ExpectRosaSummary(const DoorProcess& viewer) {
-  EXPECT_EQ(viewer.RowText(1), "\xC9" + std::string(29, '\xCD') + " Restaurant Packet " + std::string(30, '\xCD') + "\xBB");
+  EXPECT_EQ(viewer.RowText(1),
+            "\xC9" + std::string(29, '\xCD') + " Restaurant Packet " + std::string(30, '\xCD') + "\xBB");
   EXPECT_EQ(viewer.RowText(3), FramedRow({{5, "Mama Rosa's Trattoria"}}));
   EXPECT_EQ(viewer.RowText(4), FramedRow({{5, "Phone:"}, {23, "(312) 555-0142"}}));
   EXPECT_EQ(viewer.RowText(5), FramedRow({{5, "214 Church Street - handmade pasta"}}));
   const std::vector<std::pair<std::string, std::string>> fields = {
-      {"Food Type:", "Italian"},        {"Price Range:", "$11 - $20"},       {"Seating Size:", "51 - 100"},
-      {"Reservations:", "Yes"},         {"Smoking Allowed:", "No"},          {"Attire:", "Casual"},
-      {"Meals:", "Lunch, Dinner"},      {"Services:", "Dine In, Carry Out"}, {"Payment:", "Visa, MC, American Express"}};
+      {"Food Type:", "Italian"},   {"Price Range:", "$11 - $20"},       {"Seating Size:", "51 - 100"},
+      {"Reservations:", "Yes"},    {"Smoking Allowed:", "No"},          {"Attire:", "Casual"},
+      {"Meals:", "Lunch, Dinner"}, {"Services:", "Dine In, Carry Out"}, {"Payment:", "Visa, MC, American Express"}};
   for (size_t i = 0; i < fields.size(); ++i) {
     EXPECT_EQ(viewer.RowText(7 + static_cast<int>(i)), FramedRow({{5, fields[i].first}, {23, fields[i].second}}));
   }
@@ -197,7 +199,8 @@ TEST_F(DnrviewTest, AShortTempDatIsReported) {
   tools::ZipMember ad{"RESTAD.ANS", packets->Screen(0), 0};  // names match in any case
   WriteFile(packet, tools::BuildStoredZip({summary, ad}, 0));
   auto viewer = Start({packet}, kUtf8Locale, true);
-  EXPECT_EQ(viewer->RowText(3), FramedRow({{5, "temp.dat holds 100 bytes, fewer than 136: no restaurant details to show."}}));
+  EXPECT_EQ(viewer->RowText(3),
+            FramedRow({{5, "temp.dat holds 100 bytes, fewer than 136: no restaurant details to show."}}));
   EXPECT_EQ(viewer->RowText(20), FramedRow({{5, "Not in packet:"}, {23, "menu1.ans, menu2.ans, map.ans, host.ans"}}));
   Press(*viewer, "1");
   ExpectDoorRendering(*viewer, 0);
@@ -300,7 +303,9 @@ TEST_F(DnrviewTest, HtmlExportWritesOnePageOfThePacketsScreens) {
     for (int row = 1; row <= toolkit::kTextWindowRows; ++row) expected += e2e::Utf8Row(door, row) + "\n";
     for (const auto& [entity, character] : std::vector<std::pair<std::string, std::string>>{
              {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}}) {
-      for (size_t found; (found = text.find(entity)) != std::string::npos;) text.replace(found, entity.size(), character);
+      for (size_t found; (found = text.find(entity)) != std::string::npos;) {
+        text.replace(found, entity.size(), character);
+      }
     }
     EXPECT_EQ(text, expected) << e2e::kScreenNames[index];
   }

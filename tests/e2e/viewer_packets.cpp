@@ -24,7 +24,9 @@ ViewerPackets::ViewerPackets() : door_(scratch_ / "door") {
   test_support::WriteFile(Path("members/temp.dat"), Summary());
 }
 
-std::string ViewerPackets::Screen(int index) const { return test_support::ReadFile(Path("members/") + kScreenNames[index]); }
+std::string ViewerPackets::Screen(int index) const {
+  return test_support::ReadFile(Path("members/") + kScreenNames[index]);
+}
 
 // temp.dat from the first record of master.dat, through the door's own summary builder.
 std::string ViewerPackets::Summary() const {

@@ -109,7 +109,9 @@ TEST(ViewerTerminal, ControlGlyphsGoOutAsTheBbsTerminalShowsThemOrBlank) {
   // Row 1: the heart and the block as they are; escape, shift out, the AVATAR lead-in and DEL as blanks.
   EXPECT_NE(cp437.find("\x1b[1;1H\x03    \xDB"), std::string::npos);
   const std::string utf8 = viewer::RenderScreen(screen, viewer::TerminalEncoding::kUtf8);
-  EXPECT_NE(utf8.find("\x1b[1;1H\xE2\x99\xA5\xE2\x86\x90\xE2\x99\xAB\xE2\x96\xAC\xE2\x8C\x82\xE2\x96\x88"), std::string::npos);
+  // In UTF-8 every cell shows its glyph: heart, left arrow, notes, bar, house, block.
+  const std::string glyphs = "\xE2\x99\xA5\xE2\x86\x90\xE2\x99\xAB\xE2\x96\xAC\xE2\x8C\x82\xE2\x96\x88";
+  EXPECT_NE(utf8.find("\x1b[1;1H" + glyphs), std::string::npos);
 }
 
 }  // namespace
