@@ -139,7 +139,7 @@ std::vector<fs::path> PlainFilesOf(const fs::path& directory) {
 // built with the tool for the names the folder does not hold.
 std::vector<fs::path> ViewerFiles(const fs::path& viewer_directory) {
   std::vector<fs::path> files = PlainFilesOf(viewer_directory);
-  for (const fs::path built : {fs::path(DNRVIEW_PROGRAM), fs::path(DNRVIEW_PAGE)}) {
+  for (const fs::path& built : {fs::path(DNRVIEW_PROGRAM), fs::path(DNRVIEW_PAGE)}) {
     const bool held = std::any_of(files.begin(), files.end(),
                                   [&](const fs::path& file) { return file.filename() == built.filename(); });
     if (!held) files.push_back(built);

@@ -36,7 +36,7 @@ std::string StyleSheet() {
       "h1,h2{font-weight:normal}"
       "pre.screen{display:inline-block;margin:0 0 1.5em;padding:4px;background:#000;"
       "font-family:'DejaVu Sans Mono','Cascadia Mono',Consolas,'Courier New',monospace;"
-      "font-size:16px;line-height:1;letter-spacing:0}"
+      "font-size:16px;line-height:1.17;letter-spacing:0}"
       ".k{animation:k 1s steps(1) infinite}@keyframes k{50%{color:transparent}}";
   for (int colour = 0; colour < 16; ++colour) {
     css += ".f" + std::to_string(colour) + "{color:" + kVgaPalette[colour] + "}";

@@ -175,7 +175,9 @@ TEST_F(DnrviewTest, AScreenThePacketLacksIsReportedAndTheOthersShow) {
   const std::string note = "This packet has no Map File (map.ans).";
   EXPECT_EQ(viewer->RowText(11), std::string(21, ' ') + note + std::string(21, ' '));
   for (int row = 1; row <= 23; ++row) {
-    if (row != 11) EXPECT_EQ(viewer->RowText(row), std::string(80, ' ')) << row;
+    if (row != 11) {
+      EXPECT_EQ(viewer->RowText(row), std::string(80, ' ')) << row;
+    }
   }
   Press(*viewer, "5");
   ExpectDoorRendering(*viewer, 4);
