@@ -1,4 +1,4 @@
-// Building the temp.dat image field by field, little-endian. Pure code.
+// The temp.dat image, built and read field by field, little-endian. Pure code.
 #include "data/packet_summary.hpp"
 
 #include <cstring>
@@ -15,6 +15,12 @@ constexpr int SummaryExchangeOffset = 121;
 constexpr int SummaryLineNumberOffset = 124;
 constexpr int SummaryPacketNameOffset = 128;
 
+// The coded fields in summary order, as members of the record.
+constexpr uint16_t RestaurantRecord::*kSummaryCodes[] = {
+    &RestaurantRecord::PaymentFlags, &RestaurantRecord::FoodType,     &RestaurantRecord::ServiceFlags,
+    &RestaurantRecord::Attire,       &RestaurantRecord::MealFlags,    &RestaurantRecord::Reservations,
+    &RestaurantRecord::SeatingSize,  &RestaurantRecord::Smoking,      &RestaurantRecord::PriceRange};
+
 }  // namespace
 
 // Copies each field of the record to its place in the summary.
@@ -27,17 +33,31 @@ PacketSummary BuildPacketSummary(const RestaurantRecord& record) {
                                   : NameSize - 1;
   std::memcpy(s + SummaryNameOffset, record.Name, name_length);
   std::memcpy(s + SummaryInfoBlockOffset, record.InfoBlock, InfoBlockSize);
-  const uint16_t codes[] = {record.PaymentFlags, record.FoodType,     record.ServiceFlags,
-                            record.Attire,       record.MealFlags,    record.Reservations,
-                            record.SeatingSize,  record.Smoking,      record.PriceRange};
-  for (size_t i = 0; i < std::size(codes); ++i) {
-    WriteWord(s + SummaryCodesOffset + 2 * i, codes[i]);
+  for (size_t i = 0; i < std::size(kSummaryCodes); ++i) {
+    WriteWord(s + SummaryCodesOffset + 2 * i, record.*kSummaryCodes[i]);
   }
   std::memcpy(s + SummaryAreaCodeOffset, record.PhoneNumber, 3);
   std::memcpy(s + SummaryExchangeOffset, record.PhoneNumber + 3, 3);
   std::memcpy(s + SummaryLineNumberOffset, record.PhoneNumber + 6, 4);
   std::memcpy(s + SummaryPacketNameOffset, record.PacketName, PacketNameSize);
   return summary;
+}
+
+// Copies each carried field back from its place in the summary.
+RestaurantRecord DecodePacketSummary(const PacketSummary& summary) {
+  RestaurantRecord record;
+  const uint8_t* s = summary.data();
+  std::memcpy(record.Name, s + SummaryNameOffset, NameSize);
+  record.Name[NameSize - 1] = '\0';
+  std::memcpy(record.InfoBlock, s + SummaryInfoBlockOffset, InfoBlockSize);
+  for (size_t i = 0; i < std::size(kSummaryCodes); ++i) {
+    record.*kSummaryCodes[i] = ReadWord(s + SummaryCodesOffset + 2 * i);
+  }
+  std::memcpy(record.PhoneNumber, s + SummaryAreaCodeOffset, 3);
+  std::memcpy(record.PhoneNumber + 3, s + SummaryExchangeOffset, 3);
+  std::memcpy(record.PhoneNumber + 6, s + SummaryLineNumberOffset, 4);
+  std::memcpy(record.PacketName, s + SummaryPacketNameOffset, PacketNameSize);
+  return record;
 }
 
 }  // namespace data

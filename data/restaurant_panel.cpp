@@ -21,12 +21,15 @@ struct FlagWord {
   const char* text;
 };
 
-constexpr FlagWord kMealWords[] = {
-    {18, 52, MealBreakfast, "Breakfast"}, {18, 64, MealLunch, "Lunch"}, {18, 72, MealDinner, "Dinner"}};
-constexpr FlagWord kServiceWords[] = {
-    {19, 51, ServiceDineIn, "Dine In"}, {19, 60, ServiceCarryOut, "Carry Out"}, {19, 71, ServiceDelivery, "Delivery"}};
-constexpr FlagWord kPaymentWords[] = {
-    {20, 52, PaymentVisa, "Visa"}, {20, 58, PaymentMasterCard, "MC"}, {20, 62, PaymentAmericanExpress, "American Express"}};
+constexpr FlagWord kMealWords[] = {{18, 52, MealBreakfast, kMealFlagTexts[0]},
+                                   {18, 64, MealLunch, kMealFlagTexts[1]},
+                                   {18, 72, MealDinner, kMealFlagTexts[2]}};
+constexpr FlagWord kServiceWords[] = {{19, 51, ServiceDineIn, kServiceFlagTexts[0]},
+                                      {19, 60, ServiceCarryOut, kServiceFlagTexts[1]},
+                                      {19, 71, ServiceDelivery, kServiceFlagTexts[2]}};
+constexpr FlagWord kPaymentWords[] = {{20, 52, PaymentVisa, kPaymentFlagTexts[0]},
+                                      {20, 58, PaymentMasterCard, kPaymentFlagTexts[1]},
+                                      {20, 62, PaymentAmericanExpress, kPaymentFlagTexts[2]}};
 
 // Writes a text at a position.
 void WriteAt(int row, int column, const char* text) {

@@ -1,6 +1,7 @@
 // The value-label tables: the texts of the coded fields of a restaurant
 // record. Value v (from 1) stands for entry v; 0 and values beyond a table
-// carry no label. Pure constant data.
+// carry no label. The flag words' tables name their bits the same way.
+// Pure constant data.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,15 @@ inline constexpr LabelTable PriceRangeLabels{kPriceRangeTexts};
 inline constexpr LabelTable SeatingSizeLabels{kSeatingSizeTexts};
 inline constexpr LabelTable YesNoLabels{kYesNoTexts};
 inline constexpr LabelTable AttireLabels{kAttireTexts};
+
+// The words of the flag words' bits: bit b (from 0) is entry b + 1.
+inline constexpr const char* kPaymentFlagTexts[] = {"Visa", "MC", "American Express"};
+inline constexpr const char* kServiceFlagTexts[] = {"Dine In", "Carry Out", "Delivery"};
+inline constexpr const char* kMealFlagTexts[] = {"Breakfast", "Lunch", "Dinner"};
+
+inline constexpr LabelTable PaymentFlagLabels{kPaymentFlagTexts};
+inline constexpr LabelTable ServiceFlagLabels{kServiceFlagTexts};
+inline constexpr LabelTable MealFlagLabels{kMealFlagTexts};
 
 // The label of a value, or null for 0, a negative value or one beyond the table.
 constexpr const char* LabelFor(const LabelTable& table, int value) {

@@ -133,6 +133,20 @@ std::vector<fs::path> PlainFilesOf(const fs::path& directory) {
   return files;
 }
 
+// The offline viewer's files: those of the guide's viewer folder (its
+// README for callers, and a dnrview or dnrview.html of the sysop's own, say
+// built for another system), with the terminal program and the browser page
+// built with the tool for the names the folder does not hold.
+std::vector<fs::path> ViewerFiles(const fs::path& viewer_directory) {
+  std::vector<fs::path> files = PlainFilesOf(viewer_directory);
+  for (const fs::path& built : {fs::path(DNRVIEW_PROGRAM), fs::path(DNRVIEW_PAGE)}) {
+    const bool held = std::any_of(files.begin(), files.end(),
+                                  [&](const fs::path& file) { return file.filename() == built.filename(); });
+    if (!held) files.push_back(built);
+  }
+  return files;
+}
+
 // Opens master.dat exclusively, waiting while a running door holds it.
 platform::ExclusiveOpen LockMasterFile(const fs::path& path) {
   const auto deadline = std::chrono::steady_clock::now() + kLockWait;
@@ -245,7 +259,7 @@ int Build(const std::string& guide_path, const fs::path& door) {
       failure = "cannot copy the title and help screens";
     }
   }
-  if (failure.empty()) BuildArchive(door / "dnrview.zip", PlainFilesOf(guide.viewer_directory), failure);
+  if (failure.empty()) BuildArchive(door / "dnrview.zip", ViewerFiles(guide.viewer_directory), failure);
   int kept = 0;
   if (failure.empty()) WriteMasterFile(door / "master.dat", guide, kept, failure);
   if (!failure.empty()) {
@@ -291,11 +305,10 @@ std::string CodeText(const data::LabelTable& table, uint16_t value) {
 }
 
 // The words of the set bits of a flag word.
-std::string FlagText(uint16_t flags, std::initializer_list<const char*> words) {
+std::string FlagText(uint16_t flags, const data::LabelTable& words) {
   std::string text;
-  int bit = 0;
-  for (const char* word : words) {
-    if (flags & (1 << bit++)) text += (text.empty() ? "" : ", ") + std::string(word);
+  for (int value = 1; value <= words.Count(); ++value) {
+    if (flags & (1 << (value - 1))) text += (text.empty() ? "" : ", ") + std::string(data::LabelFor(words, value));
   }
   return text.empty() ? "none" : text;
 }
@@ -350,9 +363,9 @@ int List(const fs::path& path) {
               << CodeText(data::SeatingSizeLabels, r.SeatingSize) << ", reservations "
               << CodeText(data::YesNoLabels, r.Reservations) << ", smoking " << CodeText(data::YesNoLabels, r.Smoking)
               << ", attire " << CodeText(data::AttireLabels, r.Attire) << "\n"
-              << "   meals " << FlagText(r.MealFlags, {"Breakfast", "Lunch", "Dinner"}) << "; services "
-              << FlagText(r.ServiceFlags, {"Dine In", "Carry Out", "Delivery"}) << "; payment "
-              << FlagText(r.PaymentFlags, {"Visa", "MC", "American Express"}) << "\n";
+              << "   meals " << FlagText(r.MealFlags, data::MealFlagLabels) << "; services "
+              << FlagText(r.ServiceFlags, data::ServiceFlagLabels) << "; payment "
+              << FlagText(r.PaymentFlags, data::PaymentFlagLabels) << "\n";
   }
   std::cout << CountOf(count, "restaurant");
   if (count > static_cast<size_t>(data::TableCapacity)) {

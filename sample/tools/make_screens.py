@@ -3,8 +3,8 @@
 
 Output (relative to the sample directory): dnr.ans, help.ans,
 screens/<PACKET>/{restad,menu1,menu2,map,host}.ans for every restaurant of
-RESTAURANTS, and dnrview/README.TXT. The viewer script dnrview/VIEW.SH is
-kept by hand beside them.
+RESTAURANTS, and dnrview/README.TXT, the callers' guide to the offline
+viewers (the programs themselves are built with the door).
 
 The screens are code page 437 text with ANSI colour and cursor sequences and
 CR LF line ends. The door sends a screen file straight over its main screen
@@ -1540,16 +1540,56 @@ README = """DINORO OFFLINE PACKET VIEWER
 ============================
 
 A restaurant packet (NAME.DNR) that you download from Dinoro is a ZIP
-archive. It holds five ANSI screens of the restaurant and its details:
+archive. It holds the restaurant's details and five ANSI screens:
 
+  TEMP.DAT     the restaurant's details: name, phone, food, prices...
   RESTAD.ANS   the restaurant's advertisement
   MENU1.ANS    menu, page 1
   MENU2.ANS    menu, page 2
   MAP.ANS      a street map showing where it is
   HOST.ANS     a word from the host: reservations, dress code, parking
-  TEMP.DAT     the restaurant's details as the door keeps them
 
-You can look at the screens offline, without calling the BBS.
+This archive holds two viewers. Both show the details first, then the
+screens, with the same keys:
+
+  0            the details (summary)
+  1 to 5       Ad, Menu 1, Menu 2, Map, Host
+  Enter, Space the next one
+  Q            quit
+
+Neither one sends anything anywhere or writes any file.
+
+On Windows, macOS, or any system with a web browser: dnrview.html
+-----------------------------------------------------------------
+  Open dnrview.html in your web browser (double-click it), then pick the
+  packet with the button or drop it on the page. The screens are drawn in
+  the PC's colours with its line and block characters. The page works
+  offline: it needs no other file and no network.
+
+On Linux, in a terminal: dnrview
+--------------------------------
+  dnrview is a Linux program for x86-64 PCs that needs nothing else
+  installed (it is linked statically). Unzip it, then:
+
+        chmod +x dnrview
+        ./dnrview ROSA.DNR
+
+  In a modern terminal (a UTF-8 locale) the characters go out in UTF-8.
+  Otherwise, as when you reach the system from a BBS terminal program,
+  they go out in code page 437 as BBS screens use it. To choose:
+
+        ./dnrview --utf8 ROSA.DNR      ./dnrview --cp437 ROSA.DNR
+
+  Use a terminal of at least 80 columns by 25 lines.
+
+  To keep the screens as one web page instead:
+
+        ./dnrview --html ROSA.DNR ROSA.HTML
+
+  Exit codes: 0 shown, 2 wrong arguments, 3 the file cannot be read,
+  4 not a packet (no zip), 5 a damaged packet, 6 a member too large,
+  7 a member with an unsafe name, 8 a file too large to be a packet,
+  1 the web page cannot be written.
 
 On DOS
 ------
@@ -1560,19 +1600,6 @@ On DOS
   3. Show a screen:
         TYPE ROSA\\MENU1.ANS
   An ANSI viewer or your terminal program's file viewer works too.
-
-On Linux or another Unix system
--------------------------------
-  VIEW.SH, in this archive, unpacks a packet into a temporary directory,
-  shows the screens one by one in your terminal (page by page, press
-  Enter for the next), and removes the temporary directory afterwards.
-  It needs "unzip" and, for the CP437 line-drawing characters, "iconv".
-
-        sh VIEW.SH ROSA.DNR           all five screens
-        sh VIEW.SH ROSA.DNR MENU1     one screen (RESTAD, MENU1, MENU2,
-                                      MAP or HOST)
-
-  Use a terminal of at least 80 columns by 24 lines.
 
 Enjoy your meal!
 """

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "tests/data/record_fixture.hpp"
 
 namespace {
@@ -30,6 +33,22 @@ TEST(PacketSummary, ANameOf49CharactersKeepsItsTerminator) {
   data::PacketSummary summary = data::BuildPacketSummary(data::DecodeRecord(data_test::DistinctRecordBytes()));
   EXPECT_EQ(summary[48], 'W');
   EXPECT_EQ(summary[49], 0);
+}
+
+TEST(PacketSummary, ReadsBackEveryCarriedField) {
+  data::RestaurantRecord record = data::DecodeRecord(data_test::DistinctRecordBytes());
+  data::RestaurantRecord back = data::DecodePacketSummary(data::BuildPacketSummary(record));
+  // The fields temp.dat does not carry come back as 0.
+  record.ListingExpiry = 0;
+  std::fill(std::begin(record.Reserved), std::end(record.Reserved), 0);
+  record.PickCount = 0;
+  EXPECT_EQ(data::EncodeRecord(back), data::EncodeRecord(record));
+}
+
+TEST(PacketSummary, ANameWithoutTerminatorIsCutAt49Characters) {
+  data::PacketSummary summary{};
+  std::fill(summary.begin(), summary.begin() + 50, 'N');
+  EXPECT_EQ(std::string(data::DecodePacketSummary(summary).Name), std::string(49, 'N'));
 }
 
 }  // namespace

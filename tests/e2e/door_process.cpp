@@ -110,8 +110,13 @@ void DoorFolder::MakeDirectory(const std::string& name) const { ::mkdir(Path(nam
 
 DoorProcess::DoorProcess(const std::string& directory, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& extra_environment, bool controlling_terminal)
+    : DoorProcess(Program{DINORO_BINARY}, directory, arguments, extra_environment, controlling_terminal) {}
+
+DoorProcess::DoorProcess(const Program& program, const std::string& directory,
+                         const std::vector<std::string>& arguments, const std::vector<std::string>& extra_environment,
+                         bool controlling_terminal)
     : terminal_(std::make_unique<Terminal>()) {
-  std::vector<std::string> words = {DINORO_BINARY};
+  std::vector<std::string> words = {program.path};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());

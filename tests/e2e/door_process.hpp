@@ -63,6 +63,12 @@ class DoorProcess {
   // by a program that keeps the session to itself).
   DoorProcess(const std::string& directory, const std::vector<std::string>& arguments,
               const std::vector<std::string>& extra_environment = {}, bool controlling_terminal = true);
+  // The same for another program than the door (the offline viewer).
+  struct Program {
+    std::string path;
+  };
+  DoorProcess(const Program& program, const std::string& directory, const std::vector<std::string>& arguments,
+              const std::vector<std::string>& extra_environment = {}, bool controlling_terminal = true);
   // Ends the door (SIGKILL) if it still runs, and reaps it.
   ~DoorProcess();
   DoorProcess(const DoorProcess&) = delete;

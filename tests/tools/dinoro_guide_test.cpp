@@ -119,7 +119,14 @@ TEST(GuideTool, BuildsTheSampleDoorDirectory) {
   EXPECT_EQ(ReadFile(door + "/help.ans"), ReadFile(std::string(DINORO_SOURCE_DIR) + "/sample/help.ans"));
   EXPECT_TRUE(fs::is_directory(door + "/temp"));
   EXPECT_EQ(RunProgram(scratch, {"unzip", "-tqq", door + "/dnrview.zip"}).exit_code, 0);
-  EXPECT_EQ(RunProgram(scratch, {"unzip", "-Z1", door + "/dnrview.zip"}).out, "README.TXT\nVIEW.SH\n");
+  // The offline viewers built with the tool, and the callers' README.
+  EXPECT_EQ(RunProgram(scratch, {"unzip", "-Z1", door + "/dnrview.zip"}).out, "README.TXT\ndnrview\ndnrview.html\n");
+  EXPECT_EQ(RunProgram(scratch, {"unzip", "-p", door + "/dnrview.zip", "dnrview"}).out, ReadFile(DNRVIEW_PROGRAM));
+  EXPECT_EQ(RunProgram(scratch, {"unzip", "-p", door + "/dnrview.zip", "dnrview.html"}).out, ReadFile(DNRVIEW_PAGE));
+  EXPECT_EQ(RunProgram(scratch, {"unzip", "-p", door + "/dnrview.zip", "README.TXT"}).out,
+            ReadFile(std::string(DINORO_SOURCE_DIR) + "/sample/dnrview/README.TXT"));
+  // The program keeps its execute bits for the caller's unzip.
+  EXPECT_NE(RunProgram(scratch, {"zipinfo", door + "/dnrview.zip", "dnrview"}).out.find("-rwxr-xr-x"), std::string::npos);
 }
 
 // Every file below the directory, by its path from there.
@@ -166,10 +173,14 @@ TEST(GuideTool, AFullDiskAtMasterDatKeepsItsOldRecords) {
   master[178] = 9;  // P1 was picked 9 times
   WriteFile(door + "/master.dat", master);
 
+  // The guide's own small viewer files keep dnrview.zip under the limit too.
+  WriteFile(scratch / "dnrview/dnrview", "viewer");
+  WriteFile(scratch / "dnrview/dnrview.html", "page");
   WriteFile(scratch / "large.json", RepeatedRestaurantGuide(scratch, 12).dump());
   ProgramRun build = Guide(scratch, {"build", scratch / "large.json", door}, 1000);
   EXPECT_EQ(build.exit_code, 1);
   EXPECT_EQ(build.err, "dinoro-guide: cannot write " + door + "/master.dat; its old records are kept\n");
+  EXPECT_EQ(RunProgram(scratch, {"unzip", "-p", door + "/dnrview.zip", "dnrview"}).out, "viewer");
   EXPECT_EQ(ReadFile(door + "/master.dat"), master);
   for (const std::string& file : FilesBelow(door)) EXPECT_FALSE(file.ends_with(".new")) << file;
 
