@@ -56,7 +56,7 @@ void DoorSleep(int milliseconds) {
   EnsureStarted();
   const long start = MonotonicMs();
   for (;;) {
-    DoorKernel();
+    DoorKernel();  // sends what the door wrote before it sleeps
     long elapsed = MonotonicMs() - start;
     if (elapsed >= milliseconds) return;
     WaitForInput(static_cast<int>(milliseconds - elapsed));
@@ -65,6 +65,7 @@ void DoorSleep(int milliseconds) {
 
 void DoorExit(int errorlevel, bool hang_up) {
   if (kernel.exiting) EndProcess(errorlevel);
+  FlushCallerOutput();  // what the door wrote last reaches the caller, also before a hang-up
   kernel.exiting = true;
   // The drop file gets the minutes left now, not those at the start.
   if (kernel.started) DoorControl.TimeLeft = MinutesLeftNow();

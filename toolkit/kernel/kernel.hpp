@@ -11,9 +11,19 @@ namespace toolkit {
 // Runs DoorInit when the toolkit has not been started yet.
 void EnsureStarted();
 
-// Sends bytes to the caller's line (nothing in local mode). A write that
-// fails is a carrier loss and ends the door with errorlevel 1.
+// Sends bytes to the caller's line (nothing in local mode): they collect
+// in the output buffer and go out in one write when the buffer fills or at
+// FlushCallerOutput. A write that fails is a carrier loss and ends the door
+// with errorlevel 1.
 void SendToCaller(const void* bytes, size_t length);
+// Writes what the output buffer holds to the line in one write: at every
+// pass of the kernel (so at every wait for the caller and before a sleep),
+// before a child program or the way out, and after a timer's warning. The
+// console is redrawn once per pass of the kernel, not per operation.
+void FlushCallerOutput();
+// Drops what the output buffer holds and what the line has waiting to be
+// sent (a stopped screen file).
+void DiscardCallerOutput();
 
 // The input queue: keys typed by the caller (and in local mode on the
 // console). Queueing a key also records a pause or stop request for a

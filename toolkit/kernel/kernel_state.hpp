@@ -14,6 +14,12 @@ namespace toolkit {
 
 constexpr size_t kKeyQueueSize = 256;
 constexpr long kDefaultInactivitySeconds = 300;
+// The caller's output buffer: bytes collect here and go out in one write at
+// the next wait. Large enough for any one screen the door draws (the main
+// screen is about 2.7 KB, its largest window with its restore under 2 KB)
+// several times over, and for a full 80 x 25 redraw with a colour change at
+// every few cells; small beside a pseudo-terminal's or a socket's buffer.
+constexpr size_t kOutputBufferSize = 16384;
 
 struct KernelState {
   bool started = false;
@@ -36,6 +42,8 @@ struct KernelState {
   bool chatting = false;
   bool chat_ended = false;
   size_t noise_bytes = 0;  // bytes read in a row that brought no key
+  std::array<uint8_t, kOutputBufferSize> output{};  // bytes for the caller not yet written
+  size_t output_length = 0;
 };
 
 // The one kernel state (reset whole by ResetKernelForTest).

@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "toolkit/console/console.hpp"
 #include "toolkit/console/status_line.hpp"
@@ -31,12 +32,37 @@ int NoiseRestMs(int timeout_ms) {
   return kernel.noise_bytes >= kNoiseBytesBeforeRest ? std::min(timeout_ms, kNoiseRestMs) : 0;
 }
 
+// Writes bytes to the line at once; a write that fails ends the door.
+void WriteToLine(Line* line, const uint8_t* bytes, size_t length) {
+  SetWriteDeadline(MonotonicMs() + 1000 * SecondsUntilATimerEnds());
+  bool written = line->Write(bytes, length);
+  SetWriteDeadline(-1);
+  if (written) return;
+  // A caller who stopped reading may have run out of time meanwhile: the
+  // time limit and the inactivity timeout keep their errorlevels.
+  if (PendingEndingSignal() == 0) EndWhenTimeIsUp();
+  DoorExit(1, false);
+}
+
 }  // namespace
 
-// Reads what the line has now (waiting up to timeout_ms); carrier loss ends the door.
+// The buffer is emptied before the write, so that the way out a failed
+// write takes finds nothing left to send.
+void FlushCallerOutput() {
+  Line* line = CurrentLine();
+  const size_t length = kernel.output_length;
+  kernel.output_length = 0;
+  if (line == nullptr || length == 0 || kernel.exiting) return;
+  WriteToLine(line, kernel.output.data(), length);
+}
+
+// Reads what the line has now (waiting up to timeout_ms); carrier loss ends
+// the door. What the door wrote before goes out first: a telnet line's
+// escaping may change with what the caller answers.
 void ServeLine(int timeout_ms) {
   Line* line = CurrentLine();
   if (line == nullptr) return;
+  FlushCallerOutput();
   uint8_t buffer[256];
   int count = line->Read(buffer, sizeof buffer, timeout_ms);
   if (count < 0) DoorExit(1, false);
@@ -66,17 +92,22 @@ void RenderConsole() {
 void SendToCaller(const void* bytes, size_t length) {
   Line* line = CurrentLine();
   if (line == nullptr || length == 0 || kernel.exiting) return;
-  SetWriteDeadline(MonotonicMs() + 1000 * SecondsUntilATimerEnds());
-  bool written = line->Write(static_cast<const uint8_t*>(bytes), length);
-  SetWriteDeadline(-1);
-  if (written) return;
-  // A caller who stopped reading may have run out of time meanwhile: the
-  // time limit and the inactivity timeout keep their errorlevels.
-  if (PendingEndingSignal() == 0) EndWhenTimeIsUp();
-  DoorExit(1, false);
+  if (kernel.output_length + length > kOutputBufferSize) FlushCallerOutput();
+  if (length > kOutputBufferSize) {
+    WriteToLine(line, static_cast<const uint8_t*>(bytes), length);
+    return;
+  }
+  std::memcpy(kernel.output.data() + kernel.output_length, bytes, length);
+  kernel.output_length += length;
+}
+
+void DiscardCallerOutput() {
+  kernel.output_length = 0;
+  if (Line* line = CurrentLine()) line->DiscardOutput();
 }
 
 void WaitForInput(int timeout_ms) {
+  FlushCallerOutput();
   timeout_ms = WaitUntilKeyDue(timeout_ms);
   Line* line = CurrentLine();
   Console* console = CurrentConsole();

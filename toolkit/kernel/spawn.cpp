@@ -111,6 +111,7 @@ int RunChild(const char* program, const char* const* arguments, char* const* env
   for (const std::string& argument : native_arguments) vector.push_back(argument.c_str());
   vector.push_back(nullptr);
 
+  FlushCallerOutput();  // the child's output comes after the door's
   Line* line = CurrentLine();
   if (line != nullptr) {
     line->Drain(kDrainTimeoutMs);

@@ -39,7 +39,8 @@ long InactivitySetting() {
 }
 
 // Writes text on the caller's warning row, padded with blanks to the row's
-// width in the attribute given, and puts the cursor and the colour back.
+// width in the attribute given, and puts the cursor and the colour back;
+// sends it at once.
 // A caller without ANSI or AVATAR gets the text on lines of its own.
 void WriteWarningRow(const char* text, uint8_t attribute) {
   if (CurrentLine() == nullptr) return;  // locally the status line shows the time
@@ -51,6 +52,7 @@ void WriteWarningRow(const char* text, uint8_t attribute) {
     SendToCaller("\r\n", 2);
     SendToCaller(text, std::strlen(text));
     SendToCaller("\r\n", 2);
+    FlushCallerOutput();
     return;
   }
   ScreenModel& screen = LocalScreen();
@@ -62,6 +64,7 @@ void WriteWarningRow(const char* text, uint8_t attribute) {
   DoorDisplay(row_text, kWarningWidth, false);  // the local screen's row 24 is the status line
   DoorSetCursor(row, column);
   DoorSetAttribute(attribute_before >= 0 ? attribute_before : kBlankAttribute);
+  FlushCallerOutput();  // a warning never waits in the buffer while the door waits
 }
 
 // The 5, 2 and 1 minute warnings, each once, as the time left passes them;

@@ -11,7 +11,6 @@
 #include "platform/regular_file.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
-#include "toolkit/line/line.hpp"
 
 namespace toolkit {
 namespace {
@@ -67,11 +66,6 @@ ScreenFile OpenScreenFile(const char* path, platform::Links links) {
   return {};
 }
 
-// Drops what the line still has waiting to be sent (a stopped display).
-void DiscardWaitingOutput() {
-  if (Line* line = CurrentLine()) line->DiscardOutput();
-}
-
 // The prompt at a screenful. True to go on (with "=", page pausing ends for
 // this file), false to stop.
 bool AskToContinue(bool* page_pausing) {
@@ -88,7 +82,7 @@ bool AskToContinue(bool* page_pausing) {
       break;
     }
     if (key == 'N' || key == 'n' || IsStopKey(key)) {
-      DiscardWaitingOutput();
+      DiscardCallerOutput();
       go_on = false;
       break;
     }
@@ -134,21 +128,26 @@ int DoorSendFile(const char* path, platform::Links links) {
   ClearPendingRequest();
   uint8_t line_counter = kFirstLineCount;
   char line[kScreenFileReadSize + 1];
+  size_t chunk_bytes = 0;
   for (;;) {
-    DoorKernel();
-    const char request = PendingRequest();
-    ClearPendingRequest();
-    if (request == 's') {
-      DiscardWaitingOutput();
-      break;
-    }
-    if (request == 'p') {
-      FlushInput();
-      DoorGetKey(true);
-      ClearPendingRequest();  // the key that ends the pause is no new request
-    }
     const size_t length = ReadScreenLine(file.stream, line);
     if (length == 0) break;
+    if (chunk_bytes >= kScreenFileChunkSize) {
+      chunk_bytes = 0;
+      DoorKernel();  // the chunk goes out; the keys typed meanwhile come in
+      const char request = PendingRequest();
+      ClearPendingRequest();
+      if (request == 's') {
+        DiscardCallerOutput();
+        break;
+      }
+      if (request == 'p') {
+        FlushInput();
+        DoorGetKey(true);
+        ClearPendingRequest();  // the key that ends the pause is no new request
+      }
+    }
+    chunk_bytes += length;
     const char last = line[length - 1];
     if (last == '\r' || last == '\n') {
       ++line_counter;

@@ -70,6 +70,7 @@ void ToolkitSession::TearDown() {
 
 std::string ToolkitSession::TakeSent() {
   if (line == nullptr) return {};
+  toolkit::FlushCallerOutput();  // what the door wrote since its last wait
   std::string sent;
   sent.swap(line->sent);
   return sent;

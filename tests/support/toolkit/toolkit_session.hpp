@@ -44,7 +44,8 @@ class ToolkitSession : public ::testing::Test {
   void TearDown() override;
 
   void StartSession(Mode mode);
-  // The bytes sent since the last call, and forgets them.
+  // The bytes sent since the last call (with what the output buffer still
+  // holds), and forgets them.
   std::string TakeSent();
   void TypeKeys(const std::string& keys);
   const toolkit::ScreenModel& Screen() const;

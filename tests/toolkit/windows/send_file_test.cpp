@@ -107,31 +107,45 @@ TEST_F(SendFileTest, EqualsSignEndsPausingForTheFile) {
   EXPECT_EQ(TakeSent(), Lines(1, 20) + kPrompt + Lines(21, 300));
 }
 
-TEST_F(SendFileTest, StopKeyWhileScrollingEndsAtTheNextLine) {
+// The whole lines of the text that make up its first chunks: up to the
+// line that brings the chunks' bytes to count chunk sizes.
+std::string FirstChunks(const std::string& text, size_t count) {
+  size_t end = 0;
+  for (size_t chunk = 0; chunk < count; ++chunk) {
+    const size_t chunk_start = end;
+    while (end < text.size() && end - chunk_start < toolkit::kScreenFileChunkSize) end = text.find('\n', end) + 1;
+  }
+  return text.substr(0, end);
+}
+
+TEST_F(SendFileTest, StopKeyWhileScrollingEndsAtTheNextChunk) {
   for (const char* stop : {"s", "S", "\x03", "\x0b", "\x18"}) {
     Begin(Mode::kAnsi);
-    Write("long.ans", Lines(1, 15));
-    // Each line's kernel run reads one byte; the stop key comes with the sixth.
-    TypeKeys(std::string(5, '\0') + stop);
+    DoorControl.PagePausing = false;
+    Write("long.ans", Lines(1, 1500));
+    // Each chunk's kernel run reads one byte; the stop key comes with the second.
+    TypeKeys(std::string(1, '\0') + stop);
     EXPECT_EQ(DoorSendFile("long.ans"), 1);
-    EXPECT_EQ(TakeSent(), Lines(1, 5)) << int(stop[0]);
+    EXPECT_EQ(TakeSent(), FirstChunks(Lines(1, 1500), 2)) << int(stop[0]);
     EXPECT_EQ(line->discards, 1);
     EXPECT_EQ(DoorGetKey(false), stop[0]) << "the key stays in the input queue";
   }
 }
 
 TEST_F(SendFileTest, PauseKeyHoldsUntilTheNextKey) {
-  Write("long.ans", Lines(1, 10));
-  TypeKeys(std::string(3, '\0') + "px");
+  DoorControl.PagePausing = false;
+  Write("long.ans", Lines(1, 1000));
+  TypeKeys("px");
   EXPECT_EQ(DoorSendFile("long.ans"), 1);
-  EXPECT_EQ(TakeSent(), Lines(1, 10));
+  EXPECT_EQ(TakeSent(), Lines(1, 1000));
   EXPECT_EQ(DoorGetKey(false), 0) << "the pause key and the key that ended it are both taken";
 
   // With no key after the pause the display waits on until the caller is gone.
   Begin(Mode::kAnsi);
-  TypeKeys(std::string(3, '\0') + "P");
+  DoorControl.PagePausing = false;
+  TypeKeys("P");
   EXPECT_EQ(RunUntilExit([] { DoorSendFile("long.ans"); }), 1);
-  EXPECT_EQ(TakeSent(), Lines(1, 3));
+  EXPECT_EQ(TakeSent(), FirstChunks(Lines(1, 1000), 1));
 }
 
 TEST_F(SendFileTest, LongLineIsSentInPiecesAndCountedOnce) {
