@@ -16,8 +16,8 @@ inline constexpr size_t kScreenFileReadSize = 255;
 // A screen file goes out in chunks of at least this many bytes (whole
 // lines): each chunk is one write, and between chunks the kernel runs and
 // the pause and stop keys are acted on. A screen the door draws fits in one;
-// a long file streams.
-inline constexpr size_t kScreenFileChunkSize = 4096;
+// a long file streams (the sample title is 4.3 KB).
+inline constexpr size_t kScreenFileChunkSize = 8192;
 
 // Reads the next piece of a screen file into buffer (room for
 // kScreenFileReadSize bytes): up to and including the next line feed, at

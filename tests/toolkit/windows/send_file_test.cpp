@@ -122,11 +122,11 @@ TEST_F(SendFileTest, StopKeyWhileScrollingEndsAtTheNextChunk) {
   for (const char* stop : {"s", "S", "\x03", "\x0b", "\x18"}) {
     Begin(Mode::kAnsi);
     DoorControl.PagePausing = false;
-    Write("long.ans", Lines(1, 1500));
+    Write("long.ans", Lines(1, 3000));
     // Each chunk's kernel run reads one byte; the stop key comes with the second.
     TypeKeys(std::string(1, '\0') + stop);
     EXPECT_EQ(DoorSendFile("long.ans"), 1);
-    EXPECT_EQ(TakeSent(), FirstChunks(Lines(1, 1500), 2)) << int(stop[0]);
+    EXPECT_EQ(TakeSent(), FirstChunks(Lines(1, 3000), 2)) << int(stop[0]);
     EXPECT_EQ(line->discards, 1);
     EXPECT_EQ(DoorGetKey(false), stop[0]) << "the key stays in the input queue";
   }
