@@ -2,7 +2,9 @@
 // caller (the e2e harness) in a door directory with the sample title and help
 // screens, and reports how long it takes from the start to the title's Enter
 // prompt and from the caller's Enter to the fully sent main screen, with the
-// bytes the main screen sends. With --idle it instead measures the door's
+// bytes the main screen sends; beside it, in turns, a C program that writes
+// the same bytes on the same kind of terminal (reference_screens.c), and
+// the ratios of the two. With --idle it instead measures the door's
 // CPU time while it waits at the main screen for a key.
 //
 //   main_screen_bench [--runs N]       timings over N starts (default 20)
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +31,9 @@ namespace {
 const std::vector<std::string> kRemoteCaller = {"-B", "38400", "-P", "0"};
 constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
 constexpr int kRestaurants = 13;
+// The door's bytes that the C reference writes, in the door directory.
+constexpr char kReferenceTitle[] = "reference-title.bin";
+constexpr char kReferenceMain[] = "reference-main.bin";
 
 double NowMs() {
   timespec now{};
@@ -98,35 +104,80 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// The timings of a series of starts of one program.
+struct Series {
+  std::vector<double> to_prompt, to_main, total;
+  size_t bytes = 0;
+};
+
+// Starts the program once, reaches its main screen and leaves; false when
+// it did not get there.
+bool TimeOneStart(const e2e::DoorFolder& folder, const char* reference, Series& series) {
+  StartTimes times{};
+  double start = NowMs();
+  std::unique_ptr<e2e::DoorProcess> process =
+      reference == nullptr
+          ? std::make_unique<e2e::DoorProcess>(folder.path(), kRemoteCaller)
+          : std::make_unique<e2e::DoorProcess>(e2e::DoorProcess::Program{reference}, folder.path(),
+                                               std::vector<std::string>{kReferenceTitle, kReferenceMain});
+  bool reached = ReachMainScreen(*process, start, times);
+  Quit(*process);
+  if (!reached) return false;
+  series.to_prompt.push_back(times.to_prompt_ms);
+  series.to_main.push_back(times.to_main_screen_ms);
+  series.total.push_back(times.to_prompt_ms + times.to_main_screen_ms);
+  series.bytes = times.main_screen_bytes;
+  return true;
+}
+
+// Runs the door once and keeps the bytes it sends for the reference to
+// write: the title to the end of its prompt, then the main screen to its
+// last byte. False when the door did not reach its main screen.
+bool RecordDoorScreens(const e2e::DoorFolder& folder) {
+  e2e::DoorProcess door(folder.path(), kRemoteCaller);
+  StartTimes times{};
+  bool reached = ReachMainScreen(door, NowMs(), times);
+  const std::string sent = door.Output();
+  Quit(door);
+  const size_t prompt_end = sent.find("[ENTER]");
+  const size_t main_end = sent.find(kMainScreenEnd, prompt_end);
+  if (!reached || prompt_end == std::string::npos || main_end == std::string::npos) return false;
+  const size_t title_length = prompt_end + std::strlen("[ENTER]");
+  folder.Write(kReferenceTitle, sent.substr(0, title_length));
+  folder.Write(kReferenceMain, sent.substr(title_length, main_end + std::strlen(kMainScreenEnd) - title_length));
+  return true;
+}
+
+// Prints median, minimum and maximum of a series of times.
+void PrintTimes(const char* name, const std::vector<double>& times) {
+  std::printf("%-40s median %7.2f ms  min %7.2f ms  max %7.2f ms\n", name, Median(times),
+              *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()));
+}
+
 int RunTimings(int runs) {
   e2e::DoorFolder folder;
   PrepareFolder(folder);
-  std::vector<double> to_prompt, to_main, total;
-  size_t bytes = 0;
+  if (!RecordDoorScreens(folder)) {
+    std::fprintf(stderr, "the door did not reach the main screen\n");
+    return 1;
+  }
+  // The door and the reference take turns, so that both meet the same load.
+  Series door, reference;
   for (int run = 0; run < runs; ++run) {
-    StartTimes times{};
-    double start = NowMs();
-    e2e::DoorProcess door(folder.path(), kRemoteCaller);
-    bool reached = ReachMainScreen(door, start, times);
-    Quit(door);
-    if (!reached) {
-      std::fprintf(stderr, "run %d: the door did not reach the main screen\n", run + 1);
+    if (!TimeOneStart(folder, nullptr, door) || !TimeOneStart(folder, DINORO_REFERENCE, reference)) {
+      std::fprintf(stderr, "run %d: a program did not reach the main screen\n", run + 1);
       return 1;
     }
-    to_prompt.push_back(times.to_prompt_ms);
-    to_main.push_back(times.to_main_screen_ms);
-    total.push_back(times.to_prompt_ms + times.to_main_screen_ms);
-    bytes = times.main_screen_bytes;
   }
   std::printf("runs: %d (ANSI caller on a pseudo-terminal, %d restaurants)\n", runs, kRestaurants);
-  std::printf("%-40s median %7.2f ms  min %7.2f ms  max %7.2f ms\n", "start to title prompt",
-              Median(to_prompt), *std::min_element(to_prompt.begin(), to_prompt.end()),
-              *std::max_element(to_prompt.begin(), to_prompt.end()));
-  std::printf("%-40s median %7.2f ms  min %7.2f ms  max %7.2f ms\n", "Enter to main screen fully sent",
-              Median(to_main), *std::min_element(to_main.begin(), to_main.end()),
-              *std::max_element(to_main.begin(), to_main.end()));
-  std::printf("%-40s median %7.2f ms\n", "start to main screen (Enter at once)", Median(total));
-  std::printf("%-40s %zu bytes\n", "main screen, form feed to last byte", bytes);
+  PrintTimes("door: start to title prompt", door.to_prompt);
+  PrintTimes("door: Enter to main screen fully sent", door.to_main);
+  std::printf("%-40s median %7.2f ms\n", "door: start to main screen (Enter at once)", Median(door.total));
+  std::printf("%-40s %zu bytes\n", "main screen, form feed to last byte", door.bytes);
+  PrintTimes("C reference: start to title prompt", reference.to_prompt);
+  PrintTimes("C reference: Enter to main screen sent", reference.to_main);
+  std::printf("ratio door / C, start to title prompt:     %.2f\n", Median(door.to_prompt) / Median(reference.to_prompt));
+  std::printf("ratio door / C, Enter to main screen sent: %.2f\n", Median(door.to_main) / Median(reference.to_main));
   return 0;
 }
 
