@@ -8,7 +8,7 @@
 // CPU time while it waits at the main screen for a key.
 //
 //   main_screen_bench [--runs N]       timings over N starts (default 20)
-//   main_screen_bench --idle SECONDS   CPU time used while idle at the main screen
+//   main_screen_bench --idle SECONDS   CPU time used while idle at the main screen, and peak memory
 #include <time.h>
 #include <unistd.h>
 
@@ -97,6 +97,16 @@ double CpuMs(pid_t pid) {
     }
   }
   return (user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The process's peak resident memory so far (VmHWM), in KiB.
+long PeakMemoryKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
 }
 
 double Median(std::vector<double> values) {
@@ -196,11 +206,13 @@ int RunIdle(int seconds) {
   // byte never comes, so this waits out the full period.
   door.WaitForBytes(std::string(1, '\0'), mark, seconds * 1000);
   double after = CpuMs(door.pid());
+  long peak_kib = PeakMemoryKiB(door.pid());
   size_t idle_bytes = door.Mark() - mark;
   Quit(door);
   std::printf("idle at the main screen for %d s: CPU time %.1f ms (user + system, counted in steps of %.0f ms), "
-              "%zu bytes sent\n",
-              seconds, after - before, 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)), idle_bytes);
+              "%zu bytes sent, peak memory %.2f MiB\n",
+              seconds, after - before, 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)), idle_bytes,
+              peak_kib / 1024.0);
   return 0;
 }
 
