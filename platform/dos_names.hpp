@@ -1,7 +1,9 @@
-// How DOS compares names: without regard to the case of the letters A to Z
-// (other bytes compare as they are).
+// How DOS compares and folds names: without regard to the case of the
+// letters A to Z (other bytes compare and fold as they are). The one place
+// where case is folded.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -9,6 +11,16 @@ namespace platform {
 // The byte with A to Z folded to a to z.
 inline char FoldCase(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The byte with a to z raised to A to Z.
+inline char RaiseCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Raises the letters a to z of the text to A to Z, in place.
+inline void FoldToUpper(std::string& text) {
+  for (char& c : text) c = RaiseCase(c);
 }
 
 // True when both names are equal once the letters A to Z are folded.

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/dos_names.hpp"
 #include "toolkit/startup/door_control.hpp"
 
 namespace toolkit {
@@ -68,20 +69,9 @@ std::string JoinPath(const std::string& directory, std::string_view name) {
   return directory + "/" + std::string(name);
 }
 
-// True when two names are equal without regard to letter case.
-bool SameIgnoringCase(std::string_view left, std::string_view right) {
-  if (left.size() != right.size()) return false;
-  for (size_t index = 0; index < left.size(); ++index) {
-    if (std::toupper(static_cast<unsigned char>(left[index])) !=
-        std::toupper(static_cast<unsigned char>(right[index])))
-      return false;
-  }
-  return true;
-}
-
 // True when text ends with suffix, compared without regard to case.
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && SameIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
+  return text.size() >= suffix.size() && platform::EqualIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 // Modification time of a regular file that opens for reading; false otherwise.
@@ -111,7 +101,7 @@ std::string NewestReadableMatch(const std::string& directory, const std::vector<
   std::string best;
   time_t best_time = 0;
   for (const std::string& entry : names) {
-    if (!SameIgnoringCase(entry, name)) continue;
+    if (!platform::EqualIgnoringCase(entry, name)) continue;
     const std::string path = JoinPath(directory, entry);
     time_t entry_time = 0;
     if (!ReadableRegularFile(path, &entry_time)) continue;
@@ -170,7 +160,7 @@ bool FormatFromName(const std::string& path, const std::array<Candidate, kCandid
                     DropFormat* format) {
   const std::string_view text = path;
   if (EndsWithIgnoringCase(text, ".DEF") && text.size() >= 12 &&
-      SameIgnoringCase(text.substr(text.size() - 12, 7), "DORINFO")) {
+      platform::EqualIgnoringCase(text.substr(text.size() - 12, 7), "DORINFO")) {
     *format = DropFormat::kDorinfo;
     return true;
   }

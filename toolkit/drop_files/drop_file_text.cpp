@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/dos_names.hpp"
+
 namespace toolkit {
 namespace {
 
@@ -105,8 +107,7 @@ void TakeText(char* setting, size_t capacity, const char* text, bool name_case) 
     char character = text[length];
     if (name_case) {
       const bool capital = length == 0 || StartsNamePart(text[length - 1]);
-      const unsigned char byte = static_cast<unsigned char>(character);
-      character = static_cast<char>(capital ? std::toupper(byte) : std::tolower(byte));
+      character = capital ? platform::RaiseCase(character) : platform::FoldCase(character);
     }
     setting[length] = character;
   }
@@ -114,7 +115,7 @@ void TakeText(char* setting, size_t capacity, const char* text, bool name_case) 
 }
 
 bool BeginsWithLetter(const char* text, char letter) {
-  return std::toupper(static_cast<unsigned char>(text[0])) == std::toupper(static_cast<unsigned char>(letter));
+  return platform::FoldCase(text[0]) == platform::FoldCase(letter);
 }
 
 bool IsBlank(const char* text) {
