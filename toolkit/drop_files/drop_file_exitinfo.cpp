@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/little_endian.hpp"
 #include "toolkit/drop_files/drop_file_find.hpp"
 #include "toolkit/drop_files/drop_file_readers.hpp"
 #include "toolkit/startup/door_control.hpp"
@@ -60,17 +61,6 @@ constexpr TextField kBasicTexts[] = {
 // The text setting a field feeds.
 char* SettingText(const TextField& field) { return reinterpret_cast<char*>(&DoorControl) + field.setting; }
 
-// A little-endian 16-bit number of the record.
-uint16_t Get16(const uint8_t* record, size_t offset) {
-  return static_cast<uint16_t>(record[offset] | (record[offset + 1] << 8));
-}
-
-// Stores a little-endian 16-bit number into the record.
-void Put16(uint8_t* record, size_t offset, uint32_t value) {
-  record[offset] = static_cast<uint8_t>(value & 0xFF);
-  record[offset + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
-
 // Takes a length-prefixed text; one longer than its setting counts as empty.
 void TakeRecordText(const uint8_t* record, const TextField& field) {
   char* setting = SettingText(field);
@@ -115,20 +105,20 @@ size_t BytesRead(DropFileKind kind, long size) {
 // Copies the record's values into the settings.
 void TakeRecord(const uint8_t* record, DropFileKind kind) {
   DoorControlRecord& control = DoorControl;
-  control.SerialBps = Get16(record, kSpeed);
+  control.SerialBps = platform::Get16(record + kSpeed);
   for (const TextField& field : kCommonTexts) TakeRecordText(record, field);
   if (!BasicPlaces(kind)) return;
   for (const TextField& field : kBasicTexts) TakeRecordText(record, field);
   control.PagePausing = (record[kAttribute] & kPagePausingBit) != 0;
   control.AnsiMode = (record[kAttribute] & kAnsiBit) != 0;
-  control.SecurityLevel = static_cast<int16_t>(Get16(record, kSecurity));
-  control.TimesOn = Get16(record, kCounters);
-  control.Uploads = Get16(record, kCounters + 2);
-  control.Downloads = Get16(record, kCounters + 4);
-  control.KbUploaded = Get16(record, kCounters + 6);
-  control.KbDownloaded = Get16(record, kCounters + 8);
-  control.KbDownloadedToday = Get16(record, kCounters + 10);
-  control.ScreenLength = static_cast<int16_t>(Get16(record, kScreenLength));
+  control.SecurityLevel = static_cast<int16_t>(platform::Get16(record + kSecurity));
+  control.TimesOn = platform::Get16(record + kCounters);
+  control.Uploads = platform::Get16(record + kCounters + 2);
+  control.Downloads = platform::Get16(record + kCounters + 4);
+  control.KbUploaded = platform::Get16(record + kCounters + 6);
+  control.KbDownloaded = platform::Get16(record + kCounters + 8);
+  control.KbDownloadedToday = platform::Get16(record + kCounters + 10);
+  control.ScreenLength = static_cast<int16_t>(platform::Get16(record + kScreenLength));
   control.AvatarMode = (record[kSecondAttribute] & kAvatarBit) != 0;
 }
 
@@ -137,21 +127,21 @@ void PutRecord(uint8_t* record, DropFileKind kind) {
   const DoorControlRecord& control = DoorControl;
   // The field holds 16 bits: a faster line (115200 from DORINFO1.DEF) would
   // come back as a wrong rate, so the record keeps the rate it held.
-  if (control.SerialBps <= 0xFFFF) Put16(record, kSpeed, control.SerialBps);
+  if (control.SerialBps <= 0xFFFF) platform::Put16(record + kSpeed, control.SerialBps);
   for (const TextField& field : kCommonTexts) PutRecordText(record, field);
   if (!BasicPlaces(kind)) return;
   for (const TextField& field : kBasicTexts) PutRecordText(record, field);
   record[kAttribute] = static_cast<uint8_t>((record[kAttribute] & ~(kPagePausingBit | kAnsiBit)) |
                                             (control.PagePausing ? kPagePausingBit : 0) |
                                             (control.AnsiMode ? kAnsiBit : 0));
-  Put16(record, kSecurity, static_cast<uint16_t>(control.SecurityLevel));
-  Put16(record, kCounters, control.TimesOn);
-  Put16(record, kCounters + 2, control.Uploads);
-  Put16(record, kCounters + 4, control.Downloads);
-  Put16(record, kCounters + 6, control.KbUploaded);
-  Put16(record, kCounters + 8, control.KbDownloaded);
-  Put16(record, kCounters + 10, control.KbDownloadedToday);
-  Put16(record, kScreenLength, static_cast<uint16_t>(control.ScreenLength));
+  platform::Put16(record + kSecurity, static_cast<uint16_t>(control.SecurityLevel));
+  platform::Put16(record + kCounters, control.TimesOn);
+  platform::Put16(record + kCounters + 2, control.Uploads);
+  platform::Put16(record + kCounters + 4, control.Downloads);
+  platform::Put16(record + kCounters + 6, control.KbUploaded);
+  platform::Put16(record + kCounters + 8, control.KbDownloaded);
+  platform::Put16(record + kCounters + 10, control.KbDownloadedToday);
+  platform::Put16(record + kScreenLength, static_cast<uint16_t>(control.ScreenLength));
   record[kSecondAttribute] = static_cast<uint8_t>((record[kSecondAttribute] & ~kAvatarBit) |
                                                   (control.AvatarMode ? kAvatarBit : 0));
 }
@@ -204,8 +194,8 @@ std::string ExitInfoRecordForWriteBack(int minutes_granted) {
   std::array<uint8_t, kExitInfoRecordSize> record = state.exitinfo;
   PutRecord(record.data(), state.kind);
   if (BasicPlaces(state.kind)) {
-    Put16(record.data(), kTimeUsed, static_cast<uint32_t>(Get16(record.data(), kTimeUsed) - minutes_granted));
-    Put16(record.data(), kTimeRaised, static_cast<uint32_t>(Get16(record.data(), kTimeRaised) + minutes_granted));
+    platform::Put16(record.data() + kTimeUsed, static_cast<uint32_t>(platform::Get16(record.data() + kTimeUsed) - minutes_granted));
+    platform::Put16(record.data() + kTimeRaised, static_cast<uint32_t>(platform::Get16(record.data() + kTimeRaised) + minutes_granted));
   }
   return std::string(reinterpret_cast<const char*>(record.data()), ExitInfoWrittenSize(state.kind));
 }
