@@ -22,6 +22,7 @@
 #include "data/packet_name.hpp"
 #include "data/restaurant_screens.hpp"
 #include "data/value_labels.hpp"
+#include "platform/durable_file.hpp"
 #include "platform/exclusive_open.hpp"
 #include "tools/guide_file.hpp"
 #include "tools/stored_zip.hpp"
@@ -79,20 +80,10 @@ bool ReadWholeFile(const fs::path& path, std::string& bytes) {
   return static_cast<bool>(in) || in.eof();
 }
 
-// Writes a file through a temporary name and a rename, so that a door never
-// finds it half written. When any step fails (a full disk) the temporary is
-// removed: nothing partial is left, and the old file stands.
+// Writes a file through a temporary name and a rename, flushed to the disk,
+// so that a door never finds it half written (ReplaceFileDurably).
 bool WriteWholeFile(const fs::path& path, const std::string& bytes) {
-  fs::path temporary = path;
-  temporary += ".new";
-  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  std::error_code error;
-  if (!out.fail()) fs::rename(temporary, path, error);
-  if (!out.fail() && !error) return true;
-  fs::remove(temporary, error);
-  return false;
+  return platform::ReplaceFileDurably(path.string(), bytes);
 }
 
 // Prints every problem and says how many there were, with what follows.
@@ -181,15 +172,7 @@ std::map<std::string, uint16_t> PickCountsOf(const std::string& file) {
 // Writes the bytes over the open file from its start and cuts it to them,
 // straight to its descriptor, so that a failed write leaves nothing pending.
 bool OverwriteOpenFile(std::FILE* stream, const std::string& bytes) {
-  const int descriptor = fileno(stream);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::pwrite(descriptor, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    done += static_cast<size_t>(written);
-  }
-  return ::ftruncate(descriptor, static_cast<off_t>(bytes.size())) == 0 && ::fsync(descriptor) == 0;
+  return platform::OverwriteDurably(fileno(stream), bytes);
 }
 
 // Writes master.dat under the doors' lock, keeping the pick counts of

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/dos_names.hpp"
+#include "platform/durable_file.hpp"
 #include "toolkit/startup/door_control.hpp"
 
 namespace toolkit {
@@ -176,7 +177,7 @@ bool FormatFromName(const std::string& path, const std::array<Candidate, kCandid
 // DOOR32.SYS, looked for only when no candidate was found anywhere.
 FoundDropFile FindDoor32(const std::string& drop_file, const std::vector<std::string>& directories) {
   if (!drop_file.empty() && EndsWithIgnoringCase(drop_file, "DOOR32.SYS")) {
-    return {true, DropFormat::kDoor32Sys, drop_file, DirectoryOf(drop_file)};
+    return {true, DropFormat::kDoor32Sys, drop_file, platform::DirectoryPart(drop_file)};
   }
   for (const std::string& directory : directories) {
     const std::string path = FindReadableFileIgnoringCase(directory, "DOOR32.SYS");
@@ -197,13 +198,6 @@ void PerNodeDorinfoName(uint16_t node, char name[13]) {
   std::snprintf(name, 13, "DORINFO%c.DEF", letter);
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 std::string FindReadableFileIgnoringCase(const std::string& directory, const char* name) {
   return NewestReadableMatch(directory, ListDirectory(directory), name, nullptr);
 }
@@ -214,7 +208,7 @@ FoundDropFile FindDropFile() {
   const std::string drop_file = DropPathAsFile(drop_path);
   DropFormat format{};
   if (!drop_file.empty() && FormatFromName(drop_file, candidates, &format)) {
-    return {true, format, drop_file, DirectoryOf(drop_file)};
+    return {true, format, drop_file, platform::DirectoryPart(drop_file)};
   }
   const std::vector<std::string> directories = SearchDirectories(drop_path);
   for (const std::string& directory : directories) {
