@@ -35,8 +35,8 @@ constexpr int kExitErrors = 1;
 constexpr int kExitUsage = 2;
 
 // How long the build waits for a door that holds master.dat.
-constexpr auto kLockWait = std::chrono::seconds(20);
-constexpr auto kLockRetry = std::chrono::milliseconds(100);
+constexpr int kLockWaitMilliseconds = 20000;
+constexpr int kLockRetryMilliseconds = 100;
 
 // "1 restaurant", "13 restaurants".
 std::string CountOf(size_t count, const char* thing) {
@@ -138,14 +138,13 @@ std::vector<fs::path> ViewerFiles(const fs::path& viewer_directory) {
   return files;
 }
 
+// Pauses the guide tool between two attempts at the doors' lock.
+void PauseMilliseconds(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
 // Opens master.dat exclusively, waiting while a running door holds it.
 platform::ExclusiveOpen LockMasterFile(const fs::path& path) {
-  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-  for (;;) {
-    platform::ExclusiveOpen open = platform::OpenExclusive(path.string(), "r+b", platform::Creation::kCreateWhenMissing);
-    if (open.result != platform::Result::kAccessDenied || std::chrono::steady_clock::now() >= deadline) return open;
-    std::this_thread::sleep_for(kLockRetry);
-  }
+  const platform::RetryPlan plan{kLockWaitMilliseconds, kLockRetryMilliseconds, &PauseMilliseconds};
+  return platform::OpenExclusiveRetrying(path.string(), "r+b", plan);
 }
 
 // Everything the open file holds.
