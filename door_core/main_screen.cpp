@@ -8,6 +8,7 @@
 #include "data/restaurant_panel.hpp"
 #include "data/restaurant_table.hpp"
 #include "door_core/door_notice.hpp"
+#include "door_core/screen_style.hpp"
 #include "toolkit/door_toolkit.hpp"
 
 namespace door {
@@ -22,9 +23,6 @@ struct Placed {
 struct Box {
   uint8_t left, top, right, bottom;
 };
-
-enum : int { kBlack = 0, kBlue = 1, kRed = 4, kBrown = 6, kGrey = 7, kDarkGrey = 8 };
-enum : int { kBrightCyan = 11, kBrightMagenta = 13, kYellow = 14, kWhite = 15 };
 
 // Six horizontal lines, 27 blanks, six horizontal lines: columns 23 to 61.
 constexpr char kTitleRule[] =
