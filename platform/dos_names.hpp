@@ -18,9 +18,18 @@ inline char RaiseCase(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// Raises the letters a to z of the text to A to Z, in place.
-inline void FoldToUpper(std::string& text) {
-  for (char& c : text) c = RaiseCase(c);
+// The text with a to z raised to A to Z.
+inline std::string UpperCase(std::string_view text) {
+  std::string raised(text);
+  for (char& c : raised) c = RaiseCase(c);
+  return raised;
+}
+
+// The text with A to Z folded to a to z.
+inline std::string LowerCase(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) c = FoldCase(c);
+  return folded;
 }
 
 // True when both names are equal once the letters A to Z are folded.

@@ -22,6 +22,7 @@
 #include "data/packet_name.hpp"
 #include "data/restaurant_screens.hpp"
 #include "data/value_labels.hpp"
+#include "platform/dos_names.hpp"
 #include "platform/durable_file.hpp"
 #include "platform/exclusive_open.hpp"
 #include "tools/guide_file.hpp"
@@ -163,7 +164,7 @@ std::map<std::string, uint16_t> PickCountsOf(const std::string& file) {
   for (size_t at = 0; at + bytes.size() <= file.size(); at += bytes.size()) {
     std::memcpy(bytes.data(), file.data() + at, bytes.size());
     data::RestaurantRecord record = data::DecodeRecord(bytes);
-    counts[tools::UpperCase(tools::StoredPacketName(record))] = record.PickCount;
+    counts[platform::UpperCase(tools::StoredPacketName(record))] = record.PickCount;
   }
   return counts;
 }
@@ -191,7 +192,7 @@ bool WriteMasterFile(const fs::path& path, tools::Guide& guide, int& kept, std::
   std::string bytes;
   kept = 0;
   for (tools::GuideRestaurant& restaurant : guide.restaurants) {
-    auto found = counts.find(tools::UpperCase(tools::StoredPacketName(restaurant.record)));
+    auto found = counts.find(platform::UpperCase(tools::StoredPacketName(restaurant.record)));
     if (found != counts.end()) {
       restaurant.record.PickCount = found->second;
       ++kept;

@@ -181,9 +181,7 @@ std::string WriteRateForm() {
 // A text setting written back in upper case.
 template <auto Member>
 std::string WriteUpper() {
-  std::string upper = DoorControl.*Member;
-  platform::FoldToUpper(upper);
-  return upper;
+  return platform::UpperCase(DoorControl.*Member);
 }
 
 // DOOR.SYS line 18: seconds left.
