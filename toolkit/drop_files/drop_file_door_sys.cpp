@@ -37,7 +37,7 @@ bool IsStandardForm(const TextFile& file) {
 // rest of a list that ran over several lines) left out. Returns the count.
 int TakeStandardLines(const TextFile& file) {
   DropFileState& state = DropFile();
-  std::strcpy(state.usual_end, file.usual_end);
+  state.usual_end = file.usual_end;
   int line = 0;
   for (size_t physical = 0; physical < file.lines.size() && line < kDropLineLimit; ++physical) {
     const DropLine& read = file.lines[physical];

@@ -18,21 +18,20 @@ DropLine EmptyLine() {
   DropLine line{};
   line.text[0] = '\0';
   line.length = 0;
-  line.end[0] = '\0';
+  line.end = LineEnd::kNone;
   return line;
 }
 
 // Ends the line with the byte that ended it and, when the next byte is the
 // other of CR and LF, that one too: CR LF and LF CR are one end each.
 void TakeLineEnd(FILE* stream, long* bytes_left, int first, DropLine* line) {
-  const int other = first == '\r' ? '\n' : '\r';
-  line->end[0] = static_cast<char>(first);
-  line->end[1] = '\0';
+  const bool carriage_return = first == '\r';
+  const int other = carriage_return ? '\n' : '\r';
+  line->end = carriage_return ? LineEnd::kCr : LineEnd::kLf;
   const int next = *bytes_left > 0 ? std::getc(stream) : EOF;
   if (next == other) {
     --*bytes_left;
-    line->end[1] = static_cast<char>(other);
-    line->end[2] = '\0';
+    line->end = carriage_return ? LineEnd::kCrLf : LineEnd::kLfCr;
   } else if (next != EOF) {
     std::ungetc(next, stream);
   }
@@ -73,16 +72,16 @@ bool ReadTextFile(const std::string& path, TextFile* file) {
   FILE* stream = std::fopen(path.c_str(), "rb");
   if (stream == nullptr) return false;
   file->lines.clear();
-  std::strcpy(file->usual_end, "");
+  file->usual_end = LineEnd::kNone;
   long bytes_left = kTextFileByteLimit;
   DropLine line;
   while (static_cast<int>(file->lines.size()) < kPhysicalLineLimit &&
          ReadPhysicalLine(stream, &bytes_left, &line)) {
-    if (file->usual_end[0] == '\0') std::strcpy(file->usual_end, line.end);
+    if (file->usual_end == LineEnd::kNone) file->usual_end = line.end;
     file->lines.push_back(line);
   }
   std::fclose(stream);
-  if (file->usual_end[0] == '\0') std::strcpy(file->usual_end, "\r\n");
+  if (file->usual_end == LineEnd::kNone) file->usual_end = LineEnd::kCrLf;
   return true;
 }
 
@@ -91,7 +90,7 @@ bool TakeLines(const TextFile& file, int required) {
   const int count = static_cast<int>(file.lines.size());
   state.line_count = count < kDropLineLimit ? count : kDropLineLimit;
   for (int line = 1; line <= state.line_count; ++line) state.lines[line] = file.lines[line - 1];
-  std::strcpy(state.usual_end, file.usual_end);
+  state.usual_end = file.usual_end;
   return count >= required;
 }
 

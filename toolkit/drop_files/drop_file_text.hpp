@@ -21,7 +21,7 @@ constexpr long kTextFileByteLimit = 1L << 20;
 // A text file as read: its physical lines with their line ends.
 struct TextFile {
   std::vector<DropLine> lines;  // lines[0] is line 1
-  char usual_end[3];
+  LineEnd usual_end;
 };
 
 // Reads a text file; CR LF, LF CR, a lone LF and a lone CR end lines,

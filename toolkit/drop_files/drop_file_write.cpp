@@ -53,13 +53,13 @@ bool TextKindLayout(DropFileKind kind, LineTable* table, int* lines) {
 
 // The end written after line n of total: as read; none after a last line
 // that had none; the file's usual end for lines it did not hold.
-const char* LineEnd(int line, int total) {
+const char* WrittenLineEnd(int line, int total) {
   const DropFileState& state = DropFile();
   if (line <= state.line_count) {
-    if (state.lines[line].end[0] != '\0') return state.lines[line].end;
+    if (state.lines[line].end != LineEnd::kNone) return LineEndBytes(state.lines[line].end);
     if (line == total) return "";
   }
-  return state.usual_end;
+  return LineEndBytes(state.usual_end);
 }
 
 // The whole text of a text kind as it is written back.
@@ -73,7 +73,7 @@ std::string TextKindContents(LineTable table, int total) {
     } else if (line <= state.line_count) {
       contents.append(state.lines[line].text, state.lines[line].length);
     }
-    contents += LineEnd(line, total);
+    contents += WrittenLineEnd(line, total);
   }
   return contents;
 }
