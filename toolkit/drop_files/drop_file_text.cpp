@@ -100,7 +100,9 @@ const char* DropText(int line) {
   return state.lines[line].text;
 }
 
-void TakeText(char* setting, size_t capacity, const char* text, bool name_case) {
+void TakeText(std::span<char> setting, const char* text, bool name_case) {
+  if (setting.empty()) return;
+  const size_t capacity = setting.size() - 1;
   size_t length = 0;
   for (; length < capacity && text[length] != '\0'; ++length) {
     char character = text[length];

@@ -59,7 +59,7 @@ void AppendLastName(const char* text) {
   char* setting = DoorControl.*Member;
   const size_t length = std::strlen(setting);
   setting[length] = ' ';
-  TakeText(setting + length + 1, Part, text, true);
+  TakeText(std::span<char>(setting + length + 1, Part + 1), text, true);
 }
 
 // DORINFO line 10: ANSI off only when the line begins with "0".

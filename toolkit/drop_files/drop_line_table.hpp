@@ -61,7 +61,7 @@ constexpr size_t FieldCapacity(char (Record::*)[Size]) {
 template <auto Member, size_t Capacity = FieldCapacity(Member), TextCase Case = TextCase::kKept>
 void SetText(const char* text) {
   static_assert(Capacity <= FieldCapacity(Member), "the setting is smaller than the line's capacity");
-  TakeText(DoorControl.*Member, Capacity, text, Case == TextCase::kName);
+  TakeText(std::span<char>(DoorControl.*Member).first(Capacity + 1), text, Case == TextCase::kName);
 }
 
 // Sets a number setting of DoorControl from a decimal text, cut to its width.
