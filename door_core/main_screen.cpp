@@ -38,6 +38,11 @@ constexpr std::array<Box, 4> kBoxes = {{
     {1, 17, 79, 21},   // current restaurant stats
 }};
 
+// Where the restaurant count, the Help hint and the banner stand.
+constexpr int kCountRow = 4, kCountColumn = 44;
+constexpr int kHelpHintRow = 16, kHelpHintColumn = 58;
+constexpr int kBannerRow = 22;
+
 // The divider between the value labels and the legends of the stats box.
 constexpr char kVerticalLine[] = "\xB3";
 constexpr int kDividerColumn = 50;
@@ -124,7 +129,7 @@ void DrawInformation() {
   DoorSetColour(kGrey, kBlack);
   WriteAll(kInformationLabels);
   DoorSetColour(kWhite, kBlack);
-  DoorSetCursor(4, 44);
+  DoorSetCursor(kCountRow, kCountColumn);
   DoorPrintf("%d", static_cast<int>(data::RestaurantCount));
 }
 
@@ -150,7 +155,7 @@ void DrawMainScreen() {
   WriteAll(kItems);
   DrawLegendAndBanner();
   DrawKeys();
-  DoorSetCursor(16, 58);
+  DoorSetCursor(kHelpHintRow, kHelpHintColumn);
   DoorPrintf("%s", kHelpHint);
 }
 
@@ -165,7 +170,7 @@ void DrawLegendAndBanner() {
   char banner[kBannerWidth + 1];
   BuildBannerText(banner);
   DoorSetColour(kWhite, kRed);
-  WriteAt({22, 1, banner});
+  WriteAt({kBannerRow, 1, banner});
 }
 
 }  // namespace door

@@ -30,8 +30,9 @@ const Question kQuestions[] = {
 // Blanks that cover one row of the value box's inside (13 columns).
 constexpr const char* kBlankBoxRow = "             ";
 constexpr int kFirstValueRow = 9;
-// The questions' window.
+// The questions' window, and the box inside it where the values are listed.
 constexpr door::WindowFrame kPreferenceFrame{10, 7, 70, 19};
+constexpr door::WindowFrame kValuesBox{55, 8, 69, 18};
 constexpr int kValueColumn = 56;
 
 }  // namespace
@@ -43,7 +44,7 @@ PreferenceSet EnterPreferences() {
       door::OpenWindow(kPreferenceFrame, "Please Enter Your Preferences", door::DialogColours(door::kBrightCyan));
   if (window == nullptr) return answers;
   DoorSetColour(door::kYellow, door::kBlack);
-  DoorDrawBox(55, 8, 69, 18);
+  DoorDrawBox(kValuesBox.left, kValuesBox.top, kValuesBox.right, kValuesBox.bottom);
   DoorSetColour(door::kBrightBlue, door::kBlack);
   DoorSetCursor(8, 13);
   DoorDisplayString("0 for No Preference");
