@@ -1,5 +1,6 @@
 // The temp.dat image, built and read field by field, little-endian. Pure code.
 #include "data/packet_summary.hpp"
+#include "platform/little_endian.hpp"
 
 #include <cstring>
 
@@ -34,7 +35,7 @@ PacketSummary BuildPacketSummary(const RestaurantRecord& record) {
   std::memcpy(s + SummaryNameOffset, record.Name, name_length);
   std::memcpy(s + SummaryInfoBlockOffset, record.InfoBlock, InfoBlockSize);
   for (size_t i = 0; i < std::size(kSummaryCodes); ++i) {
-    WriteWord(s + SummaryCodesOffset + 2 * i, record.*kSummaryCodes[i]);
+    platform::Put16(s + SummaryCodesOffset + 2 * i, record.*kSummaryCodes[i]);
   }
   std::memcpy(s + SummaryAreaCodeOffset, record.PhoneNumber, 3);
   std::memcpy(s + SummaryExchangeOffset, record.PhoneNumber + 3, 3);
@@ -51,7 +52,7 @@ RestaurantRecord DecodePacketSummary(const PacketSummary& summary) {
   record.Name[NameSize - 1] = '\0';
   std::memcpy(record.InfoBlock, s + SummaryInfoBlockOffset, InfoBlockSize);
   for (size_t i = 0; i < std::size(kSummaryCodes); ++i) {
-    record.*kSummaryCodes[i] = ReadWord(s + SummaryCodesOffset + 2 * i);
+    record.*kSummaryCodes[i] = platform::Get16(s + SummaryCodesOffset + 2 * i);
   }
   std::memcpy(record.PhoneNumber, s + SummaryAreaCodeOffset, 3);
   std::memcpy(record.PhoneNumber + 3, s + SummaryExchangeOffset, 3);

@@ -64,12 +64,6 @@ constexpr uint16_t PaymentVisa = 1, PaymentMasterCard = 2, PaymentAmericanExpres
 constexpr uint16_t ServiceDineIn = 1, ServiceCarryOut = 2, ServiceDelivery = 4;
 constexpr uint16_t MealBreakfast = 1, MealLunch = 2, MealDinner = 4;
 
-// Little-endian helpers shared by the record and the packet summary.
-uint16_t ReadWord(const uint8_t* bytes);
-int32_t ReadLong(const uint8_t* bytes);
-void WriteWord(uint8_t* bytes, uint16_t value);
-void WriteLong(uint8_t* bytes, int32_t value);
-
 // Reads every field of a record from its file bytes; byte 49 becomes 0.
 RestaurantRecord DecodeRecord(const RecordBytes& bytes);
 // Writes every field of a record into its file layout.

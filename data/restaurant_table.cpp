@@ -1,6 +1,7 @@
 // Loading master.dat into the fixed restaurant table, and the pick counter
 // write-back. Touches master.dat only, through the shared open.
 #include "data/restaurant_table.hpp"
+#include "platform/little_endian.hpp"
 
 #include <cstdio>
 
@@ -69,12 +70,12 @@ bool RecordPick(int16_t restaurant) {
   bool written = std::fseek(file.stream, position, SEEK_SET) == 0 &&
                  std::fread(counter, 1, 2, file.stream) == 2;
   if (written) {
-    WriteWord(counter, static_cast<uint16_t>(ReadWord(counter) + 1));
+    platform::Put16(counter, static_cast<uint16_t>(platform::Get16(counter) + 1));
     // A seek is required between reading and writing the same stream.
     written = std::fseek(file.stream, position, SEEK_SET) == 0 && std::fputc(counter[0], file.stream) != EOF &&
               std::fputc(counter[1], file.stream) != EOF && std::fflush(file.stream) == 0;
   }
-  if (written) RestaurantTable[restaurant].PickCount = ReadWord(counter);
+  if (written) RestaurantTable[restaurant].PickCount = platform::Get16(counter);
   CloseSharedFile(file);
   return written;
 }

@@ -2,8 +2,6 @@
 // retry that keeps the toolkit's kernel served. Touches only the file named.
 #include "data/shared_file.hpp"
 
-#include <chrono>
-
 #include "platform/exclusive_open.hpp"
 #include "toolkit/door_toolkit.hpp"
 
@@ -11,19 +9,10 @@ namespace data {
 
 // Retries while the file is held, then makes the creating last attempt.
 SharedFile OpenSharedFile(const char* path, const char* mode, platform::Links links) {
-  // A monotonic clock bounds the wait: a clock set back (or held by a test)
-  // cannot make it endless.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(SharedOpenWaitSeconds);
-  platform::ExclusiveOpen attempt = platform::OpenExclusive(path, mode, platform::Creation::kExistingOnly, links);
-  while (attempt.result == platform::Result::kAccessDenied && std::chrono::steady_clock::now() < deadline) {
-    // DoorSleep runs DoorKernel and blocks until the next attempt, so the
-    // caller, the time limits and the sysop's keys are served meanwhile.
-    DoorSleep(SharedOpenRetryMilliseconds);
-    attempt = platform::OpenExclusive(path, mode, platform::Creation::kExistingOnly, links);
-  }
-  if (attempt.result != platform::Result::kOk) {
-    attempt = platform::OpenExclusive(path, mode, platform::Creation::kCreateWhenMissing, links);
-  }
+  // DoorSleep runs DoorKernel and blocks until the next attempt, so the
+  // caller, the time limits and the sysop's keys are served meanwhile.
+  constexpr platform::RetryPlan kPlan{SharedOpenWaitSeconds * 1000, SharedOpenRetryMilliseconds, &DoorSleep};
+  const platform::ExclusiveOpen attempt = platform::OpenExclusiveRetrying(path, mode, kPlan, links);
   SharedFile file;
   if (attempt.result == platform::Result::kOk) {
     file.stream = attempt.stream;

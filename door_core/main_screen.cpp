@@ -8,6 +8,7 @@
 #include "data/restaurant_panel.hpp"
 #include "data/restaurant_table.hpp"
 #include "door_core/door_notice.hpp"
+#include "door_core/screen_style.hpp"
 #include "toolkit/door_toolkit.hpp"
 
 namespace door {
@@ -23,9 +24,6 @@ struct Box {
   uint8_t left, top, right, bottom;
 };
 
-enum : int { kBlack = 0, kBlue = 1, kRed = 4, kBrown = 6, kGrey = 7, kDarkGrey = 8 };
-enum : int { kBrightCyan = 11, kBrightMagenta = 13, kYellow = 14, kWhite = 15 };
-
 // Six horizontal lines, 27 blanks, six horizontal lines: columns 23 to 61.
 constexpr char kTitleRule[] =
     "\xC4\xC4\xC4\xC4\xC4\xC4"
@@ -39,6 +37,11 @@ constexpr std::array<Box, 4> kBoxes = {{
     {51, 9, 72, 15},   // view current
     {1, 17, 79, 21},   // current restaurant stats
 }};
+
+// Where the restaurant count, the Help hint and the banner stand.
+constexpr int kCountRow = 4, kCountColumn = 44;
+constexpr int kHelpHintRow = 16, kHelpHintColumn = 58;
+constexpr int kBannerRow = 22;
 
 // The divider between the value labels and the legends of the stats box.
 constexpr char kVerticalLine[] = "\xB3";
@@ -126,7 +129,7 @@ void DrawInformation() {
   DoorSetColour(kGrey, kBlack);
   WriteAll(kInformationLabels);
   DoorSetColour(kWhite, kBlack);
-  DoorSetCursor(4, 44);
+  DoorSetCursor(kCountRow, kCountColumn);
   DoorPrintf("%d", static_cast<int>(data::RestaurantCount));
 }
 
@@ -152,7 +155,7 @@ void DrawMainScreen() {
   WriteAll(kItems);
   DrawLegendAndBanner();
   DrawKeys();
-  DoorSetCursor(16, 58);
+  DoorSetCursor(kHelpHintRow, kHelpHintColumn);
   DoorPrintf("%s", kHelpHint);
 }
 
@@ -167,7 +170,7 @@ void DrawLegendAndBanner() {
   char banner[kBannerWidth + 1];
   BuildBannerText(banner);
   DoorSetColour(kWhite, kRed);
-  WriteAt({22, 1, banner});
+  WriteAt({kBannerRow, 1, banner});
 }
 
 }  // namespace door

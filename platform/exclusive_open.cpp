@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 
 #include "platform/paths.hpp"
@@ -44,6 +45,17 @@ ExclusiveOpen OpenExclusive(std::string_view dos_path, const char* mode, Creatio
 
 void CloseExclusive(FILE* stream) {
   if (stream != nullptr) fclose(stream);
+}
+
+ExclusiveOpen OpenExclusiveRetrying(std::string_view dos_path, const char* mode, const RetryPlan& plan, Links links) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(plan.wait_milliseconds);
+  ExclusiveOpen attempt = OpenExclusive(dos_path, mode, Creation::kExistingOnly, links);
+  while (attempt.result == Result::kAccessDenied && std::chrono::steady_clock::now() < deadline) {
+    plan.pause(plan.pause_milliseconds);
+    attempt = OpenExclusive(dos_path, mode, Creation::kExistingOnly, links);
+  }
+  if (attempt.result != Result::kOk) attempt = OpenExclusive(dos_path, mode, Creation::kCreateWhenMissing, links);
+  return attempt;
 }
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 // The lock primitive under the door's shared open: a file opened for reading
 // and writing and locked exclusively without waiting, so that no other door
-// process (another node) can have it at the same time. One attempt only;
-// the caller decides about retrying.
+// process (another node) can have it at the same time: one attempt, or the
+// bounded retry that every waiting open goes through.
 #pragma once
 
 #include <cstdio>
@@ -30,6 +30,21 @@ enum class Creation { kExistingOnly, kCreateWhenMissing };
 // created through a dangling link either); a FIFO never blocks the open.
 ExclusiveOpen OpenExclusive(std::string_view dos_path, const char* mode, Creation creation,
                             Links links = Links::kFollow);
+
+// How a retrying open waits: for how long in all, how long between two
+// attempts, and the pause itself (which may serve other work meanwhile).
+struct RetryPlan {
+  int wait_milliseconds;
+  int pause_milliseconds;
+  void (*pause)(int milliseconds);
+};
+
+// The bounded-retry open: attempts without creating while another process
+// holds the file, pausing between attempts, until the plan's wait has passed
+// on a monotonic clock (a clock set back cannot make it endless); then one
+// last attempt that creates the file when it is missing. The last result.
+ExclusiveOpen OpenExclusiveRetrying(std::string_view dos_path, const char* mode, const RetryPlan& plan,
+                                    Links links = Links::kFollow);
 
 // Closes the stream, which releases its descriptor and the lock. Null does
 // nothing.

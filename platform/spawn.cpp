@@ -79,13 +79,6 @@ std::string SearchPath(std::string_view name) {
   return {};
 }
 
-// The name with A to Z in lower case.
-std::string LowerCase(std::string_view name) {
-  std::string lowered(name);
-  for (char& c : lowered) c = FoldCase(c);
-  return lowered;
-}
-
 // Reports the exec failure to the parent and ends the child.
 [[noreturn]] void FailInChild(int report) {
   int error_number = errno;

@@ -9,6 +9,7 @@
 #include "data/packet_name.hpp"
 #include "data/restaurant_table.hpp"
 #include "door_core/main_screen.hpp"
+#include "door_core/screen_style.hpp"
 #include "door_core/work_directory.hpp"
 #include "toolkit/door_toolkit.hpp"
 
@@ -18,6 +19,8 @@ namespace {
 constexpr char kEnter = 13;
 constexpr char kEscape = 27;
 constexpr int kViewRows = 3;
+// The pick window: a frame around the three rows of names.
+constexpr door::WindowFrame kPickFrame{15, 11, 66, 15};
 // Columns of the window's inside (16 to 65), the room a name has.
 constexpr int kNameColumns = 50;
 
@@ -82,7 +85,7 @@ bool BuildUnpackCommand(int16_t restaurant, char (&command)[80]) {
 
 // The window, the key loop, the pick, and the redraw.
 void PickRestaurant() {
-  PopupWindow* window = DoorWindowCreate(15, 11, 66, 15, "Please Pick One", 9, 10, 7, 0);
+  PopupWindow* window = door::OpenWindow(kPickFrame, "Please Pick One", door::DialogColours(door::kGrey));
   if (window == nullptr) return;
   PickView view;
   bool chosen = false;
@@ -112,7 +115,7 @@ void PickRestaurant() {
   }
   DoorWindowRemove(window);
   if (chosen) TakePick(data::MatchList[view.Highlighted()]);
-  DoorSetColour(7, 0);
+  DoorSetColour(door::kGrey, door::kBlack);
   door::DrawMainScreenWithPanel();
 }
 
@@ -127,10 +130,10 @@ void ShowPickList(int16_t top, int16_t cursor_row, int16_t count) {
     const int16_t position = static_cast<int16_t>(top + row - 1);
     DoorSetCursor(11 + row, 16);
     if (row == cursor_row) {
-      DoorSetColour(15, 0);
+      DoorSetColour(door::kWhite, door::kBlack);
       ShowPickName(data::MatchList[position]);
     } else {
-      DoorSetColour(7, 0);
+      DoorSetColour(door::kGrey, door::kBlack);
       if (position <= count) ShowPickName(data::MatchList[position]);
     }
   }

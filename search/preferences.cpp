@@ -2,6 +2,7 @@
 // questions. Uses the toolkit's windows, output and keys only.
 #include "search/preferences.hpp"
 
+#include "door_core/screen_style.hpp"
 #include "toolkit/door_toolkit.hpp"
 
 namespace search {
@@ -29,6 +30,9 @@ const Question kQuestions[] = {
 // Blanks that cover one row of the value box's inside (13 columns).
 constexpr const char* kBlankBoxRow = "             ";
 constexpr int kFirstValueRow = 9;
+// The questions' window, and the box inside it where the values are listed.
+constexpr door::WindowFrame kPreferenceFrame{10, 7, 70, 19};
+constexpr door::WindowFrame kValuesBox{55, 8, 69, 18};
 constexpr int kValueColumn = 56;
 
 }  // namespace
@@ -36,11 +40,12 @@ constexpr int kValueColumn = 56;
 // Asks the questions in their window; all zeros when the window will not open.
 PreferenceSet EnterPreferences() {
   PreferenceSet answers{};
-  PopupWindow* window = DoorWindowCreate(10, 7, 70, 19, "Please Enter Your Preferences", 9, 10, 11, 0);
+  PopupWindow* window =
+      door::OpenWindow(kPreferenceFrame, "Please Enter Your Preferences", door::DialogColours(door::kBrightCyan));
   if (window == nullptr) return answers;
-  DoorSetColour(14, 0);
-  DoorDrawBox(55, 8, 69, 18);
-  DoorSetColour(9, 0);
+  DoorSetColour(door::kYellow, door::kBlack);
+  DoorDrawBox(kValuesBox.left, kValuesBox.top, kValuesBox.right, kValuesBox.bottom);
+  DoorSetColour(door::kBrightBlue, door::kBlack);
   DoorSetCursor(8, 13);
   DoorDisplayString("0 for No Preference");
   int16_t number = 1;
@@ -55,14 +60,14 @@ PreferenceSet EnterPreferences() {
 // Lists the values, asks, echoes the answer and clears the list again.
 int16_t AskPreference(int16_t question, int16_t label_count, const char* accepted_keys, const char* prompt,
                       const data::LabelTable& labels) {
-  DoorSetColour(11, 0);
+  DoorSetColour(door::kBrightCyan, door::kBlack);
   for (int i = 1; i <= label_count; ++i) {
     const char* label = data::LabelFor(labels, i);
     DoorSetCursor(kFirstValueRow - 1 + i, kValueColumn);
     DoorPrintf("%d: %s", i, label != nullptr ? label : "");
   }
   DoorSetCursor(9 + question, 12);
-  DoorSetColour(13, 0);
+  DoorSetColour(door::kBrightMagenta, door::kBlack);
   DoorDisplayString(prompt);
   int value = DoorGetAnswer(accepted_keys) - '0';
   if (value < 0) value = 0;  // Enter: no preference

@@ -7,6 +7,7 @@
 
 #include "data/day_number.hpp"
 #include "data/restaurant_table.hpp"
+#include "door_core/screen_style.hpp"
 #include "search/picker.hpp"
 #include "toolkit/door_toolkit.hpp"
 
@@ -17,6 +18,8 @@ int16_t MatchScore[data::TableCapacity + 1];
 namespace {
 
 constexpr int kLevels = 5;
+// The results window.
+constexpr door::WindowFrame kResultsFrame{10, 9, 70, 16};
 
 // The results window's lines, level 5 first; their blanks around the
 // colour codes differ from line to line, as the caller sees them.
@@ -82,16 +85,17 @@ void SearchRestaurants() {
 
 // The results window with its five lines and the level question.
 int16_t ShowSearchResults(int16_t level1, int16_t level2, int16_t level3, int16_t level4, int16_t level5) {
-  PopupWindow* window = DoorWindowCreate(10, 9, 70, 16, "Your search results are:", 9, 10, 11, 0);
+  PopupWindow* window =
+      door::OpenWindow(kResultsFrame, "Your search results are:", door::DialogColours(door::kBrightCyan));
   if (window == nullptr) return 0;
-  DoorSetColour(13, 0);
+  DoorSetColour(door::kBrightMagenta, door::kBlack);
   const int16_t counts[kLevels] = {level5, level4, level3, level2, level1};
   for (int line = 0; line < kLevels; ++line) {
     DoorSetCursor(10 + line, 12);
     DoorPrintf(kLevelLines[line], counts[line]);
   }
   DoorSetCursor(15, 17);
-  DoorSetColour(14, 0);
+  DoorSetColour(door::kYellow, door::kBlack);
   DoorDisplayString("Which list would you like to see? (5,4,3,2,1) ");
   const char key = DoorGetAnswer("12345");
   DoorWindowRemove(window);

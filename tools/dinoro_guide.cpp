@@ -22,6 +22,8 @@
 #include "data/packet_name.hpp"
 #include "data/restaurant_screens.hpp"
 #include "data/value_labels.hpp"
+#include "platform/dos_names.hpp"
+#include "platform/durable_file.hpp"
 #include "platform/exclusive_open.hpp"
 #include "tools/guide_file.hpp"
 #include "tools/stored_zip.hpp"
@@ -34,8 +36,8 @@ constexpr int kExitErrors = 1;
 constexpr int kExitUsage = 2;
 
 // How long the build waits for a door that holds master.dat.
-constexpr auto kLockWait = std::chrono::seconds(20);
-constexpr auto kLockRetry = std::chrono::milliseconds(100);
+constexpr int kLockWaitMilliseconds = 20000;
+constexpr int kLockRetryMilliseconds = 100;
 
 // "1 restaurant", "13 restaurants".
 std::string CountOf(size_t count, const char* thing) {
@@ -79,20 +81,10 @@ bool ReadWholeFile(const fs::path& path, std::string& bytes) {
   return static_cast<bool>(in) || in.eof();
 }
 
-// Writes a file through a temporary name and a rename, so that a door never
-// finds it half written. When any step fails (a full disk) the temporary is
-// removed: nothing partial is left, and the old file stands.
+// Writes a file through a temporary name and a rename, flushed to the disk,
+// so that a door never finds it half written (ReplaceFileDurably).
 bool WriteWholeFile(const fs::path& path, const std::string& bytes) {
-  fs::path temporary = path;
-  temporary += ".new";
-  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  std::error_code error;
-  if (!out.fail()) fs::rename(temporary, path, error);
-  if (!out.fail() && !error) return true;
-  fs::remove(temporary, error);
-  return false;
+  return platform::ReplaceFileDurably(path.string(), bytes);
 }
 
 // Prints every problem and says how many there were, with what follows.
@@ -147,14 +139,13 @@ std::vector<fs::path> ViewerFiles(const fs::path& viewer_directory) {
   return files;
 }
 
+// Pauses the guide tool between two attempts at the doors' lock.
+void PauseMilliseconds(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
 // Opens master.dat exclusively, waiting while a running door holds it.
 platform::ExclusiveOpen LockMasterFile(const fs::path& path) {
-  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-  for (;;) {
-    platform::ExclusiveOpen open = platform::OpenExclusive(path.string(), "r+b", platform::Creation::kCreateWhenMissing);
-    if (open.result != platform::Result::kAccessDenied || std::chrono::steady_clock::now() >= deadline) return open;
-    std::this_thread::sleep_for(kLockRetry);
-  }
+  const platform::RetryPlan plan{kLockWaitMilliseconds, kLockRetryMilliseconds, &PauseMilliseconds};
+  return platform::OpenExclusiveRetrying(path.string(), "r+b", plan);
 }
 
 // Everything the open file holds.
@@ -173,7 +164,7 @@ std::map<std::string, uint16_t> PickCountsOf(const std::string& file) {
   for (size_t at = 0; at + bytes.size() <= file.size(); at += bytes.size()) {
     std::memcpy(bytes.data(), file.data() + at, bytes.size());
     data::RestaurantRecord record = data::DecodeRecord(bytes);
-    counts[tools::UpperCase(tools::StoredPacketName(record))] = record.PickCount;
+    counts[platform::UpperCase(tools::StoredPacketName(record))] = record.PickCount;
   }
   return counts;
 }
@@ -181,15 +172,7 @@ std::map<std::string, uint16_t> PickCountsOf(const std::string& file) {
 // Writes the bytes over the open file from its start and cuts it to them,
 // straight to its descriptor, so that a failed write leaves nothing pending.
 bool OverwriteOpenFile(std::FILE* stream, const std::string& bytes) {
-  const int descriptor = fileno(stream);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::pwrite(descriptor, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    done += static_cast<size_t>(written);
-  }
-  return ::ftruncate(descriptor, static_cast<off_t>(bytes.size())) == 0 && ::fsync(descriptor) == 0;
+  return platform::OverwriteDurably(fileno(stream), bytes);
 }
 
 // Writes master.dat under the doors' lock, keeping the pick counts of
@@ -209,7 +192,7 @@ bool WriteMasterFile(const fs::path& path, tools::Guide& guide, int& kept, std::
   std::string bytes;
   kept = 0;
   for (tools::GuideRestaurant& restaurant : guide.restaurants) {
-    auto found = counts.find(tools::UpperCase(tools::StoredPacketName(restaurant.record)));
+    auto found = counts.find(platform::UpperCase(tools::StoredPacketName(restaurant.record)));
     if (found != counts.end()) {
       restaurant.record.PickCount = found->second;
       ++kept;

@@ -313,7 +313,7 @@ void CheckUniquePackets(const Guide& guide, std::vector<std::string>& problems) 
   std::set<std::string> seen;
   for (size_t i = 0; i < guide.restaurants.size(); ++i) {
     const data::RestaurantRecord& record = guide.restaurants[i].record;
-    std::string packet = UpperCase(StoredPacketName(record));
+    std::string packet = platform::UpperCase(StoredPacketName(record));
     if (packet.empty()) continue;
     if (!seen.insert(packet).second) {
       problems.push_back("restaurant " + std::to_string(i + 1) + " \"" + Cp437ToUtf8Text(record.Name, std::strlen(record.Name)) +
@@ -323,14 +323,6 @@ void CheckUniquePackets(const Guide& guide, std::vector<std::string>& problems) 
 }
 
 }  // namespace
-
-// Upper-cases the ASCII letters of a text.
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 // The stored packet name, up to 8 characters or its terminator.
 std::string StoredPacketName(const data::RestaurantRecord& record) {

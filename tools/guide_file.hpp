@@ -30,9 +30,6 @@ Guide ReadGuide(const std::string& path, std::vector<std::string>& problems);
 // The stored packet name, up to 8 characters or its terminator.
 std::string StoredPacketName(const data::RestaurantRecord& record);
 
-// The text with its ASCII letters in upper case (DOS names ignore case).
-std::string UpperCase(std::string text);
-
 // Text for the sysop's terminal (UTF-8) from code page 437 bytes.
 std::string Cp437ToUtf8Text(const char* bytes, size_t length);
 

@@ -6,6 +6,8 @@
 #include <utility>
 #include <cstdint>
 
+#include "platform/little_endian.hpp"
+
 namespace tools {
 
 namespace {
@@ -31,18 +33,6 @@ constexpr std::array<uint32_t, 256> MakeCrcTable() {
 
 constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 
-// Appends a 16-bit field, low byte first.
-void Put16(std::string& out, uint32_t value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-// Appends a 32-bit field, low byte first.
-void Put32(std::string& out, uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
-
 // The DOS time and date words of a local time (1980 at the earliest).
 std::pair<uint16_t, uint16_t> DosTimeAndDate(std::time_t modified) {
   std::tm local{};
@@ -55,16 +45,16 @@ std::pair<uint16_t, uint16_t> DosTimeAndDate(std::time_t modified) {
 
 // The fields that the local and the central header share, from the version needed on.
 void PutCommonFields(std::string& out, const ZipMember& member, uint32_t crc, std::pair<uint16_t, uint16_t> stamp) {
-  Put16(out, kVersionNeeded);
-  Put16(out, 0);  // flags
-  Put16(out, kMethodStored);
-  Put16(out, stamp.first);
-  Put16(out, stamp.second);
-  Put32(out, crc);
-  Put32(out, static_cast<uint32_t>(member.bytes.size()));  // compressed size
-  Put32(out, static_cast<uint32_t>(member.bytes.size()));  // uncompressed size
-  Put16(out, static_cast<uint32_t>(member.name.size()));
-  Put16(out, 0);  // extra field length
+  platform::Append16(out, kVersionNeeded);
+  platform::Append16(out, 0);  // flags
+  platform::Append16(out, kMethodStored);
+  platform::Append16(out, stamp.first);
+  platform::Append16(out, stamp.second);
+  platform::Append32(out, crc);
+  platform::Append32(out, static_cast<uint32_t>(member.bytes.size()));  // compressed size
+  platform::Append32(out, static_cast<uint32_t>(member.bytes.size()));  // uncompressed size
+  platform::Append16(out, static_cast<uint32_t>(member.name.size()));
+  platform::Append16(out, 0);  // extra field length
 }
 
 }  // namespace
@@ -84,32 +74,32 @@ std::string BuildStoredZip(const std::vector<ZipMember>& members, std::time_t mo
   for (const ZipMember& member : members) {
     const uint32_t crc = Crc32(member.bytes);
     const uint32_t local_header_offset = static_cast<uint32_t>(archive.size());
-    Put32(archive, kLocalHeaderSignature);
+    platform::Append32(archive, kLocalHeaderSignature);
     PutCommonFields(archive, member, crc, stamp);
     archive += member.name;
     archive += member.bytes;
 
-    Put32(directory, kCentralHeaderSignature);
+    platform::Append32(directory, kCentralHeaderSignature);
     // Made by MS-DOS, or by Unix when the member carries permissions.
-    Put16(directory, (member.permissions != 0 ? kMadeByUnix : 0) | kVersionNeeded);
+    platform::Append16(directory, (member.permissions != 0 ? kMadeByUnix : 0) | kVersionNeeded);
     PutCommonFields(directory, member, crc, stamp);
-    Put16(directory, 0);  // comment length
-    Put16(directory, 0);  // disk number
-    Put16(directory, 0);  // internal attributes
-    Put32(directory, member.permissions != 0 ? (kUnixRegularFile | member.permissions) << 16 : 0);
-    Put32(directory, local_header_offset);
+    platform::Append16(directory, 0);  // comment length
+    platform::Append16(directory, 0);  // disk number
+    platform::Append16(directory, 0);  // internal attributes
+    platform::Append32(directory, member.permissions != 0 ? (kUnixRegularFile | member.permissions) << 16 : 0);
+    platform::Append32(directory, local_header_offset);
     directory += member.name;
   }
   const uint32_t directory_offset = static_cast<uint32_t>(archive.size());
   archive += directory;
-  Put32(archive, kEndOfDirectorySignature);
-  Put16(archive, 0);  // this disk
-  Put16(archive, 0);  // disk with the directory
-  Put16(archive, static_cast<uint32_t>(members.size()));
-  Put16(archive, static_cast<uint32_t>(members.size()));
-  Put32(archive, static_cast<uint32_t>(directory.size()));
-  Put32(archive, directory_offset);
-  Put16(archive, 0);  // comment length
+  platform::Append32(archive, kEndOfDirectorySignature);
+  platform::Append16(archive, 0);  // this disk
+  platform::Append16(archive, 0);  // disk with the directory
+  platform::Append16(archive, static_cast<uint32_t>(members.size()));
+  platform::Append16(archive, static_cast<uint32_t>(members.size()));
+  platform::Append32(archive, static_cast<uint32_t>(directory.size()));
+  platform::Append32(archive, directory_offset);
+  platform::Append16(archive, 0);  // comment length
   return archive;
 }
 

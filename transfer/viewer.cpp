@@ -7,6 +7,7 @@
 #include "data/restaurant_screens.hpp"
 #include "door_core/enter_prompt.hpp"
 #include "door_core/main_screen.hpp"
+#include "door_core/screen_style.hpp"
 #include "door_core/work_directory.hpp"
 #include "toolkit/door_toolkit.hpp"
 
@@ -25,8 +26,8 @@ const char* const kNotFoundLines[] = {
 // Opens the window (when it can) and writes the explanation; the lines are
 // sent even without a window. Returns the window, or null.
 PopupWindow* ShowFileNotFound() {
-  PopupWindow* window = DoorWindowCreate(17, 9, 63, 15, "FILE NOT FOUND!", 31, 26, 27, 0);
-  DoorSetAttribute(27);
+  PopupWindow* window = door::OpenWindow(door::kNoticeFrame, "FILE NOT FOUND!", door::kNoticeColours);
+  DoorSetAttribute(door::kNoticeColours.inside);
   int row = 10;
   for (const char* line : kNotFoundLines) {
     DoorSetCursor(row++, 18);

@@ -3,7 +3,6 @@
 // leaves DoorControl as it was.
 #include "toolkit/drop_files/drop_file.hpp"
 
-#include <cstring>
 
 #include "toolkit/drop_files/drop_file_find.hpp"
 #include "toolkit/drop_files/drop_file_readers.hpp"
@@ -50,7 +49,7 @@ void ResetDropFile() {
   state.path.clear();
   state.directory.clear();
   state.line_count = 0;
-  std::strcpy(state.usual_end, "\r\n");
+  state.usual_end = LineEnd::kCrLf;
   state.exitinfo.fill(0);
   state.exitinfo_size = 0;
   state.speed_as_read = 0;

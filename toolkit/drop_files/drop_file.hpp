@@ -53,12 +53,26 @@ constexpr int kDropLineLimit = 52;
 // The EXITINFO.BBS record: the largest layout read.
 constexpr size_t kExitInfoRecordSize = 2363;
 
-// One line of a text drop file as read: its characters and its line end
-// ("\r\n", "\n\r", "\n", "\r", or empty for a last line without one).
+// How a line of a text drop file ends; none for a last line without an end.
+enum class LineEnd : uint8_t { kNone, kCrLf, kLfCr, kLf, kCr };
+
+// The bytes of a line end.
+constexpr const char* LineEndBytes(LineEnd end) {
+  switch (end) {
+    case LineEnd::kCrLf: return "\r\n";
+    case LineEnd::kLfCr: return "\n\r";
+    case LineEnd::kLf: return "\n";
+    case LineEnd::kCr: return "\r";
+    case LineEnd::kNone: break;
+  }
+  return "";
+}
+
+// One line of a text drop file as read: its characters and its line end.
 struct DropLine {
   char text[kDropLineCapacity + 1];
   uint16_t length;
-  char end[3];
+  LineEnd end;
 };
 
 struct DropFileState {
@@ -68,7 +82,7 @@ struct DropFileState {
   // Lines 1 to line_count of a text kind (entry 0 unused).
   std::array<DropLine, kDropLineLimit + 1> lines;
   int line_count;
-  char usual_end[3];  // the end of the file's lines, for lines it did not hold
+  LineEnd usual_end;  // the end of the file's lines, for lines it did not hold
   // The EXITINFO.BBS record as read (bytes past exitinfo_size are zero).
   std::array<uint8_t, kExitInfoRecordSize> exitinfo;
   size_t exitinfo_size;

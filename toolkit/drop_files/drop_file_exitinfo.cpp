@@ -7,9 +7,12 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
+#include "platform/little_endian.hpp"
 #include "toolkit/drop_files/drop_file_find.hpp"
 #include "toolkit/drop_files/drop_file_readers.hpp"
+#include "toolkit/drop_files/drop_line_table.hpp"
 #include "toolkit/startup/door_control.hpp"
 
 namespace toolkit {
@@ -34,63 +37,107 @@ constexpr uint8_t kPagePausingBit = 1 << 2;
 constexpr uint8_t kAnsiBit = 1 << 3;
 constexpr uint8_t kAvatarBit = 1 << 1;
 
-// A length-prefixed text field of the record and the setting it feeds.
-struct TextField {
+// One field of the record: its offset, how it is taken into its setting and
+// how the setting is put back, so that each place is stated once.
+struct RecordField {
   size_t offset;
-  size_t capacity;
-  size_t setting;  // offset of the char array in DoorControlRecord
+  void (*take)(const uint8_t* bytes);
+  void (*put)(uint8_t* bytes);
 };
 
-// Fields that every layout holds at these places.
-constexpr TextField kCommonTexts[] = {
-    {241, 35, offsetof(DoorControlRecord, UserName)},
-    {277, 25, offsetof(DoorControlRecord, UserLocation)},
-};
-// Fields placed so only in the layouts below 2363 bytes.
-constexpr TextField kBasicTexts[] = {
-    {303, 15, offsetof(DoorControlRecord, UserPassword)},
-    {319, 12, offsetof(DoorControlRecord, DataPhone)},
-    {332, 12, offsetof(DoorControlRecord, HomePhone)},
-    {345, 5, offsetof(DoorControlRecord, LastCallTime)},
-    {351, 8, offsetof(DoorControlRecord, LastCallDate)},
-    {400, 5, offsetof(DoorControlRecord, EventTime)},
-    {420, 5, offsetof(DoorControlRecord, LoginTime)},
-};
-
-// The text setting a field feeds.
-char* SettingText(const TextField& field) { return reinterpret_cast<char*>(&DoorControl) + field.setting; }
-
-// A little-endian 16-bit number of the record.
-uint16_t Get16(const uint8_t* record, size_t offset) {
-  return static_cast<uint16_t>(record[offset] | (record[offset + 1] << 8));
-}
-
-// Stores a little-endian 16-bit number into the record.
-void Put16(uint8_t* record, size_t offset, uint32_t value) {
-  record[offset] = static_cast<uint8_t>(value & 0xFF);
-  record[offset + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
-
-// Takes a length-prefixed text; one longer than its setting counts as empty.
-void TakeRecordText(const uint8_t* record, const TextField& field) {
-  char* setting = SettingText(field);
-  const size_t length = record[field.offset];
-  if (length > field.capacity) {
+// A length-prefixed text of up to Capacity characters; one longer than that
+// is taken as empty, and the unused bytes are written as zero.
+template <auto Member, size_t Capacity>
+void TakeRecordText(const uint8_t* bytes) {
+  static_assert(Capacity <= FieldCapacity(Member), "the setting is smaller than the record's text");
+  char* setting = DoorControl.*Member;
+  const size_t length = bytes[0];
+  if (length > Capacity) {
     setting[0] = '\0';
     return;
   }
-  std::memcpy(setting, record + field.offset + 1, length);
+  std::memcpy(setting, bytes + 1, length);
   setting[length] = '\0';
 }
-
-// Writes a setting back as a length-prefixed text, the unused bytes zero.
-void PutRecordText(uint8_t* record, const TextField& field) {
-  const char* setting = SettingText(field);
-  const size_t length = strnlen(setting, field.capacity);
-  record[field.offset] = static_cast<uint8_t>(length);
-  std::memset(record + field.offset + 1, 0, field.capacity);
-  std::memcpy(record + field.offset + 1, setting, length);
+template <auto Member, size_t Capacity>
+void PutRecordText(uint8_t* bytes) {
+  const char* setting = DoorControl.*Member;
+  const size_t length = strnlen(setting, Capacity);
+  bytes[0] = static_cast<uint8_t>(length);
+  std::memset(bytes + 1, 0, Capacity);
+  std::memcpy(bytes + 1, setting, length);
 }
+template <size_t Offset, auto Member, size_t Capacity>
+constexpr RecordField TextAt() {
+  return {Offset, &TakeRecordText<Member, Capacity>, &PutRecordText<Member, Capacity>};
+}
+
+// A 16-bit number, whatever the width of its setting.
+template <auto Member>
+void TakeWord(const uint8_t* bytes) {
+  using Setting = std::remove_reference_t<decltype(DoorControl.*Member)>;
+  DoorControl.*Member = static_cast<Setting>(platform::Get16(bytes));
+}
+template <auto Member>
+void PutWord(uint8_t* bytes) {
+  platform::Put16(bytes, static_cast<uint16_t>(DoorControl.*Member));
+}
+template <size_t Offset, auto Member>
+constexpr RecordField WordAt() {
+  return {Offset, &TakeWord<Member>, &PutWord<Member>};
+}
+
+// A flag held in one bit of a byte; the byte's other bits stay as read.
+template <auto Member, uint8_t Bit>
+void TakeBit(const uint8_t* bytes) {
+  DoorControl.*Member = (bytes[0] & Bit) != 0;
+}
+template <auto Member, uint8_t Bit>
+void PutBit(uint8_t* bytes) {
+  bytes[0] = static_cast<uint8_t>((bytes[0] & ~Bit) | (DoorControl.*Member ? Bit : 0));
+}
+template <size_t Offset, auto Member, uint8_t Bit>
+constexpr RecordField BitAt() {
+  return {Offset, &TakeBit<Member, Bit>, &PutBit<Member, Bit>};
+}
+
+// The connection speed. The field holds 16 bits: a faster line (115200 from
+// DORINFO1.DEF) would come back as a wrong rate, so the record keeps the
+// rate it held.
+void TakeSpeed(const uint8_t* bytes) { DoorControl.SerialBps = platform::Get16(bytes); }
+void PutSpeed(uint8_t* bytes) {
+  if (DoorControl.SerialBps <= 0xFFFF) platform::Put16(bytes, DoorControl.SerialBps);
+}
+
+using R = DoorControlRecord;
+
+// Fields that every layout holds at these places.
+constexpr RecordField kCommonFields[] = {
+    {kSpeed, &TakeSpeed, &PutSpeed},
+    TextAt<241, &R::UserName, 35>(),
+    TextAt<277, &R::UserLocation, 25>(),
+};
+// Fields placed so only in the layouts below 2363 bytes.
+constexpr RecordField kBasicFields[] = {
+    TextAt<303, &R::UserPassword, 15>(),
+    TextAt<319, &R::DataPhone, 12>(),
+    TextAt<332, &R::HomePhone, 12>(),
+    TextAt<345, &R::LastCallTime, 5>(),
+    TextAt<351, &R::LastCallDate, 8>(),
+    BitAt<kAttribute, &R::PagePausing, kPagePausingBit>(),
+    BitAt<kAttribute, &R::AnsiMode, kAnsiBit>(),
+    WordAt<kSecurity, &R::SecurityLevel>(),
+    WordAt<kCounters, &R::TimesOn>(),
+    WordAt<kCounters + 2, &R::Uploads>(),
+    WordAt<kCounters + 4, &R::Downloads>(),
+    WordAt<kCounters + 6, &R::KbUploaded>(),
+    WordAt<kCounters + 8, &R::KbDownloaded>(),
+    WordAt<kCounters + 10, &R::KbDownloadedToday>(),
+    WordAt<kScreenLength, &R::ScreenLength>(),
+    BitAt<kSecondAttribute, &R::AvatarMode, kAvatarBit>(),
+    TextAt<400, &R::EventTime, 5>(),
+    TextAt<420, &R::LoginTime, 5>(),
+};
 
 // True for the layouts that place every field at the offsets above.
 bool BasicPlaces(DropFileKind kind) { return kind != DropFileKind::kExitInfoExtended; }
@@ -114,46 +161,16 @@ size_t BytesRead(DropFileKind kind, long size) {
 
 // Copies the record's values into the settings.
 void TakeRecord(const uint8_t* record, DropFileKind kind) {
-  DoorControlRecord& control = DoorControl;
-  control.SerialBps = Get16(record, kSpeed);
-  for (const TextField& field : kCommonTexts) TakeRecordText(record, field);
+  for (const RecordField& field : kCommonFields) field.take(record + field.offset);
   if (!BasicPlaces(kind)) return;
-  for (const TextField& field : kBasicTexts) TakeRecordText(record, field);
-  control.PagePausing = (record[kAttribute] & kPagePausingBit) != 0;
-  control.AnsiMode = (record[kAttribute] & kAnsiBit) != 0;
-  control.SecurityLevel = static_cast<int16_t>(Get16(record, kSecurity));
-  control.TimesOn = Get16(record, kCounters);
-  control.Uploads = Get16(record, kCounters + 2);
-  control.Downloads = Get16(record, kCounters + 4);
-  control.KbUploaded = Get16(record, kCounters + 6);
-  control.KbDownloaded = Get16(record, kCounters + 8);
-  control.KbDownloadedToday = Get16(record, kCounters + 10);
-  control.ScreenLength = static_cast<int16_t>(Get16(record, kScreenLength));
-  control.AvatarMode = (record[kSecondAttribute] & kAvatarBit) != 0;
+  for (const RecordField& field : kBasicFields) field.take(record + field.offset);
 }
 
 // Puts the current settings into the record.
 void PutRecord(uint8_t* record, DropFileKind kind) {
-  const DoorControlRecord& control = DoorControl;
-  // The field holds 16 bits: a faster line (115200 from DORINFO1.DEF) would
-  // come back as a wrong rate, so the record keeps the rate it held.
-  if (control.SerialBps <= 0xFFFF) Put16(record, kSpeed, control.SerialBps);
-  for (const TextField& field : kCommonTexts) PutRecordText(record, field);
+  for (const RecordField& field : kCommonFields) field.put(record + field.offset);
   if (!BasicPlaces(kind)) return;
-  for (const TextField& field : kBasicTexts) PutRecordText(record, field);
-  record[kAttribute] = static_cast<uint8_t>((record[kAttribute] & ~(kPagePausingBit | kAnsiBit)) |
-                                            (control.PagePausing ? kPagePausingBit : 0) |
-                                            (control.AnsiMode ? kAnsiBit : 0));
-  Put16(record, kSecurity, static_cast<uint16_t>(control.SecurityLevel));
-  Put16(record, kCounters, control.TimesOn);
-  Put16(record, kCounters + 2, control.Uploads);
-  Put16(record, kCounters + 4, control.Downloads);
-  Put16(record, kCounters + 6, control.KbUploaded);
-  Put16(record, kCounters + 8, control.KbDownloaded);
-  Put16(record, kCounters + 10, control.KbDownloadedToday);
-  Put16(record, kScreenLength, static_cast<uint16_t>(control.ScreenLength));
-  record[kSecondAttribute] = static_cast<uint8_t>((record[kSecondAttribute] & ~kAvatarBit) |
-                                                  (control.AvatarMode ? kAvatarBit : 0));
+  for (const RecordField& field : kBasicFields) field.put(record + field.offset);
 }
 
 // The size of an open file, -1 when it cannot be told.
@@ -204,8 +221,10 @@ std::string ExitInfoRecordForWriteBack(int minutes_granted) {
   std::array<uint8_t, kExitInfoRecordSize> record = state.exitinfo;
   PutRecord(record.data(), state.kind);
   if (BasicPlaces(state.kind)) {
-    Put16(record.data(), kTimeUsed, static_cast<uint32_t>(Get16(record.data(), kTimeUsed) - minutes_granted));
-    Put16(record.data(), kTimeRaised, static_cast<uint32_t>(Get16(record.data(), kTimeRaised) + minutes_granted));
+    uint8_t* time_used = record.data() + kTimeUsed;
+    uint8_t* time_raised = record.data() + kTimeRaised;
+    platform::Put16(time_used, static_cast<uint32_t>(platform::Get16(time_used) - minutes_granted));
+    platform::Put16(time_raised, static_cast<uint32_t>(platform::Get16(time_raised) + minutes_granted));
   }
   return std::string(reinterpret_cast<const char*>(record.data()), ExitInfoWrittenSize(state.kind));
 }

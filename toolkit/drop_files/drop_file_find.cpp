@@ -16,6 +16,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/dos_names.hpp"
+#include "platform/durable_file.hpp"
 #include "toolkit/startup/door_control.hpp"
 
 namespace toolkit {
@@ -68,20 +70,9 @@ std::string JoinPath(const std::string& directory, std::string_view name) {
   return directory + "/" + std::string(name);
 }
 
-// True when two names are equal without regard to letter case.
-bool SameIgnoringCase(std::string_view left, std::string_view right) {
-  if (left.size() != right.size()) return false;
-  for (size_t index = 0; index < left.size(); ++index) {
-    if (std::toupper(static_cast<unsigned char>(left[index])) !=
-        std::toupper(static_cast<unsigned char>(right[index])))
-      return false;
-  }
-  return true;
-}
-
 // True when text ends with suffix, compared without regard to case.
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && SameIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
+  return text.size() >= suffix.size() && platform::EqualIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 // Modification time of a regular file that opens for reading; false otherwise.
@@ -111,7 +102,7 @@ std::string NewestReadableMatch(const std::string& directory, const std::vector<
   std::string best;
   time_t best_time = 0;
   for (const std::string& entry : names) {
-    if (!SameIgnoringCase(entry, name)) continue;
+    if (!platform::EqualIgnoringCase(entry, name)) continue;
     const std::string path = JoinPath(directory, entry);
     time_t entry_time = 0;
     if (!ReadableRegularFile(path, &entry_time)) continue;
@@ -170,7 +161,7 @@ bool FormatFromName(const std::string& path, const std::array<Candidate, kCandid
                     DropFormat* format) {
   const std::string_view text = path;
   if (EndsWithIgnoringCase(text, ".DEF") && text.size() >= 12 &&
-      SameIgnoringCase(text.substr(text.size() - 12, 7), "DORINFO")) {
+      platform::EqualIgnoringCase(text.substr(text.size() - 12, 7), "DORINFO")) {
     *format = DropFormat::kDorinfo;
     return true;
   }
@@ -186,7 +177,7 @@ bool FormatFromName(const std::string& path, const std::array<Candidate, kCandid
 // DOOR32.SYS, looked for only when no candidate was found anywhere.
 FoundDropFile FindDoor32(const std::string& drop_file, const std::vector<std::string>& directories) {
   if (!drop_file.empty() && EndsWithIgnoringCase(drop_file, "DOOR32.SYS")) {
-    return {true, DropFormat::kDoor32Sys, drop_file, DirectoryOf(drop_file)};
+    return {true, DropFormat::kDoor32Sys, drop_file, platform::DirectoryPart(drop_file)};
   }
   for (const std::string& directory : directories) {
     const std::string path = FindReadableFileIgnoringCase(directory, "DOOR32.SYS");
@@ -207,13 +198,6 @@ void PerNodeDorinfoName(uint16_t node, char name[13]) {
   std::snprintf(name, 13, "DORINFO%c.DEF", letter);
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 std::string FindReadableFileIgnoringCase(const std::string& directory, const char* name) {
   return NewestReadableMatch(directory, ListDirectory(directory), name, nullptr);
 }
@@ -224,7 +208,7 @@ FoundDropFile FindDropFile() {
   const std::string drop_file = DropPathAsFile(drop_path);
   DropFormat format{};
   if (!drop_file.empty() && FormatFromName(drop_file, candidates, &format)) {
-    return {true, format, drop_file, DirectoryOf(drop_file)};
+    return {true, format, drop_file, platform::DirectoryPart(drop_file)};
   }
   const std::vector<std::string> directories = SearchDirectories(drop_path);
   for (const std::string& directory : directories) {

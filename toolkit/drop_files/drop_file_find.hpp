@@ -23,10 +23,6 @@ struct FoundDropFile {
 // DORINFOZ.DEF for nodes 10 to 35, DORINFO1.DEF from 36 on. Writes 13 bytes.
 void PerNodeDorinfoName(uint16_t node, char name[13]);
 
-// The directory part of a native path ("." for a bare name, "/" for a file
-// in the root).
-std::string DirectoryOf(const std::string& path);
-
 // The path of the entry of directory whose name equals name without regard to
 // case and that is a regular file open for reading (the newest of several
 // spellings); empty when there is none.

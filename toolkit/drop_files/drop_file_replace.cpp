@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "toolkit/drop_files/drop_file_find.hpp"
+#include "platform/durable_file.hpp"
 
 namespace toolkit {
 namespace {
@@ -35,18 +35,6 @@ std::string LinkTarget(const std::string& path) {
 // The name of this process's temporary beside the file.
 std::string TemporaryPath(const std::string& target) {
   return target + kTemporaryMark + std::to_string(::getpid());
-}
-
-// Writes all of the contents from the descriptor's offset.
-bool WriteContents(int descriptor, const std::string& contents) {
-  size_t done = 0;
-  while (done < contents.size()) {
-    const ssize_t written = ::write(descriptor, contents.data() + done, contents.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    done += static_cast<size_t>(written);
-  }
-  return true;
 }
 
 // A new file in the directory: unnamed where the file system allows it, so
@@ -79,14 +67,6 @@ bool NameNewFile(int descriptor, const std::string& temporary) {
   return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
-// Flushes a directory's entries to the disk, so that a rename in it lasts.
-void SyncDirectoryOf(const std::string& path) {
-  const int descriptor = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return;
-  ::fsync(descriptor);
-  ::close(descriptor);
-}
-
 // Replaces the file by a new one with the contents, renamed over it; false,
 // with the file untouched and no temporary left, when any step fails.
 bool ReplaceByRename(const std::string& target, const struct stat& old, const std::string& contents) {
@@ -94,23 +74,16 @@ bool ReplaceByRename(const std::string& target, const struct stat& old, const st
   // A file of this process's name can only be a dead namesake's leftover.
   ::unlink(temporary.c_str());
   bool named = false;
-  const int descriptor = CreateNewFile(DirectoryOf(target), temporary, &named);
+  const int descriptor = CreateNewFile(platform::DirectoryPart(target), temporary, &named);
   if (descriptor < 0) return false;
-  bool placed = TakeOverOwnerAndMode(descriptor, old) && WriteContents(descriptor, contents) &&
+  bool placed = TakeOverOwnerAndMode(descriptor, old) && platform::WriteAll(descriptor, contents) &&
                 ::fsync(descriptor) == 0;
   if (placed && before_placing_hook != nullptr) before_placing_hook();
   if (placed && !named) placed = named = NameNewFile(descriptor, temporary);
   placed = ::close(descriptor) == 0 && placed;
-  placed = placed && ::rename(temporary.c_str(), target.c_str()) == 0;
+  placed = placed && platform::RenameDurably(temporary, target);
   if (!placed && named) ::unlink(temporary.c_str());
-  if (placed) SyncDirectoryOf(target);
   return placed;
-}
-
-// Rewrites the open file from its start and cuts it to the contents' length.
-bool RewriteInPlace(int descriptor, const std::string& contents) {
-  return WriteContents(descriptor, contents) && ::ftruncate(descriptor, static_cast<off_t>(contents.size())) == 0 &&
-         ::fsync(descriptor) == 0;
 }
 
 // The process number of a temporary's name for the file, or 0 when the name
@@ -145,7 +118,7 @@ bool ReplaceDropFileContents(const std::string& path, const std::string& content
   // door that runs with the rights to override that.
   bool written = ::fstat(descriptor, &old) == 0 && S_ISREG(old.st_mode) && (old.st_mode & 0222) != 0;
   if (written) {
-    written = (old.st_nlink == 1 && ReplaceByRename(target, old, contents)) || RewriteInPlace(descriptor, contents);
+    written = (old.st_nlink == 1 && ReplaceByRename(target, old, contents)) || platform::OverwriteDurably(descriptor, contents);
   }
   written = ::close(descriptor) == 0 && written;
   return written;
@@ -154,7 +127,7 @@ bool ReplaceDropFileContents(const std::string& path, const std::string& content
 void RemoveStaleWriteBackFiles(const std::string& path) {
   const std::string target = LinkTarget(path);
   if (target.empty()) return;
-  const std::string directory = DirectoryOf(target);
+  const std::string directory = platform::DirectoryPart(target);
   const std::string prefix = std::filesystem::path(target).filename().string() + kTemporaryMark;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {

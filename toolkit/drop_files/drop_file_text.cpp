@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/dos_names.hpp"
+
 namespace toolkit {
 namespace {
 
@@ -16,21 +18,20 @@ DropLine EmptyLine() {
   DropLine line{};
   line.text[0] = '\0';
   line.length = 0;
-  line.end[0] = '\0';
+  line.end = LineEnd::kNone;
   return line;
 }
 
 // Ends the line with the byte that ended it and, when the next byte is the
 // other of CR and LF, that one too: CR LF and LF CR are one end each.
 void TakeLineEnd(FILE* stream, long* bytes_left, int first, DropLine* line) {
-  const int other = first == '\r' ? '\n' : '\r';
-  line->end[0] = static_cast<char>(first);
-  line->end[1] = '\0';
+  const bool carriage_return = first == '\r';
+  const int other = carriage_return ? '\n' : '\r';
+  line->end = carriage_return ? LineEnd::kCr : LineEnd::kLf;
   const int next = *bytes_left > 0 ? std::getc(stream) : EOF;
   if (next == other) {
     --*bytes_left;
-    line->end[1] = static_cast<char>(other);
-    line->end[2] = '\0';
+    line->end = carriage_return ? LineEnd::kCrLf : LineEnd::kLfCr;
   } else if (next != EOF) {
     std::ungetc(next, stream);
   }
@@ -71,16 +72,16 @@ bool ReadTextFile(const std::string& path, TextFile* file) {
   FILE* stream = std::fopen(path.c_str(), "rb");
   if (stream == nullptr) return false;
   file->lines.clear();
-  std::strcpy(file->usual_end, "");
+  file->usual_end = LineEnd::kNone;
   long bytes_left = kTextFileByteLimit;
   DropLine line;
   while (static_cast<int>(file->lines.size()) < kPhysicalLineLimit &&
          ReadPhysicalLine(stream, &bytes_left, &line)) {
-    if (file->usual_end[0] == '\0') std::strcpy(file->usual_end, line.end);
+    if (file->usual_end == LineEnd::kNone) file->usual_end = line.end;
     file->lines.push_back(line);
   }
   std::fclose(stream);
-  if (file->usual_end[0] == '\0') std::strcpy(file->usual_end, "\r\n");
+  if (file->usual_end == LineEnd::kNone) file->usual_end = LineEnd::kCrLf;
   return true;
 }
 
@@ -89,7 +90,7 @@ bool TakeLines(const TextFile& file, int required) {
   const int count = static_cast<int>(file.lines.size());
   state.line_count = count < kDropLineLimit ? count : kDropLineLimit;
   for (int line = 1; line <= state.line_count; ++line) state.lines[line] = file.lines[line - 1];
-  std::strcpy(state.usual_end, file.usual_end);
+  state.usual_end = file.usual_end;
   return count >= required;
 }
 
@@ -99,14 +100,15 @@ const char* DropText(int line) {
   return state.lines[line].text;
 }
 
-void TakeText(char* setting, size_t capacity, const char* text, bool name_case) {
+void TakeText(std::span<char> setting, const char* text, bool name_case) {
+  if (setting.empty()) return;
+  const size_t capacity = setting.size() - 1;
   size_t length = 0;
   for (; length < capacity && text[length] != '\0'; ++length) {
     char character = text[length];
     if (name_case) {
       const bool capital = length == 0 || StartsNamePart(text[length - 1]);
-      const unsigned char byte = static_cast<unsigned char>(character);
-      character = static_cast<char>(capital ? std::toupper(byte) : std::tolower(byte));
+      character = capital ? platform::RaiseCase(character) : platform::FoldCase(character);
     }
     setting[length] = character;
   }
@@ -114,7 +116,7 @@ void TakeText(char* setting, size_t capacity, const char* text, bool name_case) 
 }
 
 bool BeginsWithLetter(const char* text, char letter) {
-  return std::toupper(static_cast<unsigned char>(text[0])) == std::toupper(static_cast<unsigned char>(letter));
+  return platform::FoldCase(text[0]) == platform::FoldCase(letter);
 }
 
 bool IsBlank(const char* text) {

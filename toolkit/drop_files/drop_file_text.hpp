@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ constexpr long kTextFileByteLimit = 1L << 20;
 // A text file as read: its physical lines with their line ends.
 struct TextFile {
   std::vector<DropLine> lines;  // lines[0] is line 1
-  char usual_end[3];
+  LineEnd usual_end;
 };
 
 // Reads a text file; CR LF, LF CR, a lone LF and a lone CR end lines,
@@ -36,10 +37,11 @@ bool TakeLines(const TextFile& file, int required);
 // Line n of the drop-file state ("" for a line it does not hold).
 const char* DropText(int line);
 
-// Copies text cut to capacity; with name case, the text is put in lower case
-// and its first letter and each one after a blank, tab, comma, hyphen or
-// period in upper case (JOHN SMITH-JONES becomes John Smith-Jones).
-void TakeText(char* setting, size_t capacity, const char* text, bool name_case);
+// Copies text into the setting, cut to what it holds with its terminator;
+// with name case, the text is put in lower case and its first letter and
+// each one after a blank, tab, comma, hyphen or period in upper case (JOHN
+// SMITH-JONES becomes John Smith-Jones).
+void TakeText(std::span<char> setting, const char* text, bool name_case);
 
 // True when the text begins with the letter, in either case.
 bool BeginsWithLetter(const char* text, char letter);
