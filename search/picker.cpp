@@ -50,6 +50,11 @@ void MoveUp(PickView& view) {
   }
 }
 
+// Moves the highlight by steps of one, as often as the list lets it.
+void MoveBy(PickView& view, void (*step)(PickView&), int steps) {
+  for (int i = 0; i < steps; ++i) step(view);
+}
+
 // Makes the restaurant current, unpacks its packet into the emptied work
 // directory and counts the pick.
 void TakePick(int16_t restaurant) {
@@ -92,7 +97,7 @@ void PickRestaurant() {
   bool cancelled = false;
   while (!chosen && !cancelled) {
     ShowPickList(view.top, view.cursor_row, data::MatchCount);
-    switch (DoorGetKey(true)) {
+    switch (DoorGetCursorOrKey(true)) {
       case kEnter:
         if (data::RestaurantCount < 1) {
           cancelled = true;
@@ -104,10 +109,24 @@ void PickRestaurant() {
         cancelled = true;
         break;
       case '2':
+      case kDoorKeyDown:
         MoveDown(view);
         break;
       case '8':
+      case kDoorKeyUp:
         MoveUp(view);
+        break;
+      case kDoorKeyPageDown:
+        MoveBy(view, MoveDown, kViewRows);
+        break;
+      case kDoorKeyPageUp:
+        MoveBy(view, MoveUp, kViewRows);
+        break;
+      case kDoorKeyEnd:
+        MoveBy(view, MoveDown, data::MatchCount);
+        break;
+      case kDoorKeyHome:
+        MoveBy(view, MoveUp, data::MatchCount);
         break;
       default:
         break;

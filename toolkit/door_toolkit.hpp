@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/regular_file.hpp"
+#include "toolkit/kernel/key_decoder.hpp"
 #include "toolkit/startup/door_control.hpp"
 
 // The colour attribute last put into effect on the caller's screen, -1 while
@@ -34,6 +35,15 @@ void DoorPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Input.
 char DoorGetKey(bool wait);
 char DoorGetAnswer(const char* key_set);
+// One key as DoorGetKey gives it (as 0-255), or one of the caller's cursor
+// keys as its code; every other key wait skips the cursor keys.
+int DoorGetCursorOrKey(bool wait);
+inline constexpr int kDoorKeyUp = toolkit::kKeyUp;
+inline constexpr int kDoorKeyDown = toolkit::kKeyDown;
+inline constexpr int kDoorKeyHome = toolkit::kKeyHome;
+inline constexpr int kDoorKeyEnd = toolkit::kKeyEnd;
+inline constexpr int kDoorKeyPageUp = toolkit::kKeyPageUp;
+inline constexpr int kDoorKeyPageDown = toolkit::kKeyPageDown;
 
 // Boxes, popup windows and screen files.
 struct PopupWindow;

@@ -214,6 +214,16 @@ void DoorProcess::Render(const std::string& bytes) {
   vterm_input_write(terminal_->vterm, translated.data(), translated.size());
 }
 
+void DoorProcess::AnswerQueries() {
+  vterm_output_set_callback(
+      terminal_->vterm,
+      [](const char* bytes, size_t length, void* user) {
+        const int master = static_cast<DoorProcess*>(user)->master_;
+        (void)!write(master, bytes, length);
+      },
+      this);
+}
+
 bool DoorProcess::WaitForBytes(const std::string& bytes, size_t mark, int deadline_ms) {
   long deadline = NowMs() + deadline_ms;
   for (;;) {

@@ -104,6 +104,9 @@ class DoorProcess {
   // bytes are UTF-8 and are rendered as they come (RowText still gives code
   // page 437).
   void RenderAsUtf8() { utf8_ = true; }
+  // The terminal answers what the door asks of it (a cursor position
+  // report), as libvterm answers, through the caller's end of the line.
+  void AnswerQueries();
 
   // True while the terminal echoes and edits lines (canonical mode), as the
   // harness handed it over; a door that took the line over has it raw.

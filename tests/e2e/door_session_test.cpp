@@ -68,6 +68,30 @@ TEST_F(DoorSessionTest, TitleScreenIsSentUnchangedThenThePrompt) {
   EXPECT_EQ(door.At(23, 72).attribute, 0x0F);
 }
 
+TEST_F(DoorSessionTest, ATitleScreensSauceRecordNeverReachesTheCaller) {
+  std::string record = "SAUCE00Dinoro title";
+  record.resize(128, ' ');
+  record[104] = 1;  // one comment line
+  const std::string comment = "COMNT" + std::string(64, 'c');
+  const struct {
+    const char* name;
+    std::string file;
+    std::string sent;
+  } cases[] = {
+      {"a SAUCE record and its comment block", kTitleScreen + "\x1a" + comment + record, kTitleScreen},
+      {"a Ctrl-Z and no record", kTitleScreen + "\x1a" + "tail\r\n", kTitleScreen + "\x1a" + "tail\r\n"},
+      {"neither", kTitleScreen, kTitleScreen},
+  };
+  for (const auto& c : cases) {
+    folder.Write("dnr.ans", c.file);
+    DoorProcess door(folder.path(), kRemoteCaller);
+    ASSERT_TRUE(door.WaitForBytes("[ENTER]")) << c.name;
+    EXPECT_EQ(door.Output().substr(0, c.sent.size() + 1), "\f" + c.sent) << c.name;
+    EXPECT_EQ(door.Output().find("SAUCE00"), std::string::npos) << c.name;
+    EXPECT_EQ(door.RowText(3).find("Dinoro title"), std::string::npos) << c.name;
+  }
+}
+
 TEST_F(DoorSessionTest, MissingTitleScreenShowsOnlyThePrompt) {
   std::remove(folder.Path("dnr.ans").c_str());
   DoorProcess door(folder.path(), kRemoteCaller);

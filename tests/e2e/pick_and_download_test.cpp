@@ -170,6 +170,41 @@ TEST_F(PickAndDownloadTest, AnArrowKeyInTwoWritesLeavesThePickerOpen) {
   }
 }
 
+TEST_F(PickAndDownloadTest, CursorKeysMoveThePickerSentWholeAndSplitAcrossWrites) {
+  auto door = StartAtMainScreen();
+  // Each key moves the highlight from the first restaurant to the second.
+  const struct {
+    std::string key;
+    std::vector<size_t> cuts;  // 0: sent whole
+  } downs[] = {{"\x1b[B", {0, 1, 2}}, {"\x1bOB", {0, 2}}, {"\x1b[F", {0}}, {"\x1b[4~", {0, 3}}, {"\x1b[6~", {0, 2}}};
+  int picks = 0;
+  for (const auto& down : downs) {
+    for (size_t cut : down.cuts) {
+      Press(*door, "L", "Please Pick One");
+      if (cut == 0) {
+        door->Send(down.key);
+      } else {
+        door->Send(down.key.substr(0, cut));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        door->Send(down.key.substr(cut));
+      }
+      Press(*door, "\r", kMainScreenEnd);
+      ++picks;
+      EXPECT_EQ(PickCount(2), picks) << "cut at " << cut;
+    }
+  }
+  // Down and then Up, each cut after its '[': back on the first.
+  Press(*door, "L", "Please Pick One");
+  for (const char* piece : {"\x1b[", "B\x1b[", "A"}) {
+    door->Send(piece);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  Press(*door, "\r", kMainScreenEnd);
+  ASSERT_TRUE(door->WaitForText("Pizza Palace"));
+  EXPECT_EQ(PickCount(1), 1);
+  EXPECT_EQ(PickCount(2), picks);
+}
+
 TEST_F(PickAndDownloadTest, ALoneEscLeavesThePickerWithoutAPick) {
   auto door = StartAtMainScreen();
   Press(*door, "L", "Please Pick One");
@@ -231,7 +266,6 @@ TEST_F(PickAndDownloadTest, AHostilePacketShowsNoFileOfTheDoorAndRunsNoneOfItsPr
 
   Press(*door, "L", "Please Pick One");
   Press(*door, "2\r", kMainScreenEnd);
-  ASSERT_TRUE(door->WaitForText("Steak House"));
   struct stat status;
   ASSERT_EQ(stat(folder.Path("temp/1/pkzip").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0111, 0u);

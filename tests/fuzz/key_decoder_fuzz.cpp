@@ -40,7 +40,7 @@ void Require(bool condition, const char* what) {
 
 bool IsKnownKey(int key) {
   return (key >= 1 && key <= 255) || (key >= toolkit::kKeyF1 && key <= toolkit::kKeyF10) ||
-         (key >= toolkit::kKeyUp && key <= toolkit::kKeyLeft);
+         toolkit::IsCursorKey(key);
 }
 
 // The decoder's state stays within its bounds whatever came.

@@ -94,6 +94,32 @@ TEST_F(PickerTest, FiveMatchesScrollDownAndBackUp) {
   EXPECT_EQ(data::CurrentRestaurant, 5);
 }
 
+TEST_F(PickerTest, CursorKeysMoveAsTheDigitsByPagesAndToTheEnds) {
+  LoadFive();
+  const struct {
+    const char* keys;
+    const char* view;
+  } cases[] = {
+      {"\x1b[B\x1bOB", "Alpha|Bravo|[Charlie]"},           // Down, Down as "2"
+      {"\x1b[B\x1b[A\x1b[A", "[Alpha]|Bravo|Charlie"},    // Down, Up, Up as "2", "8", "8"
+      {"\x1b[6~", "Bravo|Charlie|[Delta]"},                  // Page Down: three rows
+      {"\x1b[6~\x1b[6~", "Charlie|Delta|[Echo]"},           // and no further than the last
+      {"\x1b[6~\x1b[5~", "[Alpha]|Bravo|Charlie"},          // Page Up: three rows back
+      {"\x1b[F", "Charlie|Delta|[Echo]"},                    // End: the last match
+      {"\x1b[4~\x1b[H", "[Alpha]|Bravo|Charlie"},           // End, Home: the first
+      {"22\x1b[1~", "[Alpha]|Bravo|Charlie"},                // Home after the digits
+      {"\x1b[C\x1b[D\x1b[2~", "[Alpha]|Bravo|Charlie"},    // Right, Left, Insert: nothing
+  };
+  for (const auto& c : cases) {
+    StartSession(Mode::kAnsi);
+    ASSERT_FALSE(Pick(c.keys)) << c.keys + 1 << ": a cursor key is never the Esc that cancels";
+    EXPECT_EQ(View(), c.view) << c.keys + 1;
+  }
+  StartSession(Mode::kAnsi);
+  ASSERT_TRUE(Pick("\x1bOF\x1b[A\r"));
+  EXPECT_EQ(data::CurrentRestaurant, 4);
+}
+
 TEST_F(PickerTest, OneAndTwoMatchesLeaveTheOtherRowsBlank) {
   LoadFive();
   data::MatchList[1] = 4;

@@ -12,15 +12,28 @@ constexpr int kKeyWaitSliceMs = 1000;
 
 }  // namespace
 
-char DoorGetKey(bool wait) {
+namespace {
+
+// The next key from the queue, waiting for one when asked: typed keys as
+// 0-255, cursor keys as their codes (or skipped unless taken). 0 for none.
+int NextKey(bool wait, bool cursor_keys) {
   toolkit::EnsureStarted();
   for (;;) {
     DoorKernel();
-    if (toolkit::KeyWaiting()) return toolkit::TakeKey();
+    while (toolkit::KeyWaiting()) {
+      const int key = toolkit::TakeAnyKey();
+      if (cursor_keys || !toolkit::IsCursorKey(key)) return key;
+    }
     if (!wait) return 0;
     toolkit::WaitForInput(kKeyWaitSliceMs);
   }
 }
+
+}  // namespace
+
+char DoorGetKey(bool wait) { return static_cast<char>(NextKey(wait, false)); }
+
+int DoorGetCursorOrKey(bool wait) { return NextKey(wait, true); }
 
 char DoorGetAnswer(const char* key_set) {
   toolkit::EnsureStarted();

@@ -30,7 +30,13 @@ void DiscardCallerOutput();
 // screen file that is being sent, and counts as activity for the
 // inactivity timeout.
 void QueueKey(char key);
+// Queues one of the caller's cursor keys (IsCursorKey): no activity, no
+// request; only DoorGetCursorOrKey takes it, every other wait skips it.
+void QueueCursorKey(int key);
 bool KeyWaiting();
+// The next key in the queue, typed (0-255) or cursor; 0 when none.
+int TakeAnyKey();
+// The next typed key, the cursor keys before it dropped; 0 when none.
 char TakeKey();
 void FlushInput();
 

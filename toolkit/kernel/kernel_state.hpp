@@ -26,7 +26,7 @@ struct KernelState {
   bool exiting = false;
   KeyDecoder caller_keys;   // the caller's key in progress
   KeyDecoder console_keys;  // the sysop's key in progress
-  std::array<char, kKeyQueueSize> keys{};
+  std::array<int, kKeyQueueSize> keys{};  // typed keys as 0-255, cursor keys as their codes
   size_t key_head = 0;
   size_t key_count = 0;
   char pending_request = 0;

@@ -1,6 +1,7 @@
 // The key decoder: CR LF pairs, the lone Esc, and the xterm, VT220 and
-// Linux console forms of the cursor and function keys (ESC [ n ~, ESC [ x,
-// ESC [ 1 ; m x, ESC O x, ESC O m x, ESC [ [ x).
+// Linux console forms of the cursor keys (arrows, Home, End, Page Up and
+// Down) and the function keys (ESC [ n ~, ESC [ x, ESC [ 1 ; m x, ESC O x,
+// ESC O m x, ESC [ [ x).
 #include "toolkit/kernel/key_decoder.hpp"
 
 #include <algorithm>
@@ -19,20 +20,32 @@ bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
 // '<', '=', '>' and '?' open the private parameters of a terminal's report, never a key.
 bool IsPrivateMarker(uint8_t byte) { return byte >= 0x3c && byte <= 0x3f; }
 
-// "ESC [ n ~" numbers of F1 to F10 (11-15, 17-21); 0 for any other.
-int FunctionKeyOfTildeNumber(int number) {
+// "ESC [ n ~" numbers: Home (1, 7), End (4, 8), Page Up (5), Page Down (6),
+// F1 to F10 (11-15, 17-21); 0 for any other.
+int KeyOfTildeNumber(int number) {
   if (number >= 11 && number <= 15) return kKeyF1 + number - 11;
   if (number >= 17 && number <= 21) return kKeyF1 + number - 12;
-  return 0;
+  switch (number) {
+    case 1:
+    case 7: return kKeyHome;
+    case 4:
+    case 8: return kKeyEnd;
+    case 5: return kKeyPageUp;
+    case 6: return kKeyPageDown;
+    default: return 0;
+  }
 }
 
-// The cursor keys A to D and the function keys P to S (F1 to F4); 0 for any other.
+// The cursor keys A to D, Home (H) and End (F), and the function keys P to
+// S (F1 to F4); 0 for any other.
 int KeyOfLetter(uint8_t final_byte) {
   switch (final_byte) {
     case 'A': return kKeyUp;
     case 'B': return kKeyDown;
     case 'C': return kKeyRight;
     case 'D': return kKeyLeft;
+    case 'H': return kKeyHome;
+    case 'F': return kKeyEnd;
     case 'P': return kKeyF1;
     case 'Q': return kKeyF1 + 1;
     case 'R': return kKeyF1 + 2;
@@ -130,7 +143,7 @@ void KeyDecoder::FeedSequence(uint8_t byte, long now_ms, DecodedKeys& out) {
 
 int KeyDecoder::KeyOfSequence(uint8_t final_byte) const {
   if (no_key_) return 0;
-  if (final_byte == '~') return introducer_ == '[' ? FunctionKeyOfTildeNumber(first_number_) : 0;
+  if (final_byte == '~') return introducer_ == '[' ? KeyOfTildeNumber(first_number_) : 0;
   // After '[', a first parameter above 1 is a terminal's report ("ESC [ 24 ; 80 R"), not a
   // key, whose modified forms read "1 ; m". After 'O' the parameter is the modifier alone.
   if (introducer_ == '[' && first_number_ > 1) return 0;

@@ -21,7 +21,14 @@ enum Key : int {
   kKeyDown = 0x1102,
   kKeyRight = 0x1103,
   kKeyLeft = 0x1104,
+  kKeyHome = 0x1105,
+  kKeyEnd = 0x1106,
+  kKeyPageUp = 0x1107,
+  kKeyPageDown = 0x1108,
 };
+
+// True for the cursor keys, Up to Page Down.
+inline bool IsCursorKey(int key) { return key >= kKeyUp && key <= kKeyPageDown; }
 
 // The keys one byte completes: at most two (an Esc held back, then the
 // byte's own key).

@@ -7,12 +7,19 @@
 namespace toolkit {
 namespace {
 
-// Queues a key the caller typed. Cursor and function keys are dropped, so an
-// arrow key is never taken for Esc, and they do not count as activity: the
-// door never asks the caller's terminal anything, so only typed keys keep
-// the call alive.
+// Queues a key the caller typed. Cursor keys go in as their codes, never as
+// Esc, and without counting as activity (only typed keys keep the call
+// alive); function keys are dropped.
 void QueueCallerKey(int key) {
   if (key > 0 && key < 256) QueueKey(static_cast<char>(key));
+  if (IsCursorKey(key)) QueueCursorKey(key);
+}
+
+// Puts a key at the queue's end; a full queue keeps its oldest keys.
+void Enqueue(int key) {
+  if (kernel.key_count == kKeyQueueSize) return;  // typed far ahead: the oldest keys stay
+  kernel.keys[(kernel.key_head + kernel.key_count) % kKeyQueueSize] = key;
+  ++kernel.key_count;
 }
 
 }  // namespace
@@ -65,19 +72,27 @@ void QueueKey(char key) {
   kernel.last_key_seconds = MonotonicSeconds();
   if (kernel.inactivity_warned) kernel.clear_warning_row = true;
   kernel.inactivity_warned = false;
-  if (kernel.key_count == kKeyQueueSize) return;  // typed far ahead: the oldest keys stay
-  kernel.keys[(kernel.key_head + kernel.key_count) % kKeyQueueSize] = key;
-  ++kernel.key_count;
+  Enqueue(static_cast<unsigned char>(key));
 }
+
+void QueueCursorKey(int key) { Enqueue(key); }
 
 bool KeyWaiting() { return kernel.key_count > 0; }
 
-char TakeKey() {
+int TakeAnyKey() {
   if (kernel.key_count == 0) return 0;
-  char key = kernel.keys[kernel.key_head];
+  const int key = kernel.keys[kernel.key_head];
   kernel.key_head = (kernel.key_head + 1) % kKeyQueueSize;
   --kernel.key_count;
   return key;
+}
+
+char TakeKey() {
+  while (KeyWaiting()) {
+    const int key = TakeAnyKey();
+    if (!IsCursorKey(key)) return static_cast<char>(key);
+  }
+  return 0;
 }
 
 void FlushInput() {

@@ -7,7 +7,12 @@
 
 namespace toolkit {
 
+inline constexpr uint8_t kBell = 7;
+inline constexpr uint8_t kBackspace = 8;
+inline constexpr uint8_t kTab = 9;
+inline constexpr uint8_t kLineFeed = 10;
 inline constexpr uint8_t kFormFeed = 12;          // clears the caller's screen
+inline constexpr uint8_t kCarriageReturn = 13;
 inline constexpr uint8_t kAvatarIntroducer = 22;  // ^V: an AVATAR command code follows
 inline constexpr uint8_t kAvatarRepeat = 25;      // ^Y character count
 inline constexpr uint8_t kEscape = 27;            // opens an ANSI sequence; the Esc key

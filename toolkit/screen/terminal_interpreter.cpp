@@ -23,10 +23,6 @@ namespace {
 // ---- Meaning: control codes -------------------------------------------------
 // Every handler returns true when it set the attribute, which the interpreter counts.
 
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr uint8_t kBrightBit = 0x08;
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "toolkit/door_toolkit.hpp"
+#include "toolkit/line/caller_terminal.hpp"
 #include "toolkit/kernel/process_end.hpp"
 
 namespace toolkit {
@@ -40,7 +41,8 @@ enum class Option {
   kBbsName,
   kHandle,
   kSilent,
-  kTelnet,  // ours: telnet work on an inherited handle; not in the fixed help text
+  kTelnet,    // ours: telnet work on an inherited handle; not in the fixed help text
+  kTerminal,  // ours: the caller's terminal, CP437, UTF-8 or DETECT; not in the fixed help text
 };
 
 struct OptionName {
@@ -49,7 +51,7 @@ struct OptionName {
 };
 
 // Every accepted name, in upper case; a typed name must match one whole.
-constexpr std::array<OptionName, 37> kOptionNames = {{
+constexpr std::array<OptionName, 38> kOptionNames = {{
     {"C", Option::kConfig},        {"CONFIG", Option::kConfig},
     {"CONFIGFILE", Option::kConfig}, {"CFGFILE", Option::kConfig},
     {"CFG", Option::kConfig},      {"L", Option::kLocal},
@@ -67,7 +69,7 @@ constexpr std::array<OptionName, 37> kOptionNames = {{
     {"LOCATION", Option::kLocation}, {"G", Option::kGraphics},
     {"GRAPHICS", Option::kGraphics}, {"BBSNAME", Option::kBbsName},
     {"HANDLE", Option::kHandle},   {"SILENT", Option::kSilent},
-    {"TELNET", Option::kTelnet},
+    {"TELNET", Option::kTelnet},   {"TERMINAL", Option::kTerminal},
 }};
 
 // The help text, printed piece by piece exactly as it stands; the first piece
@@ -132,6 +134,12 @@ const char* ArgumentAt(char** argument_vector, int index) {
 // Prints the missing-parameter message naming the option as typed and ends.
 [[noreturn]] void EndForMissingValue(const char* typed_option) {
   std::fprintf(Output(), "Missing parameter for option: %s\n", typed_option);
+  EndProcess(1);
+}
+
+// Ends the door for an option's value it does not know.
+[[noreturn]] void EndForUnknownValue(const char* typed_option, const char* value) {
+  std::fprintf(Output(), "Unknown value for option %s: %s\n", typed_option, value);
   EndProcess(1);
 }
 
@@ -244,6 +252,13 @@ int ApplySingleValue(Option option, int index, int argument_count, char** argume
     case Option::kSecurity:
       DoorControl.SecurityLevel = static_cast<int16_t>(ParseDecimal(value));
       break;
+    case Option::kTerminal: {
+      CallerTerminal terminal = CallerTerminal::kCp437;
+      if (!ParseCallerTerminal(value, &terminal)) EndForUnknownValue(ArgumentAt(argument_vector, index), value);
+      DoorControl.CallerTerminal = static_cast<uint8_t>(terminal);
+      DoorControl.CallerTerminalGiven = true;
+      break;
+    }
     case Option::kHandle:
       DoorControl.SerialHandle = static_cast<int16_t>(ParseDecimal(value));
       DoorControl.SerialHandleGiven = true;

@@ -51,6 +51,8 @@ struct DoorControlRecord {
   bool CommandLineSeen;
   uint8_t CommandLineSerial;  // bit 0: -B given, bit 1: -P given
   bool TelnetHandling;        // telnet work on an inherited handle (off by default; -TELNET)
+  uint8_t CallerTerminal;     // toolkit::CallerTerminal: 0 CP437, 1 UTF-8, 2 detect (-TERMINAL, DINORO_TERMINAL)
+  bool CallerTerminalGiven;   // -TERMINAL named it: the environment's setting is passed over
   bool SerialHandleGiven;     // SerialHandle names a descriptor (-HANDLE, or DOOR32.SYS line 2 >= 0)
 
   // Drop file.

@@ -21,6 +21,7 @@
 #include "toolkit/line/descriptor_line.hpp"
 #include "toolkit/line/line.hpp"
 #include "toolkit/line/serial_line.hpp"
+#include "toolkit/line/utf8_line.hpp"
 #include "toolkit/startup/startup_settings.hpp"
 
 namespace toolkit {
@@ -56,6 +57,33 @@ bool SameFile(int first, int second) {
   EndProcess(kNoLineErrorlevel);
 }
 
+// True when the caller's terminal takes UTF-8: named so, or, for detect,
+// told by the probe (asked only of a terminal that takes ANSI).
+bool CallerTakesUtf8(Line& line) {
+  switch (static_cast<CallerTerminal>(DoorControl.CallerTerminal)) {
+    case CallerTerminal::kUtf8:
+      return true;
+    case CallerTerminal::kDetect:
+      return (DoorControl.AnsiMode || DoorControl.AvatarMode) && ProbeTerminalTakesUtf8(line);
+    case CallerTerminal::kCp437:
+      break;
+  }
+  return false;
+}
+
+// Puts the caller's line in place, behind the UTF-8 translation for a UTF-8
+// terminal. Such a terminal knows no AVATAR: the session goes on in ANSI.
+void UseCallerLine(std::unique_ptr<Line> line) {
+  if (CallerTakesUtf8(*line)) {
+    line = std::make_unique<Utf8Line>(std::move(line));
+    if (DoorControl.AvatarMode) {
+      DoorControl.AvatarMode = false;
+      DoorControl.AnsiMode = true;
+    }
+  }
+  SetCurrentLine(std::move(line));
+}
+
 // Opens the caller's line, in this order of choice: a descriptor the host
 // handed over, a serial device the environment maps the port to (one that
 // cannot be opened ends the door), the standard handles. A DOOR32.SYS of
@@ -68,17 +96,17 @@ bool OpenLine() {
   if (DoorControl.SerialBps == 0) return false;
   if (descriptor_open) {
     int handle = DoorControl.SerialHandle;
-    SetCurrentLine(OpenDescriptorLine(handle, handle, DoorControl.TelnetHandling));
+    UseCallerLine(OpenDescriptorLine(handle, handle, DoorControl.TelnetHandling));
     return handle <= STDERR_FILENO;
   }
   if (const char* device = SerialDeviceForPort(DoorControl.SerialPort)) {
     std::string failure;
     auto line = OpenSerialLine(device, DoorControl.SerialBps, &failure);
     if (line == nullptr) EndOnSerialDeviceFailure(device, failure);
-    SetCurrentLine(std::move(line));
+    UseCallerLine(std::move(line));
     return false;
   }
-  SetCurrentLine(OpenDescriptorLine(STDIN_FILENO, STDOUT_FILENO, false));
+  UseCallerLine(OpenDescriptorLine(STDIN_FILENO, STDOUT_FILENO, false));
   return true;
 }
 

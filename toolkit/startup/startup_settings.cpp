@@ -11,6 +11,7 @@
 #include "toolkit/drop_files/drop_file.hpp"
 #include "toolkit/drop_files/drop_file_text.hpp"
 #include "toolkit/kernel/clock.hpp"
+#include "toolkit/line/caller_terminal.hpp"
 #include "toolkit/startup/command_line.hpp"
 #include "toolkit/startup/door_control.hpp"
 
@@ -28,6 +29,15 @@ void TakeNodeNumber() {
   } else if (DoorControl.NodeNumber == 0) {
     DoorControl.NodeNumber = 1;
   }
+}
+
+// The caller's terminal from DINORO_TERMINAL, unless the command line named
+// it; a value of no meaning leaves code page 437.
+void TakeCallerTerminal() {
+  const char* value = std::getenv("DINORO_TERMINAL");
+  if (DoorControl.CallerTerminalGiven || value == nullptr) return;
+  CallerTerminal terminal = CallerTerminal::kCp437;
+  if (ParseCallerTerminal(value, &terminal)) DoorControl.CallerTerminal = static_cast<uint8_t>(terminal);
 }
 
 // The defaults that hold until a drop file says otherwise.
@@ -80,6 +90,7 @@ void TakeMaximumTime() {
 
 StartupOutcome TakeStartupSettings() {
   TakeNodeNumber();
+  TakeCallerTerminal();
   TakeDefaults();
   const uint32_t command_line_bps = DoorControl.SerialBps;
   const int16_t command_line_port = DoorControl.SerialPort;

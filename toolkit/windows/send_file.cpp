@@ -1,9 +1,12 @@
-// DoorSendFile: sends a screen file to the caller line by line, unchanged,
+// DoorSendFile: sends a screen file to the caller line by line, unchanged
+// (a SAUCE record at its end, the Ctrl-Z before it included, is left out),
 // draws it on LocalScreen, pauses at each screenful and honours the pause
 // and stop keys. Opens only regular files, through the platform's regular
 // open (DOS path conversion, no wait on a FIFO).
 #include "toolkit/windows/send_file.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -94,11 +97,52 @@ bool AskToContinue(bool* page_pausing) {
   return go_on;
 }
 
+// The picture's size of an open screen file, read from its end; the file
+// is left at its start. A file whose size cannot be told is taken whole.
+uint64_t PictureSizeOf(std::FILE* file) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return UINT64_MAX;
+  const long size = std::ftell(file);
+  if (size < 0) {
+    std::rewind(file);
+    return UINT64_MAX;
+  }
+  const uint64_t file_size = static_cast<uint64_t>(size);
+  const size_t tail_size = static_cast<size_t>(std::min<uint64_t>(file_size, kSauceTailSize));
+  std::string tail(tail_size, '\0');
+  const bool read = std::fseek(file, static_cast<long>(file_size - tail_size), SEEK_SET) == 0 &&
+                    std::fread(tail.data(), 1, tail_size, file) == tail_size;
+  std::rewind(file);
+  return read ? ScreenFilePictureSize(tail, file_size) : file_size;
+}
+
 }  // namespace
 
-size_t ReadScreenLine(std::FILE* file, char* buffer) {
+uint64_t ScreenFilePictureSize(std::string_view tail, uint64_t file_size) {
+  constexpr size_t kRecordSize = 128;
+  constexpr size_t kCommentCountAt = 104;
+  constexpr size_t kCommentLineSize = 64;
+  constexpr std::string_view kRecordId = "SAUCE00";
+  constexpr std::string_view kCommentId = "COMNT";
+  if (tail.size() < kRecordSize || tail.size() > file_size) return file_size;
+  const std::string_view record = tail.substr(tail.size() - kRecordSize);
+  if (record.substr(0, kRecordId.size()) != kRecordId) return file_size;
+  size_t end = tail.size() - kRecordSize;
+  // The comment block is taken only where it stands: counts in the record
+  // are often wrong, and a missing block leaves the picture as it is.
+  const size_t comment_lines = static_cast<unsigned char>(record[kCommentCountAt]);
+  const size_t comment_size = kCommentId.size() + kCommentLineSize * comment_lines;
+  if (comment_lines > 0 && end >= comment_size && tail.substr(end - comment_size, kCommentId.size()) == kCommentId) {
+    end -= comment_size;
+  }
+  if (end > 0 && tail[end - 1] == '\x1a') --end;
+  return file_size - (tail.size() - end);
+}
+
+size_t ReadScreenLine(std::FILE* file, char* buffer) { return ReadScreenLine(file, buffer, kScreenFileReadSize); }
+
+size_t ReadScreenLine(std::FILE* file, char* buffer, uint64_t limit) {
   size_t count = 0;
-  while (count < kScreenFileReadSize) {
+  while (count < kScreenFileReadSize && count < limit) {
     const int byte = std::getc(file);
     if (byte == EOF) break;
     buffer[count++] = static_cast<char>(byte);
@@ -127,11 +171,13 @@ int DoorSendFile(const char* path, platform::Links links) {
   bool page_pausing = DoorControl.PagePausing && !file.rip;
   ClearPendingRequest();
   uint8_t line_counter = kFirstLineCount;
+  uint64_t picture_left = PictureSizeOf(file.stream);
   char line[kScreenFileReadSize + 1];
   size_t chunk_bytes = 0;
   for (;;) {
-    const size_t length = ReadScreenLine(file.stream, line);
+    const size_t length = ReadScreenLine(file.stream, line, picture_left);
     if (length == 0) break;
+    picture_left -= length;
     if (chunk_bytes >= kScreenFileChunkSize) {
       chunk_bytes = 0;
       DoorKernel();  // the chunk goes out; the keys typed meanwhile come in

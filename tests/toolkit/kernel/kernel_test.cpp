@@ -314,6 +314,28 @@ TEST_F(KernelTest, ChatRunsBetweenTheDoorsHooksAndEchoesBothSides) {
 
 // The caller's line below hands one byte per read, so every key is split
 // across reads; the clock stands still unless a test moves it.
+TEST_F(KernelTest, ACallersCursorKeysReachOnlyTheCursorKeyWaitAndNeverCountAsActivity) {
+  TypeKeys("\x1b[A\x1b[6~x\x1bOF");
+  EXPECT_EQ(DoorGetCursorOrKey(true), kDoorKeyUp);
+  EXPECT_EQ(DoorGetCursorOrKey(true), kDoorKeyPageDown);
+  EXPECT_EQ(DoorGetCursorOrKey(true), 'x');
+  EXPECT_EQ(DoorGetCursorOrKey(true), kDoorKeyEnd);
+  EXPECT_EQ(DoorGetCursorOrKey(false), 0);
+  TypeKeys("\x1b[B\x1b[H\x1b[5~y");
+  EXPECT_EQ(DoorGetAnswer("XY"), 'Y') << "a key set's wait skips the cursor keys";
+  TypeKeys("\x1b[B");
+  for (int read = 0; read < 3; ++read) EXPECT_EQ(DoorGetKey(false), 0) << "read " << read;
+  EXPECT_FALSE(toolkit::KeyWaiting()) << "a key wait drops the cursor keys it passes";
+
+  Restart(60);
+  TypeKeys("\x1b[A\x1b[B");
+  for (int read = 0; read < 6; ++read) EXPECT_EQ(At(239), -1);
+  EXPECT_EQ(At(240), -1);
+  EXPECT_EQ(TakeSent(), WarningBytes(" Are you still there? Press a key, or the call ends in 60 seconds. "))
+      << "cursor keys are no activity";
+  EXPECT_EQ(At(300), 4);
+}
+
 TEST_F(KernelTest, ACallersArrowSplitAcrossReadsIsDroppedAndALoneEscWaitsForItsEscapeTime) {
   TypeKeys("\x1b[A\x1b");
   for (int read = 0; read < 4; ++read) EXPECT_EQ(DoorGetKey(false), 0) << "read " << read;

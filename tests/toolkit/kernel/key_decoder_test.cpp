@@ -19,6 +19,10 @@ constexpr int kUp = toolkit::kKeyUp;
 constexpr int kDown = toolkit::kKeyDown;
 constexpr int kRight = toolkit::kKeyRight;
 constexpr int kLeft = toolkit::kKeyLeft;
+constexpr int kHome = toolkit::kKeyHome;
+constexpr int kEnd = toolkit::kKeyEnd;
+constexpr int kPageUp = toolkit::kKeyPageUp;
+constexpr int kPageDown = toolkit::kKeyPageDown;
 constexpr int F(int number) { return toolkit::kKeyF1 + number - 1; }
 constexpr long kPieceGapMs = 5;  // between the reads of one split key: well within both times
 
@@ -63,7 +67,10 @@ const SequenceCase kSequences[] = {
     {"F6 to F10, VT220", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~", {F(6), F(7), F(8), F(9), F(10)}},
     {"F5 with a modifier", "\x1b[15;2~", {F(5)}},
     {"F1 and F5, Linux console", "\x1b[[A\x1b[[E", {F(1), F(5)}},
-    {"keys of no meaning here: F12, Insert, Home", "\x1b[24~\x1b[2~\x1b[H\x1bOH", {}},
+    {"keys of no meaning here: F12, Insert, Delete", "\x1b[24~\x1b[2~\x1b[3~", {}},
+    {"Home and End, xterm", "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1;5H", {kHome, kEnd, kHome, kEnd, kHome}},
+    {"Home and End, VT220 and rxvt", "\x1b[1~\x1b[4~\x1b[7~\x1b[8~", {kHome, kEnd, kHome, kEnd}},
+    {"Page Up and Page Down", "\x1b[5~\x1b[6~\x1b[5;2~", {kPageUp, kPageDown, kPageUp}},
     {"a cursor report is not F3", "\x1b[24;80R", {}},
     {"a device report is no key", "\x1b[?1;2c", {}},
     {"a sequence with an intermediate byte is no key", "\x1b[2 q", {}},

@@ -173,6 +173,53 @@ TEST_F(SendFileTest, BytesGoOutUnchanged) {
   EXPECT_EQ(TakeSent(), bytes);
 }
 
+// A SAUCE record of 128 bytes naming the given number of comment lines.
+std::string SauceRecord(unsigned char comment_lines) {
+  std::string record = "SAUCE00" + std::string("Title");
+  record.resize(128, ' ');
+  record[104] = static_cast<char>(comment_lines);
+  return record;
+}
+
+struct SauceCase {
+  const char* name;
+  std::string file;
+  std::string sent;
+};
+
+TEST_F(SendFileTest, SauceRecordAndItsCommentsAreLeftOut) {
+  const std::string picture = "\x1b[1;31m\xDB\xDB\r\nad\r\n";
+  const std::string comments = "COMNT" + std::string(128, 'c');
+  // An AVATAR repeat of 26 spaces: ^Y, the character, the count 26.
+  const std::string avatar_repeat = std::string("\x19 \x1a", 3) + "end\r\n";
+  const SauceCase cases[] = {
+      {"record", picture + "\x1a" + SauceRecord(0), picture},
+      {"record and comment block", picture + "\x1a" + comments + SauceRecord(2), picture},
+      {"record without its Ctrl-Z", picture + SauceRecord(0), picture},
+      {"comment count with no block", picture + "\x1a" + SauceRecord(3), picture},
+      {"only the record", "\x1a" + SauceRecord(0), ""},
+      {"Ctrl-Z and no record", picture + "\x1a" + "after\r\n", picture + "\x1a" + "after\r\n"},
+      {"an AVATAR count of 26 and no record", avatar_repeat, avatar_repeat},
+      {"a record not at the end", picture + "\x1a" + SauceRecord(0) + "x", picture + "\x1a" + SauceRecord(0) + "x"},
+      {"neither", picture, picture},
+      {"short file naming SAUCE00", "SAUCE00", "SAUCE00"},
+  };
+  for (const SauceCase& c : cases) {
+    Write("sauce.ans", c.file);
+    EXPECT_EQ(DoorSendFile("sauce.ans"), 1) << c.name;
+    EXPECT_EQ(TakeSent(), c.sent) << c.name;
+  }
+}
+
+TEST(ScreenFilePictureSize, CommentBlockOfManyLinesAndAPictureLongerThanTheTail) {
+  const std::string block = "COMNT" + std::string(64 * 255, 'c');
+  const std::string tail = "\x1a" + block + SauceRecord(255);
+  EXPECT_EQ(tail.size(), toolkit::kSauceTailSize);
+  EXPECT_EQ(toolkit::ScreenFilePictureSize(tail, 100000), 100000 - tail.size());
+  EXPECT_EQ(toolkit::ScreenFilePictureSize(SauceRecord(0), 500), 372u);
+  EXPECT_EQ(toolkit::ScreenFilePictureSize("", 0), 0u);
+}
+
 TEST_F(SendFileTest, LocalScreenAndColourFollowTheFile) {
   Write("colour.ans", "\x1b[1;31mRed\r\n\x1b[44mBlue");
   EXPECT_EQ(DoorSendFile("colour.ans"), 1);

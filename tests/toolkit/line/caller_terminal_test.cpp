@@ -1,0 +1,153 @@
+// The caller's terminal profile: the translations between code page 437 and
+// UTF-8 (whole and split anywhere), the probe's answer, the setting's names,
+// and the UTF-8 line around a line of its own.
+#include "toolkit/line/caller_terminal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/line/utf8_line.hpp"
+
+namespace {
+
+using toolkit::CallerTerminal;
+
+// The translation of the bytes by a fresh Translator, given whole and in
+// two pieces cut at every byte; each must give the same bytes.
+template <typename Translator>
+std::string Translated(const std::string& bytes) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  std::string whole;
+  Translator().Translate(data, bytes.size(), whole);
+  for (size_t cut = 1; cut < bytes.size(); ++cut) {
+    Translator translator;
+    std::string split;
+    translator.Translate(data, cut, split);
+    translator.Translate(data + cut, bytes.size() - cut, split);
+    EXPECT_EQ(split, whole) << "cut at " << cut;
+  }
+  return whole;
+}
+
+std::string ToUtf8(const std::string& bytes) { return Translated<toolkit::Cp437ToUtf8Output>(bytes); }
+std::string ToCp437(const std::string& bytes) { return Translated<toolkit::Utf8ToCp437Input>(bytes); }
+
+struct TranslationCase {
+  const char* name;
+  std::string from;
+  std::string to;
+};
+
+TEST(Cp437ToUtf8Output, PrintedBytesBecomeTheirCharactersAndCodesStayAsTheyAre) {
+  const TranslationCase cases[] = {
+      {"ASCII", "Hello, 1 2 3 ~", "Hello, 1 2 3 ~"},
+      {"box and block characters", "\xc9\xcd\xbb\xb3\xdb\xb0", "\u2554\u2550\u2557\u2502\u2588\u2591"},
+      {"letters above 127", "\x82\x9c\xe1", "\u00e9\u00a3\u00df"},
+      {"acted-on controls", std::string("\r\n\a\b\t\0", 6), std::string("\r\n\a\b\t\0", 6)},
+      {"printed controls as glyphs", "\x01\x03\x10\x1a\x7f", "\u263a\u2665\u25ba\u2192\u2302"},
+      {"a colour and a cursor move untouched", "\x1b[1;31m\x1b[12;40H\xdb", "\x1b[1;31m\x1b[12;40H\u2588"},
+      {"a private sequence untouched", "\x1b[?25l\x1b[=7h", "\x1b[?25l\x1b[=7h"},
+      {"a two-byte escape untouched", "\x1b" "7A\x1b" "8", "\x1b" "7A\x1b" "8"},
+      {"letters after a sequence's final", "\x1b[0mABC\xc4", "\x1b[0mABC\u2500"},
+      {"a control byte cuts a sequence off", "\x1b[1\x10" "x", "\x1b[1\u25bax"},
+      {"form feed: the xterm clear in grey on black", "\x1b[44m\fX", "\x1b[44m\x1b[0;37;40m\x1b[2J\x1b[HX"},
+  };
+  for (const TranslationCase& c : cases) EXPECT_EQ(ToUtf8(c.from), c.to) << c.name;
+}
+
+TEST(Utf8ToCp437Input, TypedCharactersComeBackAsCodePage437) {
+  const TranslationCase cases[] = {
+      {"ASCII and controls", "ab\r\x1b[A\x7f", "ab\r\x1b[A\x7f"},
+      {"letters code page 437 holds", "\u00e9\u00fc\u00a3", "\x82\x81\x9c"},
+      {"a box character", "\u2500", "\xc4"},
+      {"characters it lacks are dropped", "a\u20acb\U0001F600c", "abc"},
+      {"malformed bytes are dropped", "a\x80\xc3" "b\xff" "c", "abc"},
+  };
+  for (const TranslationCase& c : cases) EXPECT_EQ(ToCp437(c.from), c.to) << c.name;
+}
+
+TEST(CursorReportColumn, TheColumnOfACompleteReport) {
+  EXPECT_EQ(toolkit::CursorReportColumn("\x1b[1;2R"), 2);
+  EXPECT_EQ(toolkit::CursorReportColumn("x\x1b[24;3R"), 3);
+  EXPECT_EQ(toolkit::CursorReportColumn("\x1b[A\x1b[1;2R"), 2) << "after a cursor key";
+  EXPECT_EQ(toolkit::CursorReportColumn("\x1b[1;2"), -1) << "not yet complete";
+  EXPECT_EQ(toolkit::CursorReportColumn("\x1b[2R"), -1);
+  EXPECT_EQ(toolkit::CursorReportColumn(""), -1);
+}
+
+TEST(ParseCallerTerminal, TheThreeNamesInAnyCase) {
+  const struct {
+    const char* text;
+    bool known;
+    CallerTerminal terminal;
+  } cases[] = {
+      {"CP437", true, CallerTerminal::kCp437},   {"utf-8", true, CallerTerminal::kUtf8},
+      {"UTF8", true, CallerTerminal::kUtf8},     {"Detect", true, CallerTerminal::kDetect},
+      {"latin1", false, CallerTerminal::kCp437}, {"", false, CallerTerminal::kCp437},
+  };
+  for (const auto& c : cases) {
+    CallerTerminal terminal = CallerTerminal::kCp437;
+    EXPECT_EQ(toolkit::ParseCallerTerminal(c.text, &terminal), c.known) << c.text;
+    EXPECT_EQ(terminal, c.terminal) << c.text;
+  }
+}
+
+// A line that records what is written and hands out scripted reads.
+class ScriptedLine final : public toolkit::Line {
+ public:
+  explicit ScriptedLine(std::vector<std::string> reads, std::string* sent) : reads_(std::move(reads)), sent_(sent) {}
+  bool Write(const uint8_t* bytes, size_t length) override {
+    sent_->append(reinterpret_cast<const char*>(bytes), length);
+    return true;
+  }
+  int Read(uint8_t* buffer, size_t capacity, int) override {
+    if (next_ >= reads_.size()) return 0;
+    const std::string& read = reads_[next_++];
+    const size_t count = std::min(capacity, read.size());
+    read.copy(reinterpret_cast<char*>(buffer), count);
+    return static_cast<int>(count);
+  }
+  int ChildDescriptor() const override { return 42; }
+
+ private:
+  std::vector<std::string> reads_;
+  size_t next_ = 0;
+  std::string* sent_;
+};
+
+TEST(Utf8Line, TranslatesBothWaysAndLeavesTheChildDescriptorAlone) {
+  std::string sent;
+  toolkit::Utf8Line line(std::make_unique<ScriptedLine>(std::vector<std::string>{"\xc3", "\xa9x"}, &sent));
+  const std::string out = "\xda\xc4\xbf";
+  EXPECT_TRUE(line.Write(reinterpret_cast<const uint8_t*>(out.data()), out.size()));
+  EXPECT_EQ(sent, "\u250c\u2500\u2510");
+  uint8_t buffer[8];
+  EXPECT_EQ(line.Read(buffer, sizeof buffer, 0), 0) << "half a character";
+  ASSERT_EQ(line.Read(buffer, sizeof buffer, 0), 2);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 2), "\x82x");
+  EXPECT_EQ(line.ChildDescriptor(), 42);
+}
+
+TEST(ProbeTerminalTakesUtf8, TheReportedColumnTells) {
+  const struct {
+    const char* name;
+    std::vector<std::string> reads;
+    bool utf8;
+  } cases[] = {
+      {"a UTF-8 terminal", {"\x1b[5;2R"}, true},
+      {"its report in pieces", {"\x1b[", "5;", "2R"}, true},
+      {"a code page 437 terminal", {"\x1b[5;3R"}, false},
+      {"no answer", {}, false},
+  };
+  for (const auto& c : cases) {
+    std::string sent;
+    ScriptedLine line(c.reads, &sent);
+    EXPECT_EQ(toolkit::ProbeTerminalTakesUtf8(line, 50), c.utf8) << c.name;
+    EXPECT_EQ(sent, std::string(toolkit::kTerminalProbe) + toolkit::kTerminalProbeErase) << c.name;
+  }
+}
+
+}  // namespace

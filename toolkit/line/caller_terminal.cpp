@@ -1,0 +1,135 @@
+// The caller's terminal profile: the setting's names, the translations
+// between code page 437 and UTF-8, and the probe's answer.
+#include "toolkit/line/caller_terminal.hpp"
+
+#include <cctype>
+
+#include "toolkit/screen/cp437.hpp"
+#include "toolkit/screen/terminal_codes.hpp"
+
+namespace toolkit {
+namespace {
+
+// True when the two names are the same, compared without regard to case.
+bool SameName(std::string_view typed, std::string_view name) {
+  if (typed.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(typed[i])) != name[i]) return false;
+  }
+  return true;
+}
+
+// Control bytes a terminal acts on, sent as they are.
+bool IsActedOnControl(uint8_t byte) {
+  return byte == 0 || byte == kBell || byte == kBackspace || byte == kTab || byte == kLineFeed ||
+         byte == kCarriageReturn;
+}
+
+bool IsSequenceFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7e; }
+// Parameter (0x30-0x3F) and intermediate (0x20-0x2F) bytes.
+bool IsSequenceBody(uint8_t byte) { return byte >= 0x20 && byte <= 0x3f; }
+
+}  // namespace
+
+bool ParseCallerTerminal(std::string_view text, CallerTerminal* terminal) {
+  if (SameName(text, "CP437")) {
+    *terminal = CallerTerminal::kCp437;
+  } else if (SameName(text, "UTF-8") || SameName(text, "UTF8")) {
+    *terminal = CallerTerminal::kUtf8;
+  } else if (SameName(text, "DETECT")) {
+    *terminal = CallerTerminal::kDetect;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void Cp437ToUtf8Output::Translate(const uint8_t* bytes, size_t length, std::string& out) {
+  for (size_t i = 0; i < length; ++i) {
+    const uint8_t byte = bytes[i];
+    if (state_ == State::kEscape) {
+      out += static_cast<char>(byte);
+      state_ = byte == '[' ? State::kSequence : State::kGround;
+      continue;
+    }
+    if (state_ == State::kSequence) {
+      if (IsSequenceBody(byte) || IsSequenceFinal(byte)) {
+        out += static_cast<char>(byte);
+        if (IsSequenceFinal(byte)) state_ = State::kGround;
+        continue;
+      }
+      state_ = State::kGround;  // a byte that cuts the sequence off is a byte of its own
+    }
+    if (byte == kEscape) {
+      out += static_cast<char>(byte);
+      state_ = State::kEscape;
+    } else if (byte == kFormFeed) {
+      out += kUtf8ClearScreen;
+    } else if (IsActedOnControl(byte) || (byte >= 0x20 && byte < 0x7f)) {
+      out += static_cast<char>(byte);
+    } else {
+      char utf8[4];
+      out.append(utf8, Cp437ToUtf8(byte, utf8));
+    }
+  }
+}
+
+void Utf8ToCp437Input::Translate(const uint8_t* bytes, size_t length, std::string& out) {
+  for (size_t i = 0; i < length; ++i) {
+    const uint8_t byte = bytes[i];
+    if (continuation_left_ > 0 && (byte & 0xc0) == 0x80) {
+      code_point_ = code_point_ << 6 | (byte & 0x3f);
+      if (--continuation_left_ == 0) {
+        if (const uint8_t cp437 = UnicodeToCp437(code_point_)) out += static_cast<char>(cp437);
+      }
+      continue;
+    }
+    continuation_left_ = 0;  // a character cut off is dropped; this byte starts afresh
+    if (byte < 0x80) {
+      out += static_cast<char>(byte);
+    } else if (byte >= 0xc2 && byte <= 0xdf) {
+      code_point_ = byte & 0x1f;
+      continuation_left_ = 1;
+    } else if (byte >= 0xe0 && byte <= 0xef) {
+      code_point_ = byte & 0x0f;
+      continuation_left_ = 2;
+    } else if (byte >= 0xf0 && byte <= 0xf4) {
+      code_point_ = byte & 0x07;
+      continuation_left_ = 3;
+    }
+  }
+}
+
+uint8_t UnicodeToCp437(char32_t code_point) {
+  if (code_point > 0 && code_point < 0x80) return static_cast<uint8_t>(code_point);
+  for (int byte = 0x80; byte <= 0xff; ++byte) {
+    if (Cp437ToUnicode(static_cast<uint8_t>(byte)) == code_point) return static_cast<uint8_t>(byte);
+  }
+  return 0;
+}
+
+int CursorReportColumn(std::string_view bytes) {
+  for (size_t start = bytes.find('\x1b'); start != std::string_view::npos; start = bytes.find('\x1b', start + 1)) {
+    size_t at = start + 1;
+    if (at >= bytes.size() || bytes[at] != '[') continue;
+    ++at;
+    int numbers[2] = {0, 0};
+    int index = 0;
+    bool well_formed = true;
+    for (; at < bytes.size() && bytes[at] != 'R'; ++at) {
+      const char c = bytes[at];
+      if (c >= '0' && c <= '9' && numbers[index] < 1000) {
+        numbers[index] = numbers[index] * 10 + (c - '0');
+      } else if (c == ';' && index == 0) {
+        index = 1;
+      } else if (!(c >= '0' && c <= '9')) {
+        well_formed = false;
+        break;
+      }
+    }
+    if (well_formed && at < bytes.size() && index == 1) return numbers[1];
+  }
+  return -1;
+}
+
+}  // namespace toolkit
