@@ -2,10 +2,9 @@
 // retry that keeps the toolkit's kernel served. Touches only the file named.
 #include "data/shared_file.hpp"
 
-#include <chrono>
-
 #include "platform/exclusive_open.hpp"
 #include "toolkit/door_toolkit.hpp"
+#include "toolkit/session/clock.hpp"
 
 namespace data {
 
@@ -13,9 +12,9 @@ namespace data {
 SharedFile OpenSharedFile(const char* path, const char* mode, platform::Links links) {
   // A monotonic clock bounds the wait: a clock set back (or held by a test)
   // cannot make it endless.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(SharedOpenWaitSeconds);
+  const long deadline_ms = toolkit::MonotonicMs() + 1000L * SharedOpenWaitSeconds;
   platform::ExclusiveOpen attempt = platform::OpenExclusive(path, mode, platform::Creation::kExistingOnly, links);
-  while (attempt.result == platform::Result::kAccessDenied && std::chrono::steady_clock::now() < deadline) {
+  while (attempt.result == platform::Result::kAccessDenied && toolkit::MonotonicMs() < deadline_ms) {
     // DoorSleep runs DoorKernel and blocks until the next attempt, so the
     // caller, the time limits and the sysop's keys are served meanwhile.
     DoorSleep(SharedOpenRetryMilliseconds);

@@ -23,6 +23,7 @@
 #include "data/restaurant_screens.hpp"
 #include "data/value_labels.hpp"
 #include "platform/exclusive_open.hpp"
+#include "toolkit/session/clock.hpp"
 #include "tools/guide_file.hpp"
 #include "tools/stored_zip.hpp"
 
@@ -116,7 +117,7 @@ bool BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, s
     }
     members.push_back(std::move(member));
   }
-  if (!WriteWholeFile(archive, tools::BuildStoredZip(members, std::time(nullptr)))) {
+  if (!WriteWholeFile(archive, tools::BuildStoredZip(members, toolkit::Now()))) {
     failure = "cannot write " + archive.string();
     return false;
   }
@@ -149,10 +150,10 @@ std::vector<fs::path> ViewerFiles(const fs::path& viewer_directory) {
 
 // Opens master.dat exclusively, waiting while a running door holds it.
 platform::ExclusiveOpen LockMasterFile(const fs::path& path) {
-  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  const long deadline_ms = toolkit::MonotonicMs() + std::chrono::milliseconds(kLockWait).count();
   for (;;) {
     platform::ExclusiveOpen open = platform::OpenExclusive(path.string(), "r+b", platform::Creation::kCreateWhenMissing);
-    if (open.result != platform::Result::kAccessDenied || std::chrono::steady_clock::now() >= deadline) return open;
+    if (open.result != platform::Result::kAccessDenied || toolkit::MonotonicMs() >= deadline_ms) return open;
     std::this_thread::sleep_for(kLockRetry);
   }
 }

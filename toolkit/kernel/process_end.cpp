@@ -4,19 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "toolkit/session/session.hpp"
+
 namespace toolkit {
-namespace {
-
-ProcessEnd installed_end = nullptr;
-
-}  // namespace
 
 void EndProcess(int exit_code) {
   std::fflush(nullptr);
-  if (installed_end != nullptr) installed_end(exit_code);
+  if (session.process_end != nullptr) session.process_end(exit_code);
   std::exit(exit_code);
 }
 
-void SetProcessEndForTest(ProcessEnd end) { installed_end = end; }
+void SetProcessEndForTest(ProcessEnd end) { session.process_end = end; }
 
 }  // namespace toolkit

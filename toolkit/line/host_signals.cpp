@@ -12,7 +12,7 @@
 #include <array>
 #include <cerrno>
 
-#include "toolkit/kernel/clock.hpp"
+#include "toolkit/session/clock.hpp"
 
 namespace toolkit {
 namespace {

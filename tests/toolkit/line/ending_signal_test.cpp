@@ -22,6 +22,7 @@
 #include "toolkit/line/descriptor_line.hpp"
 #include "toolkit/line/host_signals.hpp"
 #include "toolkit/line/line_output.hpp"
+#include "toolkit/session/clock.hpp"
 
 namespace {
 
