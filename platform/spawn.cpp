@@ -24,6 +24,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cassert>
 #include <cerrno>
 #include <cstdlib>
@@ -44,6 +46,8 @@ constexpr int kEndGraceMs = 2000;
 constexpr int kChildPollMs = 20;
 // What the guard is sent when the door dies.
 constexpr int kDoorGoneSignal = SIGUSR1;
+// The most descriptors a child is given beside its standard handles.
+constexpr size_t kMostKeptDescriptors = 8;
 
 long NowMs() {
   timespec now{};
@@ -94,18 +98,45 @@ std::string LowerCase(std::string_view name) {
   _exit(kExecFailed);
 }
 
-// Closes every descriptor from 3 up, but the report pipe, which closes by
-// itself at exec. They are closed, not only marked close-on-exec: the guard
-// never execs, and must not hold the door's descriptors open.
-void CloseOtherDescriptors(int report) {
+// Closes every descriptor from 3 up but the kept ones. They are closed, not
+// only marked close-on-exec: a guard or a function child never execs, and
+// must not hold the door's descriptors open.
+void CloseDescriptorsBut(std::initializer_list<int> kept) {
+  std::array<int, kMostKeptDescriptors> sorted{};
+  size_t count = 0;
+  for (int descriptor : kept) {
+    if (descriptor < 3 || count == sorted.size()) continue;
+    size_t at = count++;  // in order as they come, so the gaps between them can be closed
+    for (; at > 0 && sorted[at - 1] > descriptor; --at) sorted[at] = sorted[at - 1];
+    sorted[at] = descriptor;
+  }
 #ifdef CLOSE_RANGE_CLOEXEC
-  if (report > 3 && close_range(3, report - 1, 0) == 0 && close_range(report + 1, ~0U, 0) == 0) return;
+  unsigned from = 3;
+  bool closed = true;
+  for (size_t i = 0; i < count && closed; ++i) {
+    const unsigned next = static_cast<unsigned>(sorted[i]);
+    if (next > from) closed = close_range(from, next - 1, 0) == 0;
+    from = next + 1;
+  }
+  if (closed && close_range(from, ~0U, 0) == 0) return;
 #endif
   long limit = sysconf(_SC_OPEN_MAX);
   if (limit < 0 || limit > 65536) limit = 65536;
   for (int descriptor = 3; descriptor < limit; ++descriptor) {
-    if (descriptor != report) close(descriptor);
+    if (std::find(sorted.begin(), sorted.begin() + static_cast<long>(count), descriptor) ==
+        sorted.begin() + static_cast<long>(count)) {
+      close(descriptor);
+    }
   }
+}
+
+// Blocks every signal, so that no handler of the door runs in a child
+// between its fork and its own settings; the mask before, to restore.
+sigset_t BlockAllSignals() {
+  sigset_t all, previous;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &previous);
+  return previous;
 }
 
 // The guard's answer to the door's death: every process of its group ends.
@@ -157,7 +188,8 @@ void EndOwnGroup(int) { kill(0, SIGKILL); }
   for (int i = 0; i < 3; ++i) {
     if (dup2(lifted[i], i) < 0) FailInChild(report);
   }
-  CloseOtherDescriptors(report);
+  // The report pipe closes by itself at exec.
+  CloseDescriptorsBut({report});
   pid_t program = fork();
   if (program == 0) {
     sigset_t empty;
@@ -276,6 +308,19 @@ std::string FindProgram(std::string_view program) {
 
 bool AwaitChildExit(pid_t child, int timeout_ms) { return AwaitChild(child, -1, timeout_ms) == ChildEnd::kEnded; }
 
+OwnedChild ForkFunction(std::initializer_list<int> kept, int grace_ms, const std::function<void()>& body) {
+  const sigset_t previous = BlockAllSignals();
+  pid_t child = fork();
+  if (child == 0) {
+    CloseDescriptorsBut(kept);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    body();
+    _exit(1);
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return child > 0 ? OwnedChild(child, grace_ms) : OwnedChild();
+}
+
 int Spawn(const char* program, const char* const* arguments, char* const* environment,
           ChildHandles handles, ChildWatch watch) {
   assert(program != nullptr && arguments != nullptr);
@@ -296,9 +341,7 @@ int Spawn(const char* program, const char* const* arguments, char* const* enviro
   }
   const int terminal = ForegroundTerminal(placed);
   const pid_t door = getpid();
-  sigset_t all, previous;
-  sigfillset(&all);
-  sigprocmask(SIG_SETMASK, &all, &previous);
+  const sigset_t previous = BlockAllSignals();
   pid_t child = fork();
   if (child == 0) RunChild(path, arguments, environment, placed, report[1], terminal, door);
   if (child > 0) {

@@ -41,9 +41,10 @@ void ServeLine(int timeout_ms) {
   int count = line->Read(buffer, sizeof buffer, timeout_ms);
   if (count < 0) DoorExit(1, false);
   if (count <= 0) return;
-  size_t keys_before = session.kernel.key_count;
+  KernelState& kernel = session.kernel;
+  size_t keys_before = kernel.key_count;
   QueueCallerBytes(buffer, count);
-  session.kernel.noise_bytes = session.kernel.key_count == keys_before ? session.kernel.noise_bytes + static_cast<size_t>(count) : 0;
+  kernel.noise_bytes = kernel.key_count == keys_before ? kernel.noise_bytes + static_cast<size_t>(count) : 0;
 }
 
 // A console whose terminal has gone (end of file, hung up) is dropped;

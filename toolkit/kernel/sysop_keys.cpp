@@ -65,7 +65,8 @@ void HandleConsoleKey(int key) {
       AdjustTimeLeft(-1);
       return;
     case kKeyF1 + 8:
-      session.kernel.status_page = session.kernel.status_page == StatusPage::kCaller ? StatusPage::kSysopKeys : StatusPage::kCaller;
+      session.kernel.status_page =
+          session.kernel.status_page == StatusPage::kCaller ? StatusPage::kSysopKeys : StatusPage::kCaller;
       return;
     default:
       // The sysop's typing counts as the caller's, as on a local keyboard.

@@ -110,14 +110,16 @@ int16_t MinutesLeftNow() {
 // whichever comes first.
 long SecondsUntilATimerEnds() {
   if (session.kernel.inactivity_seconds == 0) return SecondsLeft();
-  return std::min(SecondsLeft(), session.kernel.inactivity_seconds - (TimerSeconds() - session.kernel.last_key_seconds));
+  const KernelState& kernel = session.kernel;
+  return std::min(SecondsLeft(), kernel.inactivity_seconds - (TimerSeconds() - kernel.last_key_seconds));
 }
 
 // Ends the door when the time limit (errorlevel 3) or the inactivity
 // timeout (4) has been reached.
 void EndWhenTimeIsUp() {
   if (SecondsLeft() <= 0) DoorExit(3, false);
-  if (session.kernel.inactivity_seconds != 0 && TimerSeconds() - session.kernel.last_key_seconds >= session.kernel.inactivity_seconds) {
+  const KernelState& kernel = session.kernel;
+  if (kernel.inactivity_seconds != 0 && TimerSeconds() - kernel.last_key_seconds >= kernel.inactivity_seconds) {
     DoorExit(4, true);
   }
 }

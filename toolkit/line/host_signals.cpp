@@ -55,6 +55,7 @@ void InstallEndingSignalHandlers() {
 
 void DefaultEndingSignals() {
   for (int number : kEndingSignals) signal(number, SIG_DFL);
+  wake_pipe[0] = wake_pipe[1] = -1;
 }
 
 int PendingEndingSignal() { return pending_signal; }

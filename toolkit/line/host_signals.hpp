@@ -15,6 +15,8 @@ void InstallEndingSignalHandlers();
 
 // Puts the ending signals back to their default action, in a process
 // forked from the door that is to end at once by them (the telnet relay).
+// Its waits no longer watch the door's wake-up pipe, which such a process
+// does not hold: the door's wake-ups are the door's.
 void DefaultEndingSignals();
 
 // The first ending signal that came, 0 while none has.
