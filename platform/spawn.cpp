@@ -240,10 +240,11 @@ enum class ChildEnd { kEnded, kStopped, kTimedOut };
 // Waits in poll, never spinning: on the child's pidfd where the kernel has
 // them, with the stop descriptor beside it, up to timeout_ms (-1: no limit).
 ChildEnd AwaitChild(pid_t child, int stop_descriptor, int timeout_ms) {
-  int child_descriptor = -1;
+  UniqueDescriptor pidfd;
 #ifdef SYS_pidfd_open
-  child_descriptor = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+  pidfd.Reset(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
 #endif
+  const int child_descriptor = pidfd.Get();
   const long deadline = NowMs() + timeout_ms;
   ChildEnd end = ChildEnd::kEnded;
   while (!ChildEnded(child)) {
@@ -259,7 +260,6 @@ ChildEnd AwaitChild(pid_t child, int stop_descriptor, int timeout_ms) {
       break;
     }
   }
-  if (child_descriptor >= 0) close(child_descriptor);
   return end;
 }
 
@@ -326,38 +326,33 @@ int Spawn(const char* program, const char* const* arguments, char* const* enviro
   assert(program != nullptr && arguments != nullptr);
   std::string path = FindProgram(program);
   if (path.empty()) return -1;
-  int null_device = -1;
+  UniqueDescriptor null_device;
   if (handles.input < 0 || handles.output < 0 || handles.error < 0) {
-    null_device = open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (null_device < 0) return -1;
+    null_device.Reset(open("/dev/null", O_RDWR | O_CLOEXEC));
+    if (!null_device.Valid()) return -1;
   }
-  const int placed[3] = {handles.input >= 0 ? handles.input : null_device,
-                         handles.output >= 0 ? handles.output : null_device,
-                         handles.error >= 0 ? handles.error : null_device};
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    if (null_device >= 0) close(null_device);
-    return -1;
-  }
+  const int placed[3] = {handles.input >= 0 ? handles.input : null_device.Get(),
+                         handles.output >= 0 ? handles.output : null_device.Get(),
+                         handles.error >= 0 ? handles.error : null_device.Get()};
+  int report_pipe[2];
+  if (pipe2(report_pipe, O_CLOEXEC) != 0) return -1;
+  UniqueDescriptor report_read(report_pipe[0]), report_write(report_pipe[1]);
   const int terminal = ForegroundTerminal(placed);
   const pid_t door = getpid();
   const sigset_t previous = BlockAllSignals();
   pid_t child = fork();
-  if (child == 0) RunChild(path, arguments, environment, placed, report[1], terminal, door);
+  if (child == 0) RunChild(path, arguments, environment, placed, report_write.Get(), terminal, door);
   if (child > 0) {
     // As the child does itself, so that neither order of the two leaves a gap.
     setpgid(child, child);
     if (terminal >= 0) tcsetpgrp(terminal, child);
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
-  close(report[1]);
-  if (null_device >= 0) close(null_device);
-  if (child < 0) {
-    close(report[0]);
-    return -1;
-  }
-  bool not_started = ExecFailed(report[0]);
-  close(report[0]);
+  report_write.Reset();  // the child's alone now: its exec closes it
+  null_device.Reset();
+  if (child < 0) return -1;
+  bool not_started = ExecFailed(report_read.Get());
+  report_read.Reset();
   int status = WaitUnderWatch(child, watch);
   TakeTerminalBack(terminal);
   if (not_started || status < 0) return -1;
