@@ -6,8 +6,10 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/dos_names.hpp"
+#include "platform/owned.hpp"
 #include "platform/regular_file.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
@@ -19,7 +21,7 @@ namespace {
 constexpr uint8_t kFirstLineCount = 2;
 
 struct ScreenFile {
-  std::FILE* stream = nullptr;
+  platform::UniqueStream stream;  // closed on every way out, a door ended in the middle too
   bool rip = false;  // a RIP file goes out without page pauses
 };
 
@@ -48,7 +50,9 @@ bool HasExtension(const std::string& dos_path) {
 // .ASC that opens. Only regular files are opened (links as the rule says).
 ScreenFile OpenScreenFile(const char* path, platform::Links links) {
   std::string name = path;
-  if (HasExtension(name)) return {platform::OpenRegularFileToRead(name, links), ContainsIgnoringCase(name, ".RIP")};
+  if (HasExtension(name)) {
+    return {platform::UniqueStream(platform::OpenRegularFileToRead(name, links)), ContainsIgnoringCase(name, ".RIP")};
+  }
   struct Candidate {
     const char* extension;
     bool usable;
@@ -62,7 +66,8 @@ ScreenFile OpenScreenFile(const char* path, platform::Links links) {
   for (const Candidate& candidate : candidates) {
     if (!candidate.usable) continue;
     std::string named = name + candidate.extension;
-    if (std::FILE* stream = platform::OpenRegularFileToRead(named, links)) return {stream, ContainsIgnoringCase(named, ".RIP")};
+    platform::UniqueStream stream(platform::OpenRegularFileToRead(named, links));
+    if (stream.Valid()) return {std::move(stream), ContainsIgnoringCase(named, ".RIP")};
   }
   return {};
 }
@@ -126,7 +131,7 @@ int DoorSendFile(const char* path, platform::Links links) {
     return 0;
   }
   ScreenFile file = OpenScreenFile(path, links);
-  if (file.stream == nullptr) {
+  if (!file.stream.Valid()) {
     LastError = kErrorFileNotFound;
     return 0;
   }
@@ -147,7 +152,7 @@ int DoorSendFile(const char* path, platform::Links links) {
       DoorGetKey(true);
       ClearPendingRequest();  // the key that ends the pause is no new request
     }
-    const size_t length = ReadScreenLine(file.stream, line);
+    const size_t length = ReadScreenLine(file.stream.Get(), line);
     if (length == 0) break;
     const char last = line[length - 1];
     if (last == '\r' || last == '\n') {
@@ -159,6 +164,5 @@ int DoorSendFile(const char* path, platform::Links links) {
     }
     DoorDisplay(line, length, true);
   }
-  std::fclose(file.stream);
   return 1;
 }
