@@ -14,9 +14,9 @@
 
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
-#include "toolkit/kernel/process_end.hpp"
 #include "toolkit/line/descriptor_line.hpp"
 #include "toolkit/line/host_signals.hpp"
+#include "toolkit/session/process_end.hpp"
 #include "toolkit/session/session.hpp"
 
 namespace {

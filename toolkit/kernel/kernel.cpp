@@ -4,9 +4,9 @@
 
 #include "toolkit/console/console.hpp"
 #include "toolkit/door_toolkit.hpp"
-#include "toolkit/kernel/process_end.hpp"
 #include "toolkit/line/host_signals.hpp"
 #include "toolkit/session/clock.hpp"
+#include "toolkit/session/process_end.hpp"
 #include "toolkit/session/session.hpp"
 #include "toolkit/startup/startup.hpp"
 

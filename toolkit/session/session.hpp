@@ -14,11 +14,11 @@
 #include "toolkit/console/console.hpp"
 #include "toolkit/drop_files/drop_file.hpp"
 #include "toolkit/kernel/kernel_state.hpp"
-#include "toolkit/kernel/process_end.hpp"
 #include "toolkit/line/line.hpp"
 #include "toolkit/screen/screen_model.hpp"
 #include "toolkit/screen/terminal_interpreter.hpp"
 #include "toolkit/session/clock.hpp"
+#include "toolkit/session/process_end.hpp"
 
 struct PopupWindow;
 

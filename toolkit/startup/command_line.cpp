@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "toolkit/door_toolkit.hpp"
-#include "toolkit/kernel/process_end.hpp"
+#include "toolkit/session/process_end.hpp"
 #include "toolkit/session/session.hpp"
 
 namespace toolkit {

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "toolkit/kernel/kernel.hpp"
-#include "toolkit/kernel/process_end.hpp"
 #include "toolkit/screen/local_screen.hpp"
 #include "toolkit/session/clock.hpp"
+#include "toolkit/session/process_end.hpp"
 #include "toolkit/session/session.hpp"
 
 namespace testing_support {

@@ -16,8 +16,8 @@
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/drop_files/drop_file.hpp"
 #include "toolkit/drop_files/drop_file_write.hpp"
-#include "toolkit/kernel/process_end.hpp"
 #include "toolkit/session/clock.hpp"
+#include "toolkit/session/process_end.hpp"
 #include "toolkit/session/session.hpp"
 #include "toolkit/startup/startup_settings.hpp"
 

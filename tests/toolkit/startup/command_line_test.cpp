@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "toolkit/door_toolkit.hpp"
-#include "toolkit/kernel/process_end.hpp"
+#include "toolkit/session/process_end.hpp"
 #include "toolkit/session/session.hpp"
 #include "toolkit/startup/command_line.hpp"
 

@@ -1,5 +1,5 @@
 // The process ending, replaceable by tests.
-#include "toolkit/kernel/process_end.hpp"
+#include "toolkit/session/process_end.hpp"
 
 #include <cstdio>
 #include <cstdlib>
