@@ -2,6 +2,7 @@
 #include "platform/owned.hpp"
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,25 @@ UniqueDirectory& UniqueDirectory::operator=(UniqueDirectory&& other) noexcept {
 void UniqueDirectory::Reset(DIR* directory) {
   DIR* held = std::exchange(directory_, directory);
   if (held != nullptr) closedir(held);
+}
+
+SharedMemory::SharedMemory(size_t size) : size_(size) {
+  void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  address_ = mapped == MAP_FAILED ? nullptr : mapped;
+}
+
+SharedMemory& SharedMemory::operator=(SharedMemory&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    address_ = std::exchange(other.address_, nullptr);
+    size_ = other.size_;
+  }
+  return *this;
+}
+
+void SharedMemory::Reset() {
+  if (address_ != nullptr) munmap(address_, size_);
+  address_ = nullptr;
 }
 
 OwnedChild& OwnedChild::operator=(OwnedChild&& other) noexcept {

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <utility>
 
@@ -72,6 +73,27 @@ class UniqueDirectory {
 
  private:
   DIR* directory_ = nullptr;
+};
+
+// Memory shared with the door's children (anonymous, MAP_SHARED), unmapped
+// when its owner goes.
+class SharedMemory {
+ public:
+  SharedMemory() = default;
+  // Maps size bytes, zeroed; none (Valid false) when the map fails.
+  explicit SharedMemory(size_t size);
+  SharedMemory(SharedMemory&& other) noexcept
+      : address_(std::exchange(other.address_, nullptr)), size_(other.size_) {}
+  SharedMemory& operator=(SharedMemory&& other) noexcept;
+  ~SharedMemory() { Reset(); }
+
+  void* Get() const { return address_; }
+  bool Valid() const { return address_ != nullptr; }
+  void Reset();
+
+ private:
+  void* address_ = nullptr;
+  size_t size_ = 0;
 };
 
 // A child process of the door, reaped when its owner goes: it is given up

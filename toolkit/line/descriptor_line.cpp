@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -159,28 +158,21 @@ class DescriptorLine final : public Line {
   // no other descriptor of the door.
   void BeginChildTalk() override {
     if (!telnet_) return;
-    void* shared = mmap(nullptr, sizeof(TelnetFilter), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (shared == MAP_FAILED) return;
-    relay_telnet_ = new (shared) TelnetFilter(*telnet_);
+    platform::SharedMemory shared(sizeof(TelnetFilter));
+    if (!shared.Valid()) return;
+    TelnetFilter* relay_telnet = new (shared.Get()) TelnetFilter(*telnet_);
     int pair[2];
     int door_pipe[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-      ReleaseRelayTelnet();
-      return;
-    }
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
     platform::UniqueDescriptor door_side(pair[0]), relay_side(pair[1]);
-    if (pipe2(door_pipe, O_CLOEXEC) != 0) {
-      ReleaseRelayTelnet();
-      return;
-    }
+    if (pipe2(door_pipe, O_CLOEXEC) != 0) return;
     platform::UniqueDescriptor relay_reads(door_pipe[0]), door_writes(door_pipe[1]);
     relay_ = platform::ForkFunction({input_, relay_side.Get(), relay_reads.Get()}, kRelayEndMs, [&] {
-      RunTelnetRelay(input_, relay_side.Get(), relay_reads.Get(), *relay_telnet_);
+      RunTelnetRelay(input_, relay_side.Get(), relay_reads.Get(), *relay_telnet);
     });
-    if (!relay_.Running()) {
-      ReleaseRelayTelnet();
-      return;
-    }
+    if (!relay_.Running()) return;
+    relay_telnet_ = relay_telnet;
+    relay_state_ = std::move(shared);
     relay_child_side_ = std::move(door_side);
     relay_door_end_ = std::move(door_writes);
   }
@@ -196,7 +188,8 @@ class DescriptorLine final : public Line {
     relay_door_end_.Reset();
     relay_.End();
     *telnet_ = *relay_telnet_;
-    ReleaseRelayTelnet();
+    relay_telnet_ = nullptr;
+    relay_state_.Reset();
   }
 
   void Restore() override {
@@ -211,12 +204,6 @@ class DescriptorLine final : public Line {
     std::string offers;
     telnet_->OfferOptions(offers);
     WriteText(output_, offers);  // a line already gone shows at the first read
-  }
-
-  // Gives back the shared memory the relay's state was in.
-  void ReleaseRelayTelnet() {
-    munmap(relay_telnet_, sizeof(TelnetFilter));
-    relay_telnet_ = nullptr;
   }
 
   bool WriteAll(const uint8_t* bytes, size_t length) { return WriteFully(output_, bytes, length, kWriteStallMs); }
@@ -239,7 +226,8 @@ class DescriptorLine final : public Line {
   termios saved_{};
   bool terminal_saved_ = false;
   std::optional<TelnetFilter> telnet_;
-  TelnetFilter* relay_telnet_ = nullptr;  // the relay's state, in shared memory
+  platform::SharedMemory relay_state_;    // the memory the relay's state is in
+  TelnetFilter* relay_telnet_ = nullptr;  // the relay's state, in relay_state_
   // Declared before the descriptors, so that when the line goes the door
   // pipe closes first and the relay is given its time to end by itself.
   platform::OwnedChild relay_;
