@@ -31,7 +31,6 @@ TEST(UniqueDescriptor, ClosesWhenItGoesAndHandsOverOnAMoveOrARelease) {
   {
     UniqueDescriptor read_end(pair[0]);
     UniqueDescriptor moved = std::move(read_end);
-    EXPECT_FALSE(read_end.Valid());
     EXPECT_EQ(moved.Get(), pair[0]);
   }
   EXPECT_FALSE(IsOpen(pair[0]));

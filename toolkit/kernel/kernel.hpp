@@ -59,4 +59,5 @@ long InactivityTimeoutSeconds();
 // Marks the toolkit started without DoorInit, so a test's own line and
 // settings are used as they are; the timers start now.
 void StartKernelForTest();
+
 }  // namespace toolkit

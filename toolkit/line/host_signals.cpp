@@ -81,7 +81,7 @@ Readiness AwaitDescriptor(int descriptor, short events, int timeout_ms, short* r
   }
 }
 
-void ClearEndingSignalForTest() {
+void ForgetEndingSignal() {
   char drained[64];
   while (wake_pipe[0] >= 0 && read(wake_pipe[0], drained, sizeof drained) > 0) {
   }

@@ -35,7 +35,7 @@ enum class Readiness { kReady, kTimedOut, kEndingSignal, kFailed };
 // reported for the descriptor.
 Readiness AwaitDescriptor(int descriptor, short events, int timeout_ms, short* revents);
 
-// Forgets a signal that came, so a test can raise another.
-void ClearEndingSignalForTest();
+// Forgets a signal that came (a new session, in tests).
+void ForgetEndingSignal();
 
 }  // namespace toolkit

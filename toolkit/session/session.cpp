@@ -20,7 +20,7 @@ void ResetSession() {
     window = nullptr;
   }
   session.kernel = KernelState();
-  ClearEndingSignalForTest();
+  ForgetEndingSignal();
   session.line.reset();
   session.console.reset();
   session.local_screen = ScreenModel();

@@ -72,7 +72,6 @@ TEST_F(EndingSignalTest, ASignalThatCameJustBeforeAWaitEndsItAtOnceWithErrorleve
   };
   for (int signal_number : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGALRM, SIGUSR1}) {
     for (const auto& wait : waits) {
-      toolkit::ClearEndingSignalForTest();
       raise(signal_number);
       const long start = NowMs();
       EXPECT_EQ(RunUntilExit(wait.wait), 1) << wait.name << ", signal " << signal_number;
