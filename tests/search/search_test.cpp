@@ -13,7 +13,7 @@
 #include "data/restaurant_table.hpp"
 #include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/toolkit/toolkit_session.hpp"
-#include "toolkit/kernel/clock.hpp"
+#include "toolkit/session/clock.hpp"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/drop_files/drop_file_door32.hpp"
 #include "toolkit/drop_files/drop_file_write.hpp"
-#include "toolkit/kernel/process_end.hpp"
 #include "toolkit/line/descriptor_line.hpp"
 #include "toolkit/line/line.hpp"
 #include "toolkit/line/serial_line.hpp"
 #include "toolkit/line/utf8_line.hpp"
+#include "toolkit/session/process_end.hpp"
 #include "toolkit/startup/startup_settings.hpp"
 
 namespace toolkit {

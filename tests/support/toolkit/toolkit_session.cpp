@@ -4,11 +4,11 @@
 #include <cstring>
 #include <memory>
 
-#include "toolkit/kernel/clock.hpp"
 #include "toolkit/kernel/kernel.hpp"
-#include "toolkit/kernel/process_end.hpp"
 #include "toolkit/screen/local_screen.hpp"
-#include "toolkit/windows/windows.hpp"
+#include "toolkit/session/clock.hpp"
+#include "toolkit/session/process_end.hpp"
+#include "toolkit/session/session.hpp"
 
 namespace testing_support {
 namespace {
@@ -38,9 +38,7 @@ int RecordingLine::Read(uint8_t* buffer, size_t capacity, int timeout_ms) {
 }
 
 void ToolkitSession::StartSession(Mode mode) {
-  toolkit::ResetKernelForTest();
-  toolkit::FreeOpenWindowsForTest();
-  toolkit::ResetLocalScreen();
+  toolkit::ResetSession();
   std::memset(&DoorControl, 0, sizeof DoorControl);
   LastError = 0;
   DoorControl.TimeLeft = 60;
@@ -62,9 +60,7 @@ void ToolkitSession::StartSession(Mode mode) {
 }
 
 void ToolkitSession::TearDown() {
-  toolkit::ResetKernelForTest();
-  toolkit::FreeOpenWindowsForTest();
-  toolkit::SetProcessEndForTest(nullptr);
+  toolkit::ResetSession();
   line = nullptr;
 }
 

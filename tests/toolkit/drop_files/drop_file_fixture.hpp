@@ -16,8 +16,9 @@
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/drop_files/drop_file.hpp"
 #include "toolkit/drop_files/drop_file_write.hpp"
-#include "toolkit/kernel/clock.hpp"
-#include "toolkit/kernel/process_end.hpp"
+#include "toolkit/session/clock.hpp"
+#include "toolkit/session/process_end.hpp"
+#include "toolkit/session/session.hpp"
 #include "toolkit/startup/startup_settings.hpp"
 
 namespace drop_file_test {
@@ -87,7 +88,7 @@ class DropFileTest : public ::testing::Test {
     DoorControl = DoorControlRecord{};
     std::strcpy(DoorControl.ProgramName, "Dinoro");
     LastError = kErrorNone;
-    toolkit::ResetDropFile();
+    toolkit::ResetSession();
     toolkit::SetClockForTest(kStartTime);
   }
   void TearDown() override {

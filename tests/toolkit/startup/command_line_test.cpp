@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "toolkit/door_toolkit.hpp"
-#include "toolkit/kernel/process_end.hpp"
+#include "toolkit/session/process_end.hpp"
+#include "toolkit/session/session.hpp"
 #include "toolkit/startup/command_line.hpp"
 
 namespace {
@@ -34,10 +35,7 @@ class CommandLine : public ::testing::Test {
     LastError = kErrorNone;
     toolkit::SetProcessEndForTest(ThrowProcessEnded);
   }
-  void TearDown() override {
-    toolkit::SetProcessEndForTest(nullptr);
-    toolkit::SetCommandLineOutput(nullptr);
-  }
+  void TearDown() override { toolkit::ResetSession(); }
 
   // Parses the arguments (the program's name goes in front), catching the end.
   ParseResult Parse(std::vector<std::string> arguments) {
