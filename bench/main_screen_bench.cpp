@@ -32,7 +32,7 @@ constexpr int kRestaurants = 13;
 double NowMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // A door directory with the sample guide's title and help screens and a
@@ -90,7 +90,7 @@ double CpuMs(pid_t pid) {
       break;
     }
   }
-  return (user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return static_cast<double>(user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 double Median(std::vector<double> values) {

@@ -23,7 +23,7 @@ DropLine EmptyLine() {
 // Ends the line with the byte that ended it and, when the next byte is the
 // other of CR and LF, that one too: CR LF and LF CR are one end each.
 void TakeLineEnd(FILE* stream, long* bytes_left, int first, DropLine* line) {
-  const int other = first == '\r' ? '\n' : '\r';
+  const int other = first == '\r' ? int{'\n'} : int{'\r'};
   line->end[0] = static_cast<char>(first);
   line->end[1] = '\0';
   const int next = *bytes_left > 0 ? std::getc(stream) : EOF;
