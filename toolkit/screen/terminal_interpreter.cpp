@@ -44,6 +44,8 @@ bool FormFeed(ScreenModel& screen) {
   return true;
 }
 
+// Laid out by hand: one control code a line, its handler beside it.
+// clang-format off
 constexpr std::array kControlCodes = {
     ControlCode{kBackspace, [](ScreenModel& s) { s.Backspace(); return false; }},
     ControlCode{kTab, [](ScreenModel& s) { s.Tab(); return false; }},
@@ -51,6 +53,7 @@ constexpr std::array kControlCodes = {
     ControlCode{kFormFeed, FormFeed},
     ControlCode{kCarriageReturn, [](ScreenModel& s) { s.CarriageReturn(); return false; }},
 };
+// clang-format on
 
 // Runs the control code that the ground table sent here (always one of the table's).
 bool ExecuteControl(ScreenModel& screen, uint8_t code) {
@@ -156,17 +159,17 @@ struct CsiCommand {
 
 // Sorted by final byte; final bytes not listed are ignored.
 constexpr std::array kCsiCommands = {
-    CsiCommand{'A', CursorUp},               // CUU
-    CsiCommand{'B', CursorDown},             // CUD
-    CsiCommand{'C', CursorForward},          // CUF
-    CsiCommand{'D', CursorBack},             // CUB
-    CsiCommand{'H', CursorPosition},         // CUP
+    CsiCommand{'A', CursorUp},                // CUU
+    CsiCommand{'B', CursorDown},              // CUD
+    CsiCommand{'C', CursorForward},           // CUF
+    CsiCommand{'D', CursorBack},              // CUB
+    CsiCommand{'H', CursorPosition},          // CUP
     CsiCommand{'J', Erase<kEraseInDisplay>},  // ED
     CsiCommand{'K', Erase<kEraseInLine>},     // EL
-    CsiCommand{'f', CursorPosition},         // HVP, the same as CUP
-    CsiCommand{'m', SelectGraphicRendition}, // SGR
-    CsiCommand{'s', SaveCursorPosition},     // SCP
-    CsiCommand{'u', RestoreCursorPosition},  // RCP
+    CsiCommand{'f', CursorPosition},          // HVP, the same as CUP
+    CsiCommand{'m', SelectGraphicRendition},  // SGR
+    CsiCommand{'s', SaveCursorPosition},      // SCP
+    CsiCommand{'u', RestoreCursorPosition},   // RCP
 };
 static_assert(std::is_sorted(kCsiCommands.begin(), kCsiCommands.end(),
                              [](const CsiCommand& a, const CsiCommand& b) { return a.final_byte < b.final_byte; }));
@@ -244,6 +247,8 @@ bool AvatarRepeatCharacter(ScreenModel& screen, const uint8_t* arguments) {
 bool AvatarIgnored(ScreenModel&, const uint8_t*) { return false; }
 
 // What follows 22, sorted by code; a code not listed drops itself and the 22.
+// Laid out by hand: one command a line, its handler beside it.
+// clang-format off
 constexpr std::array kAvatarCommands = {
     AvatarCommand{kAvatarSetAttribute, 1, false, AvatarSetAttribute},
     AvatarCommand{2, 0, false, AvatarBlinkOn},
@@ -260,6 +265,7 @@ constexpr std::array kAvatarCommands = {
     AvatarCommand{13, 4, false, AvatarFillArea},
     AvatarCommand{25, 1, true, AvatarRepeatPattern},
 };
+// clang-format on
 static_assert(std::is_sorted(kAvatarCommands.begin(), kAvatarCommands.end(),
                              [](const AvatarCommand& a, const AvatarCommand& b) { return a.code < b.code; }));
 
@@ -304,7 +310,7 @@ struct Transition {
 constexpr std::array kGroundTransitions = {
     Transition{0x00, 0x00, Action::kIgnore, State::kGround},  // NUL: line padding
     Transition{0x01, 0x06, Action::kPrint, State::kGround},
-    Transition{0x07, 0x07, Action::kIgnore, State::kGround},  // BEL
+    Transition{0x07, 0x07, Action::kIgnore, State::kGround},   // BEL
     Transition{0x08, 0x0A, Action::kExecute, State::kGround},  // BS, TAB, LF
     Transition{0x0B, 0x0B, Action::kPrint, State::kGround},
     Transition{0x0C, 0x0D, Action::kExecute, State::kGround},  // FF, CR
