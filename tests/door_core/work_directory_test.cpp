@@ -40,7 +40,7 @@ class WorkDirectoryTest : public ::testing::Test {
 };
 
 TEST_F(WorkDirectoryTest, NamedAfterTheNodeAndCreated) {
-  for (uint16_t node : {0, 7, 42, 123, 65535}) {
+  for (uint16_t node : std::initializer_list<uint16_t>{0, 7, 42, 123, 65535}) {
     DoorControl.NodeNumber = node;
     door::CreateWorkDirectory();
     EXPECT_EQ(std::string(door::WorkDirectory), ".\\temp\\" + std::to_string(node));

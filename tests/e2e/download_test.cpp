@@ -381,8 +381,8 @@ INSTANTIATE_TEST_SUITE_P(
     LinesAndProtocols, PacketDownloadTest,
     ::testing::Combine(::testing::Values(LineKind::kPseudoTerminal, LineKind::kSocketHandle, LineKind::kSerialDevice),
                        ::testing::ValuesIn(kProtocols)),
-    [](const ::testing::TestParamInfo<PacketDownloadTest::ParamType>& info) {
-      return std::string(NameOf(std::get<0>(info.param))) + std::get<1>(info.param).name;
+    [](const ::testing::TestParamInfo<PacketDownloadTest::ParamType>& test) {
+      return std::string(NameOf(std::get<0>(test.param))) + std::get<1>(test.param).name;
     });
 
 TEST_F(DownloadTest, TheViewerArrivesTheSameWay) {

@@ -67,7 +67,6 @@ void ServeLine(int timeout_ms) {
   int count = line->Read(buffer, sizeof buffer, timeout_ms);
   if (count < 0) DoorExit(1, false);
   if (count <= 0) return;
-  KernelState& kernel = session.kernel;
   size_t keys_before = session.kernel.key_count;
   QueueCallerBytes(buffer, count);
   session.kernel.noise_bytes = session.kernel.key_count == keys_before ? session.kernel.noise_bytes + static_cast<size_t>(count) : 0;

@@ -108,6 +108,7 @@ int RunChild(const char* program, const char* const* arguments, char* const* env
     native_arguments.push_back(ChildArgument(*argument));
   }
   std::vector<const char*> vector;
+  vector.reserve(native_arguments.size() + 1);
   for (const std::string& argument : native_arguments) vector.push_back(argument.c_str());
   vector.push_back(nullptr);
 
@@ -149,6 +150,7 @@ int DoorSpawn(const char* command_line) {
     return -1;
   }
   std::vector<const char*> arguments;
+  arguments.reserve(words.size() + 1);
   for (const std::string& word : words) arguments.push_back(word.c_str());
   arguments.push_back(nullptr);
   toolkit::EnsureStarted();

@@ -113,7 +113,6 @@ int16_t MinutesLeftNow() {
 // whichever comes first.
 long SecondsUntilATimerEnds() {
   if (session.kernel.inactivity_seconds == 0) return SecondsLeft();
-  const KernelState& kernel = session.kernel;
   return std::min(SecondsLeft(), session.kernel.inactivity_seconds - (TimerSeconds() - session.kernel.last_key_seconds));
 }
 
@@ -121,7 +120,6 @@ long SecondsUntilATimerEnds() {
 // timeout (4) has been reached.
 void EndWhenTimeIsUp() {
   if (SecondsLeft() <= 0) DoorExit(3, false);
-  const KernelState& kernel = session.kernel;
   if (session.kernel.inactivity_seconds != 0 && TimerSeconds() - session.kernel.last_key_seconds >= session.kernel.inactivity_seconds) {
     DoorExit(4, true);
   }

@@ -95,10 +95,9 @@ bool AskToContinue(bool* page_pausing) {
       break;
     }
   }
-  constexpr size_t kPromptLength = sizeof kContinuePrompt - 1;
-  char erase[3 * kPromptLength];
-  for (size_t i = 0; i < kPromptLength; ++i) std::memcpy(erase + 3 * i, "\b \b", 3);
-  DoorDisplay(erase, sizeof erase, true);
+  std::string erase;
+  for (size_t i = 0; i < sizeof kContinuePrompt - 1; ++i) erase += "\b \b";
+  DoorDisplay(erase.data(), erase.size(), true);
   return go_on;
 }
 

@@ -40,7 +40,7 @@ inline std::string Fixture(const std::string& name) {
 
 // Sets a file's modification time.
 inline void SetModified(const std::string& path, time_t when) {
-  struct utimbuf times {when, when};
+  utimbuf times{when, when};
   ASSERT_EQ(utime(path.c_str(), &times), 0) << path;
 }
 
@@ -50,6 +50,8 @@ inline std::string Setting(const std::string& name) {
   if (name == #field) return DoorControl.field;
 #define DROP_NUMBER(field) \
   if (name == #field) return std::to_string(+DoorControl.field);
+  // The formatter cannot lay out a list of macro calls: the function stays as written.
+  // clang-format off
   DROP_TEXT(BbsName) DROP_TEXT(SysopName) DROP_TEXT(UserName) DROP_TEXT(UserAlias) DROP_TEXT(UserLocation)
   DROP_TEXT(UserPassword) DROP_TEXT(HomePhone) DROP_TEXT(DataPhone) DROP_TEXT(LastCallDate)
   DROP_TEXT(BirthDate) DROP_TEXT(ExpirationDate) DROP_TEXT(LoginTime) DROP_TEXT(LastCallTime)
@@ -70,6 +72,7 @@ inline std::string Setting(const std::string& name) {
   ADD_FAILURE() << "no setting named " << name;
   return {};
 }
+// clang-format on
 
 struct Expected {
   const char* setting;
