@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "toolkit/door_toolkit.hpp"
+
 namespace toolkit {
 namespace {
 
@@ -12,6 +14,7 @@ ProcessEnd installed_end = nullptr;
 }  // namespace
 
 void EndProcess(int exit_code) {
+  DoorLog("exit errorlevel %d", exit_code);
   std::fflush(nullptr);
   if (installed_end != nullptr) installed_end(exit_code);
   std::exit(exit_code);
