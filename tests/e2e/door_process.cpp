@@ -108,14 +108,18 @@ bool DoorFolder::WritePacket(const std::string& code, const std::map<std::string
 bool DoorFolder::Exists(const std::string& name) const { return test_support::EntryExists(Path(name)); }
 
 std::vector<std::string> DoorFolder::LoggedEvents(int node) const {
-  const std::regex stamped(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d{4} node )" + std::to_string(node) + " (.*)");
+  const std::regex stamped(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d{4} node (\d+) (.*))");
   std::vector<std::string> events;
   const std::string text = test_support::ReadFile(Path("dinoro.log"));
   size_t start = 0;
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     const std::string line = text.substr(start, end - start);
     std::smatch parts;
-    events.push_back(std::regex_match(line, parts, stamped) ? parts[1].str() : "not stamped for the node: " + line);
+    if (!std::regex_match(line, parts, stamped)) {
+      events.push_back("not stamped: " + line);
+    } else if (parts[1].str() == std::to_string(node)) {
+      events.push_back(parts[2].str());
+    }
   }
   if (start != text.size()) events.push_back("no line end: " + text.substr(start));
   return events;

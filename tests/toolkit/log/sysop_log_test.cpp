@@ -16,6 +16,7 @@
 #include "tests/support/toolkit/sysop_log_capture.hpp"
 #include "tests/support/toolkit/toolkit_session.hpp"
 #include "toolkit/door_toolkit.hpp"
+#include "toolkit/drop_files/drop_file.hpp"
 #include "toolkit/log/sysop_log.hpp"
 
 namespace {
@@ -157,6 +158,7 @@ TEST_F(SysopLogTest, AChildProgramNotStartedOrFailingIsLoggedWithItsCommandLine)
 
 TEST_F(SysopLogTest, TheExitIsLoggedWithItsErrorlevel) {
   SysopLogCapture log;
+  toolkit::ResetDropFile();  // nothing to write back
   EXPECT_EQ(testing_support::RunUntilExit([] { DoorExit(3, false); }), 3);
   EXPECT_EQ(log.Events(), std::vector<std::string>{"exit errorlevel 3"});
 }
