@@ -41,11 +41,12 @@ int16_t CountRecords(long length) {
 // short of what its length promised, or longer than the table.
 void LogMasterFileProblem(const SharedFile& file, long length, int16_t records_read) {
   const std::string where = platform::CurrentDirectory();
-  if (file.stream == nullptr) {
-    DoorLog(file.result == platform::Result::kAccessDenied
-                ? "problem: master.dat in %s held by another node past the wait of %d seconds: no restaurants"
-                : "problem: master.dat in %s could not be opened (not a plain file, or no right to it; wait %d s): no restaurants",
+  if (file.stream == nullptr && file.result == platform::Result::kAccessDenied) {
+    DoorLog("problem: master.dat in %s held by another node past the wait of %d seconds: no restaurants",
             where.c_str(), SharedOpenWaitSeconds);
+  } else if (file.stream == nullptr) {
+    DoorLog("problem: master.dat in %s could not be opened (not a plain file, or no right to it): no restaurants",
+            where.c_str());
   } else if (length == 0) {
     DoorLog("problem: master.dat in %s missing or empty: no restaurants", where.c_str());
   } else if (length % RecordSize != 0 || records_read < CountRecords(length)) {

@@ -93,7 +93,8 @@ TEST_F(SysopLogTest, AMissingOrShortMasterFileIsLoggedAfterTheStart) {
     std::string problem;
   } cases[] = {
       {"missing", "", "missing or empty: no restaurants"},
-      {"cut in its second record", whole_record + std::string(50, 'x'), "short: 230 bytes, 1 whole records of 180 bytes read"},
+      {"cut in its second record", whole_record + std::string(50, 'x'),
+       "short: 230 bytes, 1 whole records of 180 bytes read"},
   };
   for (const auto& c : cases) {
     DoorFolder here;
@@ -114,7 +115,8 @@ TEST_F(SysopLogTest, AMissingPacketOrStandInIsLoggedWithTheCommandThatFailed) {
     bool stand_ins;
     const char* problem;
   } cases[] = {
-      {"packet missing", true, "problem: child program failed with exit code 9: pkunzip .\\packet\\STEAK.dnr .\\temp\\1"},
+      {"packet missing", true,
+       "problem: child program failed with exit code 9: pkunzip .\\packet\\STEAK.dnr .\\temp\\1"},
       {"stand-in missing", false, "problem: child program not started: pkunzip .\\packet\\STEAK.dnr .\\temp\\1"},
   };
   for (const auto& c : cases) {
@@ -124,8 +126,8 @@ TEST_F(SysopLogTest, AMissingPacketOrStandInIsLoggedWithTheCommandThatFailed) {
     Press(*door, "L", "Please Pick One");
     Press(*door, "\r", kMainScreenEnd);
     EXPECT_EQ(Quit(*door), 0) << c.name;
-    EXPECT_EQ(EventsAfterStart(here), (std::vector<std::string>{c.problem, "pick 1 \"Steak House\"", "exit errorlevel 0"}))
-        << c.name;
+    const std::vector<std::string> expected{c.problem, "pick 1 \"Steak House\"", "exit errorlevel 0"};
+    EXPECT_EQ(EventsAfterStart(here), expected) << c.name;
   }
 }
 

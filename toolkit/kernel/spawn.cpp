@@ -103,7 +103,9 @@ platform::ChildWatch WatchForChild() {
 void LogChildFailure(const char* program, const char* const* arguments, int exit_code) {
   if (exit_code == 0) return;
   std::string command = program;
-  for (const char* const* argument = arguments + 1; *argument != nullptr; ++argument) command += std::string(" ") + *argument;
+  for (const char* const* argument = arguments + 1; *argument != nullptr; ++argument) {
+    command += std::string(" ") + *argument;
+  }
   if (exit_code < 0) {
     DoorLog("problem: child program not started: %s", command.c_str());
   } else {

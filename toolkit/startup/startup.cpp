@@ -145,10 +145,10 @@ void StartToolkit() {
   ChooseSysopLogPlace(std::getenv(kSysopLogSetting));
   StartupOutcome outcome = TakeStartupSettings();
   if (outcome == StartupOutcome::kDropFileNotRead || outcome == StartupOutcome::kDropFilePathTooLong) {
-    LogDropFileNotRead(outcome == StartupOutcome::kDropFileNotRead ? kDropFileNotReadMessage
-                                                                   : kDropFilePathTooLongMessage);
-    PrintFatalStartupMessage(outcome == StartupOutcome::kDropFileNotRead ? kDropFileNotReadMessage
-                                                                         : kDropFilePathTooLongMessage);
+    const char* message =
+        outcome == StartupOutcome::kDropFileNotRead ? kDropFileNotReadMessage : kDropFilePathTooLongMessage;
+    LogDropFileNotRead(message);
+    PrintFatalStartupMessage(message);
     EndProcess(0);
   }
   bool line_on_standard_handles = OpenLine();
@@ -169,7 +169,9 @@ void StartToolkit() {
 void FinishToolkit(int /*errorlevel*/, bool hang_up) {
   RestoreHeldBackSettings();
   if (DoorControl.BeforeExitHook != nullptr) DoorControl.BeforeExitHook();
-  if (WriteBackDropFile() == WriteBackResult::kFailed) DoorLog("problem: drop file %s not written back", DropFile().path.c_str());
+  if (WriteBackDropFile() == WriteBackResult::kFailed) {
+    DoorLog("problem: drop file %s not written back", DropFile().path.c_str());
+  }
   // The sysop gets the terminal back first: a hang-up may take seconds.
   if (Console* console = CurrentConsole()) console->Restore();
   if (Line* line = CurrentLine()) {

@@ -123,7 +123,8 @@ TEST_F(SysopLogTest, ManyProcessesAppendingAtOnceLeaveOnlyWholeLines) {
     if (child == 0) {
       DoorControl.NodeNumber = static_cast<uint16_t>(writer + 1);
       // Lines of every length up to the limit, each filled with its node's digit.
-      for (int k = 0; k < kLinesEach; ++k) DoorLog("pick %s", std::string(k % 380, static_cast<char>('1' + writer)).c_str());
+      const char digit = static_cast<char>('1' + writer);
+      for (int k = 0; k < kLinesEach; ++k) DoorLog("pick %s", std::string(k % 380, digit).c_str());
       _exit(0);
     }
     writers.push_back(child);
@@ -152,8 +153,9 @@ TEST_F(SysopLogTest, AChildProgramNotStartedOrFailingIsLoggedWithItsCommandLine)
   EXPECT_EQ(DoorSpawn("no-such-program-here packet.dnr"), -1);
   EXPECT_EQ(DoorSpawn("false"), 1);
   EXPECT_EQ(DoorSpawn("true"), 0);
-  EXPECT_EQ(log.Events(), (std::vector<std::string>{"problem: child program not started: no-such-program-here packet.dnr",
-                                                    "problem: child program failed with exit code 1: false"}));
+  EXPECT_EQ(log.Events(),
+            (std::vector<std::string>{"problem: child program not started: no-such-program-here packet.dnr",
+                                      "problem: child program failed with exit code 1: false"}));
 }
 
 TEST_F(SysopLogTest, TheExitIsLoggedWithItsErrorlevel) {
