@@ -98,6 +98,21 @@ platform::ChildWatch WatchForChild() {
   return platform::ChildWatch{EndingSignalDescriptor(), static_cast<int>(limit_ms)};
 }
 
+// Logs a child program that could not be started or ended with a code other
+// than 0: its command line (the door's children take no secrets) and the code.
+void LogChildFailure(const char* program, const char* const* arguments, int exit_code) {
+  if (exit_code == 0) return;
+  std::string command = program;
+  for (const char* const* argument = arguments + 1; *argument != nullptr; ++argument) {
+    command += std::string(" ") + *argument;
+  }
+  if (exit_code < 0) {
+    DoorLog("problem: child program not started: %s", command.c_str());
+  } else {
+    DoorLog("problem: child program failed with exit code %d: %s", exit_code, command.c_str());
+  }
+}
+
 // Runs the program and waits for it: the line drained and let go before,
 // taken back after, with what was typed meanwhile dropped; then the kernel
 // acts on what came meanwhile (a signal, the time limit).
@@ -125,6 +140,7 @@ int RunChild(const char* program, const char* const* arguments, char* const* env
   DropTypedAhead(line, talk);
   DoorKernel();
   if (exit_code < 0) LastError = kErrorFileNotFound;
+  LogChildFailure(program, arguments, exit_code);
   return exit_code;
 }
 

@@ -133,12 +133,14 @@ const char* ArgumentAt(char** argument_vector, int index) {
 // Prints the missing-parameter message naming the option as typed and ends.
 [[noreturn]] void EndForMissingValue(const char* typed_option) {
   std::fprintf(Output(), "Missing parameter for option: %s\n", typed_option);
+  DoorLog("problem: missing parameter for option %s", typed_option);
   EndProcess(1);
 }
 
 // Ends the door for an option's value it does not know.
 [[noreturn]] void EndForUnknownValue(const char* typed_option, const char* value) {
   std::fprintf(Output(), "Unknown value for option %s: %s\n", typed_option, value);
+  DoorLog("problem: unknown value for option %s: %s", typed_option, value);
   EndProcess(1);
 }
 

@@ -1,10 +1,12 @@
 // Test support: the recording line and the toolkit session fixture.
 #include "tests/support/toolkit/toolkit_session.hpp"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "toolkit/kernel/kernel.hpp"
+#include "toolkit/log/sysop_log.hpp"
 #include "toolkit/screen/local_screen.hpp"
 #include "toolkit/session/clock.hpp"
 #include "toolkit/session/process_end.hpp"
@@ -50,6 +52,9 @@ void ToolkitSession::StartSession(Mode mode) {
   DoorControl.LocalMode = mode == Mode::kLocal;
   DoorControl.SerialBps = mode == Mode::kLocal ? 0 : 38400;
   toolkit::SetProcessEndForTest(ThrowDoorExited);
+  // No sysop log unless a test asks for one (SysopLogCapture).
+  setenv(toolkit::kSysopLogSetting, "-", 1);
+  toolkit::ChooseSysopLogPlace("-");
   line = nullptr;
   if (mode != Mode::kLocal) {
     auto recording = std::make_unique<RecordingLine>();
