@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/fault_injection.hpp"
 #include "platform/paths.hpp"
 #include "platform/regular_file.hpp"
 
@@ -34,6 +35,7 @@ ExclusiveOpen OpenExclusive(std::string_view dos_path, const char* mode, Creatio
   RegularDescriptor opened = OpenRegularDescriptor(NativePath(dos_path), flags, 0666, links);
   if (opened.result != Result::kOk) return Failure(opened.result);
   int descriptor = opened.descriptor;
+  if (FaultStrikes(FaultKind::kLock)) return GiveUp(descriptor, Result::kFailed);
   if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
     return GiveUp(descriptor, errno == EWOULDBLOCK ? Result::kAccessDenied : Result::kFailed);
   }
