@@ -7,8 +7,13 @@
 // directory emptied, the drop file the old one or the new one, master.dat
 // intact but for its one pick counter, and no process of the run left.
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +22,7 @@
 #include <vector>
 
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/socket_caller.hpp"
 #include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/temp_directory.hpp"
 
@@ -25,9 +31,11 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::DoorFolder;
 using e2e::DoorProcess;
+using e2e::SocketCaller;
 using test_support::ReadFile;
 
 constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
+constexpr char kContinuePromptText[] = "Continue? [Y/n/=]";
 // How long a step of a visit waits for the door's answer: a fault may take
 // the visit elsewhere, and then the rest of the script is not typed.
 constexpr int kStepDeadlineMs = 3000;
@@ -63,13 +71,29 @@ const Step kVisit[] = {
     {"Q", "Returning to BBS"},
 };
 
-// True when some process still carries the run's mark in its environment:
-// the door, or anything it started, outlived the run.
-bool ProcessOfRunLeft(const std::string& mark) {
+// The names of the processes that carry the run's mark in their
+// environment: the door, and anything it started.
+std::vector<std::string> ProcessesOfRun(const std::string& mark) {
+  std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
     if (std::atol(entry.path().filename().c_str()) <= 0) continue;
-    const std::string environment = ReadFile(entry.path() / "environ");
-    if (environment.find(mark + '\0') != std::string::npos) return true;
+    if (ReadFile(entry.path() / "environ").find(mark + '\0') == std::string::npos) continue;
+    std::string name = ReadFile(entry.path() / "comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    names.push_back(name);
+  }
+  return names;
+}
+
+// True once a process of the run with the name runs, within the deadline;
+// the caller keeps reading meanwhile (the door lets its output drain
+// before it starts a child).
+bool ProcessOfRunRuns(const std::string& mark, const std::string& name, e2e::CallerDescriptor& caller) {
+  for (int waited = 0; waited < e2e::kDefaultDeadlineMs; waited += 10) {
+    for (const std::string& running : ProcessesOfRun(mark)) {
+      if (running == name) return true;
+    }
+    caller.QuietFor(10);
   }
   return false;
 }
@@ -130,7 +154,7 @@ class FaultsTest : public ::testing::Test {
     EXPECT_TRUE(drop == e2e::DropFileFixture("synchronet_DOOR.SYS") || drop == e2e::SynchronetDoorSysWrittenBack())
         << "DOOR.SYS neither the old nor the new one:\n" << drop;
     ExpectMasterIntact();
-    EXPECT_FALSE(ProcessOfRunLeft(run_mark)) << "a process of the run is left";
+    EXPECT_EQ(ProcessesOfRun(run_mark), std::vector<std::string>{}) << "processes of the run left";
   }
 
   // master.dat as written, but for the first restaurant's pick counter,
@@ -218,6 +242,190 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FaultLoopTest,
                              if (c == '-') c = '_';
                            }
                            return name;
+                         });
+
+// Carrier loss in every state of a call. The caller is on a socket the host
+// hands over (-HANDLE), the sysop's console on the harness's terminal. Each
+// state is reached by a path of steps; then the line is lost one of four
+// ways: the caller's end closed (end of file), SIGHUP, SIGTERM, or a write
+// error (the caller's end stops reading, and a key that makes the door
+// write, a nudge, is typed). Every row ends with errorlevel 1 and the same
+// end conditions as the fault loop.
+
+enum class Loss { kEndOfFile, kHangUp, kTerminate, kWriteError };
+
+// Where a step's keys are typed: by the caller, or on the sysop's console.
+enum class Keyboard { kCaller, kConsole };
+
+struct StateStep {
+  const char* keys;
+  const char* awaited;  // on the caller's line
+  Keyboard keyboard = Keyboard::kCaller;
+};
+
+// What a state needs besides its path.
+enum class Holdup {
+  kNone,
+  kSlowUnpacker,  // pkunzip takes seconds: the loss comes while it runs
+  kSlowPacker,    // pkzip the same
+  kLockedMaster,  // the test holds master.dat's lock during the pick
+};
+
+struct CallState {
+  const char* name;
+  std::vector<StateStep> path;
+  StateStep nudge;  // a key the state answers with output; none while a child runs
+  Holdup holdup = Holdup::kNone;
+};
+
+const StateStep kEnter{"", "[ENTER]"};
+const StateStep kToMain{"\r", kMainScreenEnd};
+const StateStep kToPicker{"L", "Please Pick One"};
+const StateStep kPick{"\r", kMainScreenEnd};
+const StateStep kNoNudge{"", ""};
+
+const std::vector<CallState> kCallStates = {
+    {"Title", {kEnter}, {"\r", kMainScreenEnd}},
+    {"MainMenu", {kEnter, kToMain}, {"R", kMainScreenEnd}},
+    {"HelpScreen", {kEnter, kToMain, {"H", kContinuePromptText}, {"Y", "[ENTER]"}}, {"\r", kMainScreenEnd}},
+    {"NotImplementedWindow", {kEnter, kToMain, {"M", "Sorry"}}, {"\r", kMainScreenEnd}},
+    {"FileNotFoundWindow", {kEnter, kToMain, {"3", "FILE NOT FOUND!"}}, {"\r", kMainScreenEnd}},
+    {"PreferenceEntry", {kEnter, kToMain, {"C", "Food Type: "}}, {"\r", "Price Range: "}},
+    {"SearchResults",
+     {kEnter, kToMain, {"C", "Food Type: "}, {"\r\r\r\r\r", "Which list would you like to see?"}},
+     {"5", "Please Pick One"}},
+    {"Picker", {kEnter, kToMain, kToPicker}, {"\r", kMainScreenEnd}},
+    {"PacketScreen", {kEnter, kToMain, kToPicker, kPick, {"1", "[ENTER]"}}, {"\r", kMainScreenEnd}},
+    {"ProtocolMenu", {kEnter, kToMain, kToPicker, kPick, {"D", "Please select a protocol: "}}, {"X", "XModem"}},
+    {"ScreenfulPrompt", {kEnter, kToMain, {"H", kContinuePromptText}}, {"Y", "line 30"}},
+    {"Unpacker", {kEnter, kToMain, kToPicker, {"\r", ""}}, kNoNudge, Holdup::kSlowUnpacker},
+    {"Packer", {kEnter, kToMain, kToPicker, kPick, {"D", ""}}, kNoNudge, Holdup::kSlowPacker},
+    {"LockedMasterDat", {kEnter, kToMain, kToPicker, {"\r", ""}}, kNoNudge, Holdup::kLockedMaster},
+    {"Chat", {kEnter, kToMain, {"\x1bOP", "The sysop would like to chat with you.", Keyboard::kConsole}},
+     {"x", "x", Keyboard::kConsole}},
+};
+
+struct CarrierLossCase {
+  const CallState* state;
+  Loss loss;
+};
+
+const char* NameOf(Loss loss) {
+  switch (loss) {
+    case Loss::kEndOfFile:
+      return "EndOfFile";
+    case Loss::kHangUp:
+      return "Sighup";
+    case Loss::kTerminate:
+      return "Sigterm";
+    case Loss::kWriteError:
+      return "WriteError";
+  }
+  return "";
+}
+
+std::vector<CarrierLossCase> AllCarrierLossCases() {
+  std::vector<CarrierLossCase> cases;
+  for (const CallState& state : kCallStates) {
+    for (Loss loss : {Loss::kEndOfFile, Loss::kHangUp, Loss::kTerminate, Loss::kWriteError}) {
+      cases.push_back({&state, loss});
+    }
+  }
+  return cases;
+}
+
+class CarrierLossTest : public FaultsTest, public ::testing::WithParamInterface<CarrierLossCase> {
+ protected:
+  // A help screen of 30 numbered lines: more than a screenful.
+  void UseLongHelpScreen() {
+    std::string help;
+    for (int line = 1; line <= 30; ++line) help += "line " + std::to_string(line) + "\r\n";
+    folder.Write("help.ans", help);
+  }
+
+  // A directory put first on PATH whose pkunzip or pkzip waits two seconds
+  // before the stand-in does its work.
+  std::string SlowProgram(const char* name) {
+    const std::string path = programs.path() + "/" + name;
+    test_support::WriteFile(path, std::string("#!/bin/sh\nsleep 2\nexec '") + DINORO_SOURCE_DIR + "/bin/" + name +
+                                      "' \"$@\"\n");
+    chmod(path.c_str(), 0755);
+    return programs.path() + ":";
+  }
+
+  // Types a step's keys where they belong and waits for its answer (none
+  // awaited: true at once).
+  static bool Take(DoorProcess& door, SocketCaller& caller, const StateStep& step) {
+    const size_t mark = caller.Mark();
+    if (step.keyboard == Keyboard::kConsole) {
+      door.Send(step.keys);
+    } else {
+      caller.Send(step.keys);
+    }
+    return std::string(step.awaited).empty() || caller.WaitForBytes(step.awaited, mark);
+  }
+
+  test_support::TempDirectory programs;
+};
+
+TEST_P(CarrierLossTest, EndsTheCallCleanly) {
+  const CallState& state = *GetParam().state;
+  const Loss loss = GetParam().loss;
+  const std::string run_mark = std::string("DINORO_CARRIER_RUN=") + state.name + NameOf(loss);
+  UseLongHelpScreen();
+  std::string path_first;
+  if (state.holdup == Holdup::kSlowUnpacker) path_first = SlowProgram("pkunzip");
+  if (state.holdup == Holdup::kSlowPacker) path_first = SlowProgram("pkzip");
+  const char* path = std::getenv("PATH");
+  SocketCaller caller;
+  DoorProcess door(folder.path(), {"-HANDLE", std::to_string(caller.DoorEnd())},
+                   {"PATH=" + path_first + DINORO_SOURCE_DIR "/bin:" + (path ? path : ""), run_mark});
+  caller.LetGoOfDoorEnd();
+  door.RenderAsUtf8();
+  int lock = -1;
+  for (const StateStep& step : state.path) {
+    if (&step == &state.path.back() && state.holdup == Holdup::kLockedMaster) {
+      lock = open(folder.Path("master.dat").c_str(), O_RDWR | O_CLOEXEC);
+      ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    }
+    ASSERT_TRUE(Take(door, caller, step)) << "on the way, after " << testing::PrintToString(step.keys);
+  }
+  if (state.holdup == Holdup::kSlowUnpacker || state.holdup == Holdup::kSlowPacker) {
+    ASSERT_TRUE(ProcessOfRunRuns(run_mark, "sleep", caller)) << "the slow program runs";
+  }
+  // The door is in its retries once it has gone quiet after the pick.
+  for (int tries = 0; state.holdup == Holdup::kLockedMaster && tries < 20 && !caller.QuietFor(300); ++tries) {
+  }
+  switch (loss) {
+    case Loss::kEndOfFile:
+      caller.Close();
+      break;
+    case Loss::kHangUp:
+      kill(door.pid(), SIGHUP);
+      break;
+    case Loss::kTerminate:
+      kill(door.pid(), SIGTERM);
+      break;
+    case Loss::kWriteError:
+      ASSERT_EQ(shutdown(caller.Descriptor(), SHUT_RD), 0);
+      if (std::string(state.nudge.keys).empty()) break;
+      if (state.nudge.keyboard == Keyboard::kConsole) {
+        door.Send(state.nudge.keys);
+      } else {
+        caller.Send(state.nudge.keys);
+      }
+      break;
+  }
+  int code = door.WaitForExit(kStepDeadlineMs);
+  // A door that waits for master.dat's lock may only notice once it has it.
+  if (lock >= 0) close(lock);
+  if (code == -1) code = door.WaitForExit();
+  ExpectCallEndedCleanly(door, code, run_mark, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, CarrierLossTest, ::testing::ValuesIn(AllCarrierLossCases()),
+                         [](const ::testing::TestParamInfo<CarrierLossCase>& info) {
+                           return std::string(info.param.state->name) + NameOf(info.param.loss);
                          });
 
 }  // namespace
