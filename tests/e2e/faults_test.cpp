@@ -6,6 +6,9 @@
 // ends: the documented errorlevel, the terminal put back, the work
 // directory emptied, the drop file the old one or the new one, master.dat
 // intact but for its one pick counter, and no process of the run left.
+// A temp.dat whose write fails is left out of the packet instead of going
+// out empty. Then the carrier lost (end of file, SIGHUP, SIGTERM, a write
+// error) in every state of a call, a table with the same end conditions.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -111,23 +114,25 @@ class FaultsTest : public ::testing::Test {
     master_before = ReadFile(folder.Path("master.dat"));
   }
 
-  // Starts the fault-testing door with the arming given ("" for none).
-  std::unique_ptr<DoorProcess> Start(const std::string& arming, const std::string& run_mark) {
+  // Starts the fault-testing door (or the program given) with the arming
+  // given ("" for none).
+  std::unique_ptr<DoorProcess> Start(const std::string& arming, const std::string& run_mark,
+                                     const char* program = DINORO_FAULT_BINARY) {
     const char* path = std::getenv("PATH");
     std::vector<std::string> environment{std::string("PATH=") + DINORO_SOURCE_DIR "/bin:" + (path ? path : ""),
                                          "DINORO_FAULT_LOG=" + log.path() + "/strikes", run_mark};
     if (!arming.empty()) environment.push_back("DINORO_FAULT=" + arming);
-    return std::make_unique<DoorProcess>(DoorProcess::Program{DINORO_FAULT_BINARY}, folder.path(),
+    return std::make_unique<DoorProcess>(DoorProcess::Program{program}, folder.path(),
                                          std::vector<std::string>{}, environment);
   }
 
-  // Types the visit's steps until one is not answered or the door ends.
-  // True when the whole visit went through.
-  static bool Visit(DoorProcess& door) {
-    for (const Step& step : kVisit) {
+  // Types the visit's first steps (all of them unless a count is given)
+  // until one is not answered or the door ends. True when they went through.
+  static bool Visit(DoorProcess& door, size_t steps = std::size(kVisit)) {
+    for (size_t index = 0; index < steps; ++index) {
       const size_t mark = door.Mark();
-      door.Send(step.keys);
-      if (!door.WaitForBytes(step.awaited, mark, kStepDeadlineMs)) return false;
+      door.Send(kVisit[index].keys);
+      if (!door.WaitForBytes(kVisit[index].awaited, mark, kStepDeadlineMs)) return false;
     }
     return true;
   }
@@ -196,6 +201,41 @@ TEST_F(FaultsTest, TheVisitGoesThroughWithNothingArmed) {
   ExpectCallEndedCleanly(*door, code, "DINORO_FAULT_RUN=none", false);
   EXPECT_EQ(ReadFile(folder.Path("DOOR.SYS")), e2e::SynchronetDoorSysWrittenBack());
   EXPECT_EQ(ReadFile(folder.Path("master.dat"))[178], 1);
+}
+
+TEST_F(FaultsTest, TheInstalledDoorHasNoArmedSeam) {
+  auto door = Start("line-write:1", "DINORO_FAULT_RUN=installed", DINORO_BINARY);
+  EXPECT_TRUE(Visit(*door));
+  EXPECT_EQ(door->WaitForExit(), 0);
+  EXPECT_FALSE(Struck("line-write:1"));
+}
+
+// The members of the packet the door packed for the download, one a line.
+std::string PackedMembers(const DoorFolder& folder) {
+  const std::string command = "unzip -Z1 '" + folder.Path("temp/3/PIZZA.dnr") + "' | sort";
+  std::string members;
+  if (FILE* listing = popen(command.c_str(), "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, listing) != nullptr) members += line;
+    pclose(listing);
+  }
+  return members;
+}
+
+// Up to the protocol question of the download: the packet is packed then.
+constexpr size_t kStepsToProtocolQuestion = 13;
+
+TEST_F(FaultsTest, TempDatWriteFailsTheSummaryIsLeftOutOfThePacket) {
+  auto door = Start("temp-write:1", "DINORO_FAULT_RUN=temp");
+  ASSERT_TRUE(Visit(*door, kStepsToProtocolQuestion));
+  EXPECT_TRUE(Struck("temp-write:1"));
+  EXPECT_EQ(PackedMembers(folder), "host.ans\nmap.ans\nmenu1.ans\nmenu2.ans\nrestad.ans\n");
+}
+
+TEST_F(FaultsTest, TempDatWrittenTheSummaryIsPacked) {
+  auto door = Start("", "DINORO_FAULT_RUN=temp");
+  ASSERT_TRUE(Visit(*door, kStepsToProtocolQuestion));
+  EXPECT_EQ(PackedMembers(folder), "host.ans\nmap.ans\nmenu1.ans\nmenu2.ans\nrestad.ans\ntemp.dat\n");
 }
 
 // One kind of call: its name in the arming, and whether a failure of it is a
