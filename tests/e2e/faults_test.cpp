@@ -9,18 +9,19 @@
 // A temp.dat whose write fails is left out of the packet instead of going
 // out empty. Then the carrier lost (end of file, SIGHUP, SIGTERM, a write
 // error) in every state of a call, a table with the same end conditions.
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,8 @@ struct FaultKindCase {
   bool carrier_lost;
 };
 
+void PrintTo(const FaultKindCase& kind, std::ostream* out) { *out << kind.name; }
+
 class FaultLoopTest : public FaultsTest, public ::testing::WithParamInterface<FaultKindCase> {};
 
 TEST_P(FaultLoopTest, EveryNthCallFailingEndsTheCallCleanly) {
@@ -364,6 +367,8 @@ const char* NameOf(Loss loss) {
   return "";
 }
 
+void PrintTo(const CarrierLossCase& row, std::ostream* out) { *out << row.state->name << NameOf(row.loss); }
+
 std::vector<CarrierLossCase> AllCarrierLossCases() {
   std::vector<CarrierLossCase> cases;
   for (const CallState& state : kCallStates) {
@@ -393,15 +398,19 @@ class CarrierLossTest : public FaultsTest, public ::testing::WithParamInterface<
     return programs.path() + ":";
   }
 
-  // Types a step's keys where they belong and waits for its answer (none
-  // awaited: true at once).
-  static bool Take(DoorProcess& door, SocketCaller& caller, const StateStep& step) {
-    const size_t mark = caller.Mark();
+  // Types a step's keys where they belong.
+  static void Type(DoorProcess& door, SocketCaller& caller, const StateStep& step) {
     if (step.keyboard == Keyboard::kConsole) {
       door.Send(step.keys);
     } else {
       caller.Send(step.keys);
     }
+  }
+
+  // Types a step's keys and waits for its answer (none awaited: true at once).
+  static bool Take(DoorProcess& door, SocketCaller& caller, const StateStep& step) {
+    const size_t mark = caller.Mark();
+    Type(door, caller, step);
     return std::string(step.awaited).empty() || caller.WaitForBytes(step.awaited, mark);
   }
 
@@ -448,12 +457,7 @@ TEST_P(CarrierLossTest, EndsTheCallCleanly) {
       break;
     case Loss::kWriteError:
       ASSERT_EQ(shutdown(caller.Descriptor(), SHUT_RD), 0);
-      if (std::string(state.nudge.keys).empty()) break;
-      if (state.nudge.keyboard == Keyboard::kConsole) {
-        door.Send(state.nudge.keys);
-      } else {
-        caller.Send(state.nudge.keys);
-      }
+      Type(door, caller, state.nudge);
       break;
   }
   int code = door.WaitForExit(kStepDeadlineMs);
