@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/shared_file.hpp"
+#include "platform/fault_injection.hpp"
 #include "platform/paths.hpp"
 #include "toolkit/door_toolkit.hpp"
 
@@ -106,7 +107,8 @@ bool RecordPick(int16_t restaurant) {
   if (written) {
     platform::Put16(counter, static_cast<uint16_t>(platform::Get16(counter) + 1));
     // A seek is required between reading and writing the same stream.
-    written = std::fseek(file.stream, position, SEEK_SET) == 0 && std::fputc(counter[0], file.stream) != EOF &&
+    written = !platform::FaultStrikes(platform::FaultKind::kMasterWrite) &&
+              std::fseek(file.stream, position, SEEK_SET) == 0 && std::fputc(counter[0], file.stream) != EOF &&
               std::fputc(counter[1], file.stream) != EOF && std::fflush(file.stream) == 0;
   }
   if (written) RestaurantTable[restaurant].PickCount = platform::Get16(counter);
