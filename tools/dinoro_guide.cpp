@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,7 +27,7 @@
 #include "platform/durable_file.hpp"
 #include "platform/exclusive_open.hpp"
 #include "tools/guide_file.hpp"
-#include "tools/stored_zip.hpp"
+#include "tools/zip_writer.hpp"
 
 namespace {
 
@@ -108,7 +109,12 @@ bool BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, s
     }
     members.push_back(std::move(member));
   }
-  if (!WriteWholeFile(archive, tools::BuildStoredZip(members, std::time(nullptr)))) {
+  const std::optional<std::string> bytes = tools::BuildZip(members, std::time(nullptr));
+  if (!bytes) {
+    failure = "cannot pack " + archive.string();
+    return false;
+  }
+  if (!WriteWholeFile(archive, *bytes)) {
     failure = "cannot write " + archive.string();
     return false;
   }

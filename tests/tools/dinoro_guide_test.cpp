@@ -114,6 +114,11 @@ TEST(GuideTool, BuildsTheSampleDoorDirectory) {
     EXPECT_EQ(RunProgram(scratch, {"unzip", "-tqq", archive}).exit_code, 0) << packet;
     ProgramRun menu = RunProgram(scratch, {"unzip", "-p", archive, "menu1.ans"});
     EXPECT_EQ(menu.out, ReadFile(std::string(DINORO_SOURCE_DIR) + "/sample/screens/" + packet + "/menu1.ans"));
+    // Deflated, and made by Unix as plain files of mode 0644 (what pkunzip's
+    // check of the central directory lets through).
+    ProgramRun details = RunProgram(scratch, {"zipinfo", "-s", archive, "map.ans"});
+    EXPECT_EQ(details.out.substr(0, 20), "-rw-r--r--  6.3 unx ") << details.out;
+    EXPECT_NE(details.out.find(" defX "), std::string::npos) << details.out;
   }
   EXPECT_EQ(ReadFile(door + "/dnr.ans"), ReadFile(std::string(DINORO_SOURCE_DIR) + "/sample/dnr.ans"));
   EXPECT_EQ(ReadFile(door + "/help.ans"), ReadFile(std::string(DINORO_SOURCE_DIR) + "/sample/help.ans"));
@@ -143,10 +148,13 @@ TEST(GuideTool, AFullDiskLeavesNoPartialFiles) {
   test_support::TempDirectory scratch;
   const std::string whole = scratch / "whole";
   ASSERT_EQ(Guide(scratch, {"build", kSampleGuide, whole}).exit_code, 0);
-  uintmax_t largest = 0;
-  for (const auto& entry : fs::directory_iterator(whole + "/packet")) largest = std::max(largest, entry.file_size());
+  uintmax_t smallest = UINTMAX_MAX, largest = 0;
+  for (const auto& entry : fs::directory_iterator(whole + "/packet")) {
+    smallest = std::min(smallest, entry.file_size());
+    largest = std::max(largest, entry.file_size());
+  }
   // The disk fills at the first packet, and at the largest one after others were written.
-  for (const rlim_t limit : {rlim_t{8192}, static_cast<rlim_t>(largest - 1)}) {
+  for (const rlim_t limit : {static_cast<rlim_t>(smallest - 1), static_cast<rlim_t>(largest - 1)}) {
     const std::string door = scratch / ("door" + std::to_string(limit));
     ProgramRun build = Guide(scratch, {"build", kSampleGuide, door}, limit);
     EXPECT_EQ(build.exit_code, 1) << limit;
