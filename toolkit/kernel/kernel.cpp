@@ -16,6 +16,13 @@ void EnsureStarted() {
   if (!kernel.started) DoorInit();
 }
 
+void StartWithoutLine() {
+  DoorControl.LocalMode = true;
+  DoorControl.AnsiMode = true;
+  DoorControl.ScreenLength = 23;
+  kernel.started = true;
+}
+
 void StartKernelForTest() {
   kernel.started = true;
   StartTimers();

@@ -72,6 +72,12 @@ void AdjustTimeLeft(int minutes);
 // a number of seconds, else 300. Read when the timers start.
 long InactivityTimeoutSeconds();
 
+// Starts the toolkit with no line, no console and no drop file, as a local
+// ANSI session: what the door's drawing code writes lands in LocalScreen
+// alone. For programs that draw the door's screens without a caller (the
+// sysop's guide tool makes pictures of them).
+void StartWithoutLine();
+
 // Puts the kernel back to its state before DoorInit (tests). The clock a
 // test fixed stays fixed.
 void ResetKernelForTest();

@@ -1,0 +1,78 @@
+// The door's screens drawn into the toolkit's local screen and rendered
+// through libansilove.
+#include "tools/screen_pictures.hpp"
+
+#include <ansilove.h>
+
+#include "data/restaurant_table.hpp"
+#include "door_core/main_screen.hpp"
+#include "toolkit/kernel/kernel.hpp"
+#include "toolkit/screen/local_screen.hpp"
+
+namespace tools {
+
+namespace {
+
+// ANSI numbers its colours red first, the PC blue first; the swap is its own inverse.
+constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The SGR sequence that sets a PC attribute whole (bright, flashing, colours).
+std::string AttributeSequence(uint8_t attribute) {
+  std::string sequence = "\x1b[0";
+  if (attribute & 0x08) sequence += ";1";
+  if (attribute & 0x80) sequence += ";5";
+  sequence += ";" + std::to_string(30 + kAnsiOfPc[attribute & 0x07]);
+  sequence += ";" + std::to_string(40 + kAnsiOfPc[(attribute >> 4) & 0x07]) + "m";
+  return sequence;
+}
+
+}  // namespace
+
+// Row by row from column 1, a colour sequence wherever the attribute changes.
+std::string ScreenModelAsAnsi(const toolkit::ScreenModel& screen) {
+  std::string bytes;
+  int attribute = -1;
+  for (int row = 1; row <= toolkit::kTextWindowRows; ++row) {
+    bytes += "\x1b[" + std::to_string(row) + ";1H";
+    for (int column = 1; column <= toolkit::kScreenColumns; ++column) {
+      const toolkit::Cell cell = screen.At(row, column);
+      if (cell.attribute != attribute) {
+        attribute = cell.attribute;
+        bytes += AttributeSequence(cell.attribute);
+      }
+      bytes += static_cast<char>(cell.character);
+    }
+  }
+  return bytes + "\x1b[0m";
+}
+
+// Puts the restaurant in the table as the only current one and lets the
+// door draw; the local screen keeps what a caller's terminal would show.
+toolkit::ScreenModel MainScreenWith(const data::RestaurantRecord& restaurant, int restaurant_count) {
+  toolkit::StartWithoutLine();
+  toolkit::ResetLocalScreen();
+  data::RestaurantTable[1] = restaurant;
+  data::RestaurantCount = static_cast<int16_t>(restaurant_count);
+  data::CurrentRestaurant = 1;
+  door::DrawMainScreenWithPanel();
+  return toolkit::LocalScreen();
+}
+
+// libansilove reads the file, draws it and writes the image.
+bool RenderAnsiFile(const std::string& ansi_path, const std::string& png_path, std::string& failure) {
+  struct ansilove_ctx context;
+  struct ansilove_options options;
+  if (ansilove_init(&context, &options) != 0) {
+    failure = "libansilove cannot start";
+    return false;
+  }
+  options.columns = toolkit::kScreenColumns;
+  options.bits = 9;  // the VGA text mode's 9-pixel character cells
+  const bool rendered = ansilove_loadfile(&context, ansi_path.c_str()) == 0 && ansilove_ansi(&context, &options) == 0 &&
+                        ansilove_savefile(&context, png_path.c_str()) == 0;
+  if (!rendered) failure = ansi_path + ": " + ansilove_error(&context);
+  ansilove_clean(&context);
+  return rendered;
+}
+
+}  // namespace tools
