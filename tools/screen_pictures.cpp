@@ -7,39 +7,23 @@
 #include "data/restaurant_table.hpp"
 #include "door_core/main_screen.hpp"
 #include "toolkit/kernel/kernel.hpp"
+#include "toolkit/screen/colour_code.hpp"
 #include "toolkit/screen/local_screen.hpp"
 
 namespace tools {
 
-namespace {
-
-// ANSI numbers its colours red first, the PC blue first; the swap is its own inverse.
-constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// The SGR sequence that sets a PC attribute whole (bright, flashing, colours).
-std::string AttributeSequence(uint8_t attribute) {
-  std::string sequence = "\x1b[0";
-  if (attribute & 0x08) sequence += ";1";
-  if (attribute & 0x80) sequence += ";5";
-  sequence += ";" + std::to_string(30 + kAnsiOfPc[attribute & 0x07]);
-  sequence += ";" + std::to_string(40 + kAnsiOfPc[(attribute >> 4) & 0x07]) + "m";
-  return sequence;
-}
-
-}  // namespace
-
-// Row by row from column 1, a colour sequence wherever the attribute changes.
+// Row by row from column 1, a colour change (as the door sends one)
+// wherever the attribute changes.
 std::string ScreenModelAsAnsi(const toolkit::ScreenModel& screen) {
   std::string bytes;
-  int attribute = -1;
+  int16_t attribute = -1;
   for (int row = 1; row <= toolkit::kTextWindowRows; ++row) {
     bytes += "\x1b[" + std::to_string(row) + ";1H";
     for (int column = 1; column <= toolkit::kScreenColumns; ++column) {
       const toolkit::Cell cell = screen.At(row, column);
-      if (cell.attribute != attribute) {
-        attribute = cell.attribute;
-        bytes += AttributeSequence(cell.attribute);
-      }
+      char change[toolkit::kMaxAnsiColourChange];
+      bytes.append(change, toolkit::BuildAnsiColourChange(attribute, cell.attribute, change));
+      attribute = cell.attribute;
       bytes += static_cast<char>(cell.character);
     }
   }

@@ -445,7 +445,7 @@ TEST(GuideTool, PreviewDrawsTheMainScreenAndEveryScreenAsPictures) {
   EXPECT_EQ(preview.out, "Drew 8 pictures in " + out + "\n");
   // The main screen as the door draws it, the restaurant's panel over it.
   const std::string main_screen = ReadFile(out + "/TEST-main.ans");
-  EXPECT_NE(main_screen.find("Number of Restaurants in BBS Data File: \x1b[0;34;40m \x1b[0;1;37;40m1\x1b"), std::string::npos);
+  EXPECT_NE(main_screen.find("Number of Restaurants in BBS Data File: \x1b[34m \x1b[1;37m1\x1b"), std::string::npos);
   EXPECT_NE(main_screen.find("Test Kitchen"), std::string::npos);
   // 80 columns of 9 pixels; the main screen's 23 rows of 16.
   EXPECT_EQ(PngSize(ReadFile(out + "/TEST-main.png")), std::make_pair(720u, 368u));
