@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "data/shared_file.hpp"
+#include "platform/directory_search.hpp"
 
 namespace data {
 
@@ -46,18 +47,22 @@ long PickCountPosition(int16_t restaurant) {
 }  // namespace
 
 // Loads the table and starts the match list with every restaurant.
-void LoadRestaurants() {
+MasterFileState LoadRestaurants() {
   SharedFile file = OpenSharedFile(MasterFileName, "r+b");
+  MasterFileState state = MasterFileState::kRead;
   if (file.stream != nullptr) {
     int16_t count = ReadRecords(file.stream, CountRecords(file.stream));
     RestaurantCount = count;
     MatchCount = count;
   } else {
+    // Told apart before the second try, which creates a missing file.
+    state = !platform::FindPlainFiles(MasterFileName).empty() ? MasterFileState::kNotOpened : MasterFileState::kMissing;
     // Second try; whatever it gives, the counts stay as they are.
     file = OpenSharedFile(MasterFileName, "wb+");
   }
   CloseSharedFile(file);
   for (int16_t k = 1; k <= RestaurantCount; ++k) MatchList[k] = k;
+  return state;
 }
 
 // Increments the counter that the file holds, under the lock.

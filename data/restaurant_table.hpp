@@ -24,8 +24,9 @@ inline constexpr const char* MasterFileName = "master.dat";
 // incomplete last record is ignored), sets RestaurantCount and MatchCount,
 // and fills MatchList with every restaurant in file order. A missing file
 // is created empty; a file held too long by another node leaves the door
-// with no restaurants. Says nothing in any case.
-void LoadRestaurants();
+// with no restaurants. Says nothing itself: returns what it found.
+enum class MasterFileState { kRead, kMissing, kNotOpened };
+MasterFileState LoadRestaurants();
 
 // Counts one pick of the restaurant in master.dat: under the exclusive
 // lock, reads the counter from the file, adds one (65535 + 1 gives 0),

@@ -13,6 +13,7 @@
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/line/caller_terminal.hpp"
 #include "toolkit/kernel/process_end.hpp"
+#include "toolkit/startup/door_directory.hpp"
 
 namespace toolkit {
 namespace {
@@ -43,6 +44,7 @@ enum class Option {
   kSilent,
   kTelnet,    // ours: telnet work on an inherited handle; not in the fixed help text
   kTerminal,  // ours: the caller's terminal, CP437, UTF-8 or DETECT; not in the fixed help text
+  kDoorDirectory,  // ours: the door directory entered at start; not in the fixed help text
 };
 
 struct OptionName {
@@ -51,7 +53,7 @@ struct OptionName {
 };
 
 // Every accepted name, in upper case; a typed name must match one whole.
-constexpr std::array<OptionName, 38> kOptionNames = {{
+constexpr std::array<OptionName, 39> kOptionNames = {{
     {"C", Option::kConfig},        {"CONFIG", Option::kConfig},
     {"CONFIGFILE", Option::kConfig}, {"CFGFILE", Option::kConfig},
     {"CFG", Option::kConfig},      {"L", Option::kLocal},
@@ -70,6 +72,7 @@ constexpr std::array<OptionName, 38> kOptionNames = {{
     {"GRAPHICS", Option::kGraphics}, {"BBSNAME", Option::kBbsName},
     {"HANDLE", Option::kHandle},   {"SILENT", Option::kSilent},
     {"TELNET", Option::kTelnet},   {"TERMINAL", Option::kTerminal},
+    {"DOORDIR", Option::kDoorDirectory},
 }};
 
 // The help text, printed piece by piece exactly as it stands; the first piece
@@ -245,6 +248,9 @@ int ApplySingleValue(Option option, int index, int argument_count, char** argume
       break;
     case Option::kDropFile:
       TakeDropFilePath(value);
+      break;
+    case Option::kDoorDirectory:
+      SetDoorDirectory(value);
       break;
     case Option::kTimeLeft:
       DoorControl.TimeLeft = ParseMinutes(value);

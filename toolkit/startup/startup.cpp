@@ -22,6 +22,7 @@
 #include "toolkit/line/line.hpp"
 #include "toolkit/line/serial_line.hpp"
 #include "toolkit/line/utf8_line.hpp"
+#include "toolkit/startup/door_directory.hpp"
 #include "toolkit/startup/startup_settings.hpp"
 
 namespace toolkit {
@@ -30,6 +31,8 @@ namespace {
 constexpr int kDrainOnHangUpMs = 10000;
 // The errorlevel of a carrier loss, also given when the caller's line cannot be opened.
 constexpr int kNoLineErrorlevel = 1;
+// The errorlevel when the door directory named for the door cannot be entered.
+constexpr int kNoDoorDirectoryErrorlevel = 1;
 
 bool DescriptorIsOpen(int descriptor) { return descriptor >= 0 && fcntl(descriptor, F_GETFD) != -1; }
 
@@ -113,6 +116,11 @@ bool OpenLine() {
 }  // namespace
 
 void StartToolkit() {
+  std::string failure;
+  if (!EnterDoorDirectory(&failure)) {
+    PrintFatalStartupMessage(failure.c_str(), stderr);
+    EndProcess(kNoDoorDirectoryErrorlevel);
+  }
   StartupOutcome outcome = TakeStartupSettings();
   if (outcome == StartupOutcome::kDropFileNotRead || outcome == StartupOutcome::kDropFilePathTooLong) {
     PrintFatalStartupMessage(outcome == StartupOutcome::kDropFileNotRead ? kDropFileNotReadMessage
