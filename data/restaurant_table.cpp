@@ -48,21 +48,22 @@ long PickCountPosition(int16_t restaurant) {
 
 // Loads the table and starts the match list with every restaurant.
 MasterFileState LoadRestaurants() {
+  // Looked at first: the shared open's last try creates a missing file.
+  const bool existed = !platform::FindPlainFiles(MasterFileName).empty();
   SharedFile file = OpenSharedFile(MasterFileName, "r+b");
-  MasterFileState state = MasterFileState::kRead;
-  if (file.stream != nullptr) {
+  const bool read = file.stream != nullptr;
+  if (read) {
     int16_t count = ReadRecords(file.stream, CountRecords(file.stream));
     RestaurantCount = count;
     MatchCount = count;
   } else {
-    // Told apart before the second try, which creates a missing file.
-    state = !platform::FindPlainFiles(MasterFileName).empty() ? MasterFileState::kNotOpened : MasterFileState::kMissing;
     // Second try; whatever it gives, the counts stay as they are.
     file = OpenSharedFile(MasterFileName, "wb+");
   }
   CloseSharedFile(file);
   for (int16_t k = 1; k <= RestaurantCount; ++k) MatchList[k] = k;
-  return state;
+  if (!existed) return MasterFileState::kMissing;
+  return read ? MasterFileState::kRead : MasterFileState::kNotOpened;
 }
 
 // Increments the counter that the file holds, under the lock.

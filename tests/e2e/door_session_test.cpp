@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -211,6 +212,32 @@ TEST_F(DoorSessionTest, ADropPathTooLongEndsWithItsMessageAndExitCodeZero) {
   EXPECT_EQ(door.Output(),
             "Dinoro: The drop file path given with -D is longer than 59 characters.\r\n"
             "Use the -HELP command line option for help, or -LOCAL for local mode.\r\n");
+}
+
+TEST_F(DoorSessionTest, ADoorDirectoryThatCannotBeEnteredEndsWithItsMessageAndExitCodeOne) {
+  const std::string missing = folder.Path("no-such-directory");
+  DoorProcess door(folder.path(), {"-L", "-USERNAME", "Jane", "-DOORDIR", missing});
+  EXPECT_EQ(door.WaitForExit(), 1);
+  EXPECT_EQ(door.Output(), "Dinoro: Cannot enter the door directory " + missing +
+                               ": No such file or directory.\r\n"
+                               "Use the -HELP command line option for help, or -LOCAL for local mode.\r\n");
+}
+
+TEST_F(DoorSessionTest, ADoorDirectoryWithoutRestaurantsIsReportedAndTheDoorRunsWithNone) {
+  // Started where master.dat is, pointed at a node directory without one:
+  // the first start finds none (and makes an empty one), the next an empty one.
+  folder.MakeDirectory("node1");
+  const std::string node = std::filesystem::canonical(folder.Path("node1")).string();
+  for (const std::string& reason : {"no master.dat in " + node +
+                                        " (an empty one was made): start the door in its directory, or name it "
+                                        "with -DOORDIR or DINORO_DIRECTORY",
+                                    "master.dat in " + node + " holds no restaurants"}) {
+    DoorProcess door(folder.path(), {"-B", "38400", "-P", "0", "-DOORDIR", node});
+    ASSERT_TRUE(door.WaitForBytes("[ENTER]")) << reason;
+    EXPECT_EQ(door.Output().find("Dinoro: " + reason + ".\n"), 0u) << door.Output();
+    door.Send("\r");
+    EXPECT_TRUE(door.WaitForText("Number of Restaurants in BBS Data File:  0 ")) << reason;
+  }
 }
 
 }  // namespace

@@ -95,4 +95,20 @@ TEST_F(InstalledDoorTest, StartedInTheNodeDirectoryItPicksAndSendsAPacketWithIts
   EXPECT_NE(test_support::ReadFile(node / "DOOR.SYS"), DropFileFixture());
 }
 
+TEST_F(InstalledDoorTest, ASysopsOwnProgramOnPathComesBeforeTheInstalledStandIn) {
+  // A pkunzip of the sysop's own, which leaves a mark and unpacks nothing;
+  // the door directory named in the environment this time.
+  test_support::TempDirectory own;
+  test_support::WriteFile(own / "pkunzip", "#!/bin/sh\ntouch '" + own / "ran" + "'\nexit 0\n");
+  fs::permissions(own / "pkunzip", fs::perms::owner_all);
+  DoorProcess door(DoorProcess::Program{prefix / "bin/dinoro"}, node.path(), {"-D", "DOOR.SYS"},
+                   {"PATH=" + own.path() + ":/usr/bin:/bin", "DINORO_DIRECTORY=" + door_directory.path()});
+  ASSERT_TRUE(door.WaitForBytes("[ENTER]"));
+  Press(door, "\r", kMainScreenEnd);
+  Press(door, "L", "Please Pick One");
+  Press(door, "\r", kMainScreenEnd);
+  EXPECT_TRUE(fs::exists(own / "ran"));
+  EXPECT_FALSE(fs::exists(door_directory / "temp/3/restad.ans"));
+}
+
 }  // namespace
