@@ -11,7 +11,6 @@
 #include "door_core/enter_prompt.hpp"
 #include "door_core/main_screen.hpp"
 #include "door_core/work_directory.hpp"
-#include "platform/paths.hpp"
 #include "toolkit/door_toolkit.hpp"
 
 namespace {
@@ -45,28 +44,14 @@ void ShowTitleScreen() {
   door::WaitForEnter();
 }
 
-// Why the door has no restaurants, for the sysop; empty when it has some.
-std::string NoRestaurantsReason(data::MasterFileState state, const std::string& directory) {
-  switch (state) {
-    case data::MasterFileState::kMissing:
-      return "no master.dat in " + directory +
-             " (an empty one was made): start the door in its directory, or name it with -DOORDIR or "
-             "DINORO_DIRECTORY";
-    case data::MasterFileState::kNotOpened:
-      return "master.dat in " + directory + " could not be opened (held by another node past the wait, or not "
-             "readable)";
-    case data::MasterFileState::kRead:
-      break;
-  }
-  return data::RestaurantCount == 0 ? "master.dat in " + directory + " holds no restaurants" : "";
-}
-
-// Tells the sysop on standard error when the door starts with no
-// restaurants; the door runs on, and the caller sees a count of 0.
-void ReportMasterFile(data::MasterFileState state) {
-  const std::string reason = NoRestaurantsReason(state, platform::CurrentDirectory());
-  if (reason.empty()) return;
-  std::fprintf(stderr, "Dinoro: %s.\n", reason.c_str());
+// Tells the sysop on standard error, as well as in the log, when the door
+// starts with no restaurants, and where the door directory comes from; the
+// door runs on, and the caller sees a count of 0.
+void ReportNoRestaurants(const std::string& problem) {
+  if (data::RestaurantCount != 0 || problem.empty()) return;
+  std::fprintf(stderr,
+               "Dinoro: %s. Start the door in its directory, or name it with -DOORDIR or DINORO_DIRECTORY.\n",
+               problem.c_str());
   std::fflush(stderr);
 }
 
@@ -78,7 +63,7 @@ int main(int argument_count, char** argument_vector) {
   SetHooks();
   DoorInit();
   PutStatusLineNotice();
-  ReportMasterFile(data::LoadRestaurants());
+  ReportNoRestaurants(data::LoadRestaurants());
   door::CreateWorkDirectory();
   ShowTitleScreen();
   // DrawMainScreen clears the screen before it draws; no panel yet, nothing is current.

@@ -8,6 +8,7 @@
 
 #include "platform/directory_search.hpp"
 #include "platform/paths.hpp"
+#include "toolkit/door_toolkit.hpp"
 #include "toolkit/startup/door_control.hpp"
 
 namespace door {
@@ -20,7 +21,7 @@ namespace {
 std::string door_directory;
 std::string work_directory_path;
 
-// Tells the sysop (on standard error, as the door has no log) that the work
+// Tells the sysop (on standard error and in the log) that the work
 // directory is refused, and why nothing of the packets will appear.
 void ReportForeignWorkDirectory() {
   std::fprintf(stderr,
@@ -28,6 +29,7 @@ void ReportForeignWorkDirectory() {
                "deleted. Replace it with a directory of its own.\n",
                DoorControl.ProgramName, work_directory_path.c_str());
   std::fflush(stderr);
+  DoorLog("problem: %s is a link or not a directory; no packet is unpacked into it", work_directory_path.c_str());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/temp_directory.hpp"
+#include "tests/support/toolkit/sysop_log_capture.hpp"
 #include "toolkit/startup/door_control.hpp"
 
 namespace {
@@ -40,7 +41,7 @@ class WorkDirectoryTest : public ::testing::Test {
 };
 
 TEST_F(WorkDirectoryTest, NamedAfterTheNodeAndCreated) {
-  for (uint16_t node : {0, 7, 42, 123, 65535}) {
+  for (uint16_t node : std::initializer_list<uint16_t>{0, 7, 42, 123, 65535}) {
     DoorControl.NodeNumber = node;
     door::CreateWorkDirectory();
     EXPECT_EQ(std::string(door::WorkDirectory), ".\\temp\\" + std::to_string(node));
@@ -112,6 +113,7 @@ TEST_F(WorkDirectoryTest, AWorkDirectoryThatIsNoDirectoryOfItsOwnIsReportedAndNe
       {"relative link", [](const std::string& d) { fs::create_directory_symlink("../elsewhere", d + "/temp/7"); }},
       {"plain file", [](const std::string& d) { WriteFile(d + "/temp/7", "x"); }},
   };
+  testing_support::SysopLogCapture log;
   for (const Row& row : rows) {
     WriteFile(door + "/elsewhere/notes.txt", "the sysop's notes");
     row.make(door);
@@ -119,6 +121,9 @@ TEST_F(WorkDirectoryTest, AWorkDirectoryThatIsNoDirectoryOfItsOwnIsReportedAndNe
     door::CreateWorkDirectory();
     const std::string message = testing::internal::GetCapturedStderr();
     EXPECT_NE(message.find(door + "/temp/7 is a link or not a directory"), std::string::npos) << row.label << ": " << message;
+    EXPECT_EQ(log.Events().back(),
+              "problem: " + door + "/temp/7 is a link or not a directory; no packet is unpacked into it")
+        << row.label;
     EXPECT_FALSE(door::WorkDirectoryUsable()) << row.label;
     for (const std::string& start : {door, door + "/elsewhere"}) {
       fs::current_path(start);
@@ -133,6 +138,7 @@ TEST_F(WorkDirectoryTest, AWorkDirectoryThatIsNoDirectoryOfItsOwnIsReportedAndNe
   door::CreateWorkDirectory();
   door::CreateWorkDirectory();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(log.Lines().size(), std::size(rows));
   EXPECT_TRUE(door::WorkDirectoryUsable());
 }
 

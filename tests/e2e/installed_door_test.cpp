@@ -34,8 +34,8 @@ std::string DropFileFixture() {
 class InstalledDoorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(Shell(std::string("'") + CMAKE_PROGRAM + "' --install '" DINORO_BUILD_DIR "' --prefix '" +
-                    prefix.path() + "' >/dev/null"),
+    ASSERT_EQ(Shell(std::string("'") + CMAKE_PROGRAM + "' --install '" DINORO_BUILD_DIR "' --prefix '" + prefix.path() +
+                    "' >/dev/null"),
               0);
     ASSERT_EQ(Shell(std::string("env -i ") + kSystemPath + " '" + prefix / "bin/dinoro-guide" + "' build '" +
                     DINORO_SOURCE_DIR "/sample/guide.json' '" + door_directory.path() + "' >/dev/null"),
@@ -56,10 +56,10 @@ class InstalledDoorTest : public ::testing::Test {
 };
 
 TEST_F(InstalledDoorTest, StartedInTheNodeDirectoryItPicksAndSendsAPacketWithItsInstalledStandIns) {
-  for (const char* installed : {"bin/dinoro", "bin/dinoro-guide", "bin/dnrview", "share/dinoro/dnrview.html",
-                                "libexec/dinoro/pkunzip", "libexec/dinoro/pkzip", "libexec/dinoro/DSZ",
-                                "libexec/dinoro/dos-paths.bash", "share/man/man1/dinoro.1",
-                                "share/man/man1/dinoro-guide.1"}) {
+  for (const char* installed :
+       {"bin/dinoro", "bin/dinoro-guide", "bin/dnrview", "share/dinoro/dnrview.html", "libexec/dinoro/pkunzip",
+        "libexec/dinoro/pkzip", "libexec/dinoro/DSZ", "libexec/dinoro/dos-paths.bash", "share/man/man1/dinoro.1",
+        "share/man/man1/dinoro-guide.1"}) {
     EXPECT_TRUE(fs::is_regular_file(prefix / installed)) << installed;
   }
   DoorProcess door(DoorProcess::Program{prefix / "bin/dinoro"}, node.path(),
@@ -77,7 +77,9 @@ TEST_F(InstalledDoorTest, StartedInTheNodeDirectoryItPicksAndSendsAPacketWithIts
   Press(door, "\r", kMainScreenEnd);
   // The download packs with the installed pkzip and sends through DSZ.
   Press(door, "D", "Please select a protocol: ");
-  Press(door, "z", "**\x18" "B00");
+  Press(door, "z",
+        "**\x18"
+        "B00");
   e2e::TerminalCaller caller(door);
   const size_t mark = door.Mark();
   EXPECT_EQ(e2e::Receive(caller, e2e::FindSender(door, "sz", false), received.path(), {"rz", "-q"}), 0);

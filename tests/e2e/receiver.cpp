@@ -112,7 +112,8 @@ int Receive(CallerEnd& caller, pid_t sender, const std::string& directory, const
   int status = 0;
   pid_t ended = 0;
   bool relaying = true;
-  for (int waited = 0; waited < kReceiverDeadlineMs && (ended = waitpid(receiver, &status, WNOHANG)) == 0; waited += 20) {
+  for (int waited = 0; waited < kReceiverDeadlineMs && (ended = waitpid(receiver, &status, WNOHANG)) == 0;
+       waited += 20) {
     pollfd sides[2] = {{line, POLLIN, 0}, {ends[0], POLLIN, 0}};
     if (!relaying || poll(sides, 2, 20) <= 0) {
       if (!relaying) usleep(20000);

@@ -10,12 +10,12 @@
 #include "toolkit/console/console.hpp"
 #include "toolkit/console/status_line.hpp"
 #include "toolkit/door_toolkit.hpp"
-#include "toolkit/kernel/clock.hpp"
-#include "toolkit/kernel/kernel_state.hpp"
 #include "toolkit/line/host_signals.hpp"
 #include "toolkit/line/line.hpp"
 #include "toolkit/line/line_output.hpp"
 #include "toolkit/screen/local_screen.hpp"
+#include "toolkit/session/clock.hpp"
+#include "toolkit/session/session.hpp"
 
 namespace toolkit {
 namespace {
@@ -29,7 +29,7 @@ constexpr int kNoiseRestMs = 100;
 // While the line brings only noise, a wait rests before it polls the line
 // again; ending signals and the console still end the rest at once.
 int NoiseRestMs(int timeout_ms) {
-  return kernel.noise_bytes >= kNoiseBytesBeforeRest ? std::min(timeout_ms, kNoiseRestMs) : 0;
+  return session.kernel.noise_bytes >= kNoiseBytesBeforeRest ? std::min(timeout_ms, kNoiseRestMs) : 0;
 }
 
 // Writes bytes to the line at once; a write that fails ends the door.
@@ -50,10 +50,10 @@ void WriteToLine(Line* line, const uint8_t* bytes, size_t length) {
 // write takes finds nothing left to send.
 void FlushCallerOutput() {
   Line* line = CurrentLine();
-  const size_t length = kernel.output_length;
-  kernel.output_length = 0;
-  if (line == nullptr || length == 0 || kernel.exiting) return;
-  WriteToLine(line, kernel.output.data(), length);
+  const size_t length = session.kernel.output_length;
+  session.kernel.output_length = 0;
+  if (line == nullptr || length == 0 || session.kernel.exiting) return;
+  WriteToLine(line, session.kernel.output.data(), length);
 }
 
 // Reads what the line has now (waiting up to timeout_ms); carrier loss ends
@@ -67,9 +67,9 @@ void ServeLine(int timeout_ms) {
   int count = line->Read(buffer, sizeof buffer, timeout_ms);
   if (count < 0) DoorExit(1, false);
   if (count <= 0) return;
-  size_t keys_before = kernel.key_count;
+  size_t keys_before = session.kernel.key_count;
   QueueCallerBytes(buffer, count);
-  kernel.noise_bytes = kernel.key_count == keys_before ? kernel.noise_bytes + static_cast<size_t>(count) : 0;
+  session.kernel.noise_bytes = session.kernel.key_count == keys_before ? session.kernel.noise_bytes + static_cast<size_t>(count) : 0;
 }
 
 // A console whose terminal has gone (end of file, hung up) is dropped;
@@ -84,25 +84,25 @@ void DropLostConsole() {
 // Shows LocalScreen with the status line on the console, when there is one.
 void RenderConsole() {
   if (Console* console = CurrentConsole()) {
-    DrawStatusLine(LocalScreen(), kernel.status_page, SecondsLeft());
+    DrawStatusLine(LocalScreen(), session.kernel.status_page, SecondsLeft());
     console->Render(LocalScreen());
   }
 }
 
 void SendToCaller(const void* bytes, size_t length) {
   Line* line = CurrentLine();
-  if (line == nullptr || length == 0 || kernel.exiting) return;
-  if (kernel.output_length + length > kOutputBufferSize) FlushCallerOutput();
+  if (line == nullptr || length == 0 || session.kernel.exiting) return;
+  if (session.kernel.output_length + length > kOutputBufferSize) FlushCallerOutput();
   if (length > kOutputBufferSize) {
     WriteToLine(line, static_cast<const uint8_t*>(bytes), length);
     return;
   }
-  std::memcpy(kernel.output.data() + kernel.output_length, bytes, length);
-  kernel.output_length += length;
+  std::memcpy(session.kernel.output.data() + session.kernel.output_length, bytes, length);
+  session.kernel.output_length += length;
 }
 
 void DiscardCallerOutput() {
-  kernel.output_length = 0;
+  session.kernel.output_length = 0;
   if (Line* line = CurrentLine()) line->DiscardOutput();
 }
 

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/dos_names.hpp"
+#include "platform/owned.hpp"
 #include "platform/regular_file.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
@@ -21,7 +23,7 @@ namespace {
 constexpr uint8_t kFirstLineCount = 2;
 
 struct ScreenFile {
-  std::FILE* stream = nullptr;
+  platform::UniqueStream stream;  // closed on every way out, a door ended in the middle too
   bool rip = false;  // a RIP file goes out without page pauses
 };
 
@@ -50,7 +52,9 @@ bool HasExtension(const std::string& dos_path) {
 // .ASC that opens. Only regular files are opened (links as the rule says).
 ScreenFile OpenScreenFile(const char* path, platform::Links links) {
   std::string name = path;
-  if (HasExtension(name)) return {platform::OpenRegularFileToRead(name, links), ContainsIgnoringCase(name, ".RIP")};
+  if (HasExtension(name)) {
+    return {platform::UniqueStream(platform::OpenRegularFileToRead(name, links)), ContainsIgnoringCase(name, ".RIP")};
+  }
   struct Candidate {
     const char* extension;
     bool usable;
@@ -64,7 +68,8 @@ ScreenFile OpenScreenFile(const char* path, platform::Links links) {
   for (const Candidate& candidate : candidates) {
     if (!candidate.usable) continue;
     std::string named = name + candidate.extension;
-    if (std::FILE* stream = platform::OpenRegularFileToRead(named, links)) return {stream, ContainsIgnoringCase(named, ".RIP")};
+    platform::UniqueStream stream(platform::OpenRegularFileToRead(named, links));
+    if (stream.Valid()) return {std::move(stream), ContainsIgnoringCase(named, ".RIP")};
   }
   return {};
 }
@@ -90,10 +95,9 @@ bool AskToContinue(bool* page_pausing) {
       break;
     }
   }
-  constexpr size_t kPromptLength = sizeof kContinuePrompt - 1;
-  char erase[3 * kPromptLength];
-  for (size_t i = 0; i < kPromptLength; ++i) std::memcpy(erase + 3 * i, "\b \b", 3);
-  DoorDisplay(erase, sizeof erase, true);
+  std::string erase;
+  for (size_t i = 0; i < sizeof kContinuePrompt - 1; ++i) erase += "\b \b";
+  DoorDisplay(erase.data(), erase.size(), true);
   return go_on;
 }
 
@@ -164,18 +168,18 @@ int DoorSendFile(const char* path, platform::Links links) {
     return 0;
   }
   ScreenFile file = OpenScreenFile(path, links);
-  if (file.stream == nullptr) {
+  if (!file.stream.Valid()) {
     LastError = kErrorFileNotFound;
     return 0;
   }
   bool page_pausing = DoorControl.PagePausing && !file.rip;
   ClearPendingRequest();
   uint8_t line_counter = kFirstLineCount;
-  uint64_t picture_left = PictureSizeOf(file.stream);
+  uint64_t picture_left = PictureSizeOf(file.stream.Get());
   char line[kScreenFileReadSize + 1];
   size_t chunk_bytes = 0;
   for (;;) {
-    const size_t length = ReadScreenLine(file.stream, line, picture_left);
+    const size_t length = ReadScreenLine(file.stream.Get(), line, picture_left);
     if (length == 0) break;
     picture_left -= length;
     if (chunk_bytes >= kScreenFileChunkSize) {
@@ -204,6 +208,5 @@ int DoorSendFile(const char* path, platform::Links links) {
     }
     DoorDisplay(line, length, true);
   }
-  std::fclose(file.stream);
   return 1;
 }
