@@ -93,7 +93,7 @@ std::string LoadRestaurants() {
     RestaurantCount = count;
     MatchCount = count;
   }
-  const std::string problem = MasterFileProblem(file, length, RestaurantCount);
+  std::string problem = MasterFileProblem(file, length, RestaurantCount);
   if (!problem.empty()) DoorLog("problem: %s", problem.c_str());
   if (file.stream == nullptr) {
     // Second try; whatever it gives, the counts stay as they are.

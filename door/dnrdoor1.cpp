@@ -49,8 +49,7 @@ void ShowTitleScreen() {
 // door runs on, and the caller sees a count of 0.
 void ReportNoRestaurants(const std::string& problem) {
   if (data::RestaurantCount != 0 || problem.empty()) return;
-  std::fprintf(stderr,
-               "Dinoro: %s. Start the door in its directory, or name it with -DOORDIR or DINORO_DIRECTORY.\n",
+  std::fprintf(stderr, "Dinoro: %s. Start the door in its directory, or name it with -DOORDIR or DINORO_DIRECTORY.\n",
                problem.c_str());
   std::fflush(stderr);
 }
