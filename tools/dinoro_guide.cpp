@@ -140,13 +140,27 @@ std::vector<fs::path> PlainFilesOf(const fs::path& directory) {
   return files;
 }
 
+// The offline viewer's terminal program and browser page: installed beside
+// the tool (bin/dnrview, share/dinoro/dnrview.html), found from the running
+// program's path; else the ones of the build the tool was made in.
+std::vector<fs::path> BuiltViewerFiles() {
+  std::error_code error;
+  const fs::path tool = fs::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const fs::path program = tool.parent_path() / "dnrview";
+    const fs::path page = tool.parent_path().parent_path() / "share" / "dinoro" / "dnrview.html";
+    if (fs::is_regular_file(program, error) && fs::is_regular_file(page, error)) return {program, page};
+  }
+  return {fs::path(DNRVIEW_PROGRAM), fs::path(DNRVIEW_PAGE)};
+}
+
 // The offline viewer's files: those of the guide's viewer folder (its
 // README for callers, and a dnrview or dnrview.html of the sysop's own, say
 // built for another system), with the terminal program and the browser page
 // built with the tool for the names the folder does not hold.
 std::vector<fs::path> ViewerFiles(const fs::path& viewer_directory) {
   std::vector<fs::path> files = PlainFilesOf(viewer_directory);
-  for (const fs::path& built : {fs::path(DNRVIEW_PROGRAM), fs::path(DNRVIEW_PAGE)}) {
+  for (const fs::path& built : BuiltViewerFiles()) {
     const bool held = std::any_of(files.begin(), files.end(),
                                   [&](const fs::path& file) { return file.filename() == built.filename(); });
     if (!held) files.push_back(built);
