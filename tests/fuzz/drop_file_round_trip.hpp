@@ -54,12 +54,15 @@ inline void ReportFirstDifference(const DoorControlRecord& first, const DoorCont
   }
 }
 
-// Whether the write-back leaves out lines the reader took values from: a
-// DOOR.SYS of 32 to 51 lines is read in the 31-line form, tail and all, and
-// written back with its 31 lines, as hosts expect of that form.
+// Whether the write-back leaves out lines the reader took values from, as
+// hosts expect of the form: a DOOR.SYS of 32 to 51 lines is read in the
+// 31-line form, tail and all, and written back with its 31 lines; an
+// SFDOORS.DAT whose line 33 is empty is written back with 32.
 inline bool WriteBackCutsTheTail() {
   const toolkit::DropFileState& state = toolkit::DropFile();
-  return state.kind == toolkit::DropFileKind::kDoorSys31 && state.line_count > 31;
+  if (state.kind == toolkit::DropFileKind::kDoorSys31) return state.line_count > 31;
+  if (state.kind == toolkit::DropFileKind::kSfDoorsDat) return state.line_count > 33 && state.lines[33].length == 0;
+  return false;
 }
 
 // Writes the drop file back (as DoorExit does) and reads it again: the same

@@ -173,6 +173,10 @@ TEST_F(DropFileTest, DoorSysFormsAndTheirWriteBack) {
        DropFileKind::kDoorSys31, {{23, std::string(79, 'c')}}, 31},
       {"COM1 without colon in 31 lines", DoorSys({{1, "COM1"}}), {{"SerialPort", "0"}, {"UserName", "Jane Doe"}},
        DropFileKind::kDoorSys31, {{1, "COM1:"}}, 31},
+      // Found by the drop-file fuzz target: the port wrapped to a negative one
+      // and was written back as "COM-1:", no longer the standard form.
+      {"COM number beyond 16 bits", DoorSys({{1, "COM655358:"}}), {{"SerialPort", "32766"}},
+       DropFileKind::kDoorSys31, {{1, "COM32767:"}}, 31},
   };
   for (const DoorSysCase& row : cases) {
     SetUp();
