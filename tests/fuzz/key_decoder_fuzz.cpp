@@ -7,7 +7,7 @@
 //
 // Built with -DDINORO_LIBFUZZER and -fsanitize=fuzzer, libFuzzer drives
 // LLVMFuzzerTestOneInput. Otherwise main() runs a bounded, deterministic
-// campaign of random inputs made from a small dictionary of tokens:
+// campaign of random inputs made from its dictionary of tokens:
 //   key_decoder_fuzz [inputs (20000)] [seed]
 #include <cstdint>
 #include <cstdio>
@@ -98,12 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 namespace {
 
-// Pieces of the keys the decoder knows, so that random inputs reach deep states.
-constexpr std::string_view kDictionary[] = {
-    "\x1b", "[", "O", "\x1b[", "\x1bO", "\x1b[[", "A", "B", "E", "P", "S", "R", "~", "1", "2", "5", "15", "21", "24", ";",
-    "?", " ", ":", "\r", "\n", "\r\n", {"\0", 1}, "\x7f", "\xc4", "\x9b", "x", "H", "\x1b[A", "\x1b[15~", "\x1bOP",
-    "9999999",
-};
 constexpr size_t kLongestInput = 512;
 
 // A gap before each byte: mostly none (bytes of one read), sometimes one of the edges.
@@ -123,7 +117,7 @@ void RunWithRandomGaps(std::mt19937& generator, const uint8_t* data, size_t size
 }  // namespace
 
 int main(int argument_count, char** arguments) {
-  return fuzz_campaign::RunCampaign(argument_count, arguments, 20261224, kDictionary, kLongestInput, "the decoder held",
+  return fuzz_campaign::RunCampaign(argument_count, arguments, 20261224, "key_decoder_fuzz", kLongestInput, "the decoder held",
                                     RunWithRandomGaps);
 }
 

@@ -5,7 +5,7 @@
 //
 // Built with -DDINORO_LIBFUZZER and -fsanitize=fuzzer, libFuzzer drives
 // LLVMFuzzerTestOneInput. Otherwise main() runs a bounded, deterministic
-// campaign of random inputs made from a small dictionary of tokens:
+// campaign of random inputs made from its dictionary of tokens:
 //   terminal_interpreter_fuzz [inputs (20000)] [seed]
 #include <algorithm>
 #include <cstdint>
@@ -114,12 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 namespace {
 
-// Pieces of the sequences the interpreter knows, so that random inputs reach deep states.
-constexpr std::string_view kDictionary[] = {
-    "\x1b[", "\x1b", "[", ";", "0", "1", "2", "5", "9", "23", "80", "255", "99999", "m", "H", "f", "J", "K", "A", "B",
-    "C", "D", "s", "u", "?", "=", " ", ":", "\x16\x01", "\x16\x02", "\x16\x07", "\x16\x08", "\x16\x0a", "\x16\x0c",
-    "\x16\x0d", "\x16", "\x19", "\r", "\n", "\x0c", "\b", "\t", "\x07", "\xff", "\xc4", "Text",
-};
 constexpr size_t kLongestInput = 4096;
 
 // Up to eight ascending cut points inside an input of the given size.
@@ -141,7 +135,7 @@ void RunWithRandomCuts(std::mt19937& generator, const uint8_t* data, size_t size
 }  // namespace
 
 int main(int argument_count, char** arguments) {
-  return fuzz_campaign::RunCampaign(argument_count, arguments, 20261222, kDictionary, kLongestInput, "the model held",
+  return fuzz_campaign::RunCampaign(argument_count, arguments, 20261222, "terminal_interpreter_fuzz", kLongestInput, "the model held",
                                     RunWithRandomCuts);
 }
 

@@ -132,7 +132,11 @@ void TakeMinutes(int16_t* setting, const char* text) {
 
 int16_t PortFromComText(const char* text) {
   if (std::strlen(text) < 4 || !std::isdigit(static_cast<unsigned char>(text[3]))) return -1;
-  return static_cast<int16_t>(ParseDecimal(text + 3) - 1);
+  // A number past the 16-bit setting is held at its largest: wrapped, it
+  // would become a negative port, written back as "COM-n:", which is no
+  // longer the standard form.
+  const int64_t number = ParseDecimal(text + 3);
+  return static_cast<int16_t>((number > INT16_MAX ? INT16_MAX : number) - 1);
 }
 
 }  // namespace toolkit

@@ -62,18 +62,36 @@ const char* WrittenLineEnd(int line, int total) {
   return LineEndBytes(state.usual_end);
 }
 
+// The end of a line written empty, chosen so that the line stays a line. A
+// value read as only a zero byte is written back empty: without an end (the
+// file's last line) it would vanish, and a lone CR after a lone LF (or a LF
+// after a CR) would join the end before it into one; either way the file
+// would come back a line short. Such a line takes the file's usual end, or
+// the end before it again.
+const char* EndKeepingAnEmptyLine(const char* end, const char* previous_end) {
+  if (*end == '\0') end = LineEndBytes(DropFile().usual_end);
+  const bool joins = (std::strcmp(previous_end, "\n") == 0 && end[0] == '\r') ||
+                     (std::strcmp(previous_end, "\r") == 0 && end[0] == '\n');
+  return joins ? previous_end : end;
+}
+
 // The whole text of a text kind as it is written back.
 std::string TextKindContents(LineTable table, int total) {
   const DropFileState& state = DropFile();
   std::string contents;
   std::string text;
+  const char* previous_end = "";
   for (int line = 1; line <= total; ++line) {
+    const size_t line_start = contents.size();
     if (WrittenLine(table, line, &text)) {
       contents += text;
     } else if (line <= state.line_count) {
       contents.append(state.lines[line].text, state.lines[line].length);
     }
-    contents += WrittenLineEnd(line, total);
+    const char* end = WrittenLineEnd(line, total);
+    if (contents.size() == line_start) end = EndKeepingAnEmptyLine(end, previous_end);
+    contents += end;
+    previous_end = end;
   }
   return contents;
 }

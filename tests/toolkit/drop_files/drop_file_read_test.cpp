@@ -176,6 +176,10 @@ TEST_F(DropFileTest, DoorSysFormsAndTheirWriteBack) {
        DropFileKind::kDoorSys31, {{23, std::string(79, 'c')}}, 31},
       {"COM1 without colon in 31 lines", DoorSys({{1, "COM1"}}), {{"SerialPort", "0"}, {"UserName", "Jane Doe"}},
        DropFileKind::kDoorSys31, {{1, "COM1:"}}, 31},
+      // Found by the drop-file fuzz target: the port wrapped to a negative one
+      // and was written back as "COM-1:", no longer the standard form.
+      {"COM number beyond 16 bits", DoorSys({{1, "COM655358:"}}), {{"SerialPort", "32766"}},
+       DropFileKind::kDoorSys31, {{1, "COM32767:"}}, 31},
   };
   for (const DoorSysCase& row : cases) {
     SetUp();
@@ -233,6 +237,38 @@ TEST_F(DropFileTest, MixedLineEndsComeBackLineForLine) {
   ExpectSettings("mixed", {{"TimeLeft", "30"}, {"UserName", "Jane Doe"}, {"MessagesLeft", "7"}});
   ASSERT_EQ(EndSession(30, 0), WriteBackResult::kWritten);
   EXPECT_EQ(test_support::ReadFile(drop / "DOOR.SYS"), file);
+}
+
+// Found by the drop-file fuzz target: a value that was only a zero byte is
+// written back empty, and its line vanished: the last line, read without a
+// line end, and a line ended by a lone CR after one ended by a lone LF (the
+// two ends joined into one). The file read again was a line short, TRIBBS.SYS
+// then no drop file at all.
+TEST_F(DropFileTest, LineWrittenEmptyStaysALine) {
+  const std::string nineteen_lines = Lines(std::vector<std::string>(18, "7"));
+  const struct {
+    const char* name;
+    std::string file;
+    std::string written_start;  // the written file's first bytes
+    std::string written_end;    // and its last
+  } cases[] = {
+      {"last line a zero byte without an end", nineteen_lines + std::string(1, '\0'), "7\r\n", "\r\n\r\n"},
+      {"a zero byte between a LF and a CR", "7\n" + std::string(1, '\0') + "\r" + std::string(17, '\r'), "7\n\n",
+       "\r"},
+  };
+  for (const auto& row : cases) {
+    SetUp();
+    test_support::WriteFile(drop / "TRIBBS.SYS", row.file);
+    ASSERT_EQ(StartWithDropPath(), StartupOutcome::kReady) << row.name;
+    ASSERT_EQ(toolkit::DropFile().kind, DropFileKind::kTriBbsSys) << row.name;
+    ASSERT_EQ(EndSession(10, 0), WriteBackResult::kWritten) << row.name;
+    const std::string written = test_support::ReadFile(drop / "TRIBBS.SYS");
+    EXPECT_TRUE(written.starts_with(row.written_start)) << row.name;
+    EXPECT_TRUE(written.ends_with(row.written_end)) << row.name;
+    SetUp();
+    ASSERT_EQ(StartWithDropPath(), StartupOutcome::kReady) << row.name;
+    EXPECT_EQ(toolkit::DropFile().kind, DropFileKind::kTriBbsSys) << row.name << ": read again";
+  }
 }
 
 TEST_F(DropFileTest, DoorSysListLinesWithCommasBeforeLine24AreLeftOut) {
