@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/receiver.hpp"
 #include "tests/e2e/socket_caller.hpp"
 #include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/temp_directory.hpp"
@@ -39,110 +40,17 @@ namespace fs = std::filesystem;
 using e2e::DoorFolder;
 using e2e::DoorProcess;
 using e2e::SocketCaller;
+using e2e::CallerEnd;
+using e2e::FindSender;
+using e2e::ListedNames;
+using e2e::Receive;
+using e2e::TerminalCaller;
 
 constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
 constexpr char kBeginTransfer[] = "Begin your transfer now, or press [Ctrl]-[X] several times to abort.\n\r";
 constexpr char kZmodemRequest[] = "**\x18" "B00";
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
-
-// The name and state of a process and its parent, from /proc.
-bool ProcessStatus(pid_t process, std::string* name, char* state, pid_t* parent) {
-  // Read with plain calls: the process may end while it is read, and a
-  // stream would throw on that read error.
-  int descriptor = open(("/proc/" + std::to_string(process) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return false;
-  char buffer[512];
-  ssize_t count = read(descriptor, buffer, sizeof buffer - 1);
-  close(descriptor);
-  if (count <= 0) return false;
-  std::string text(buffer, static_cast<size_t>(count));
-  size_t open = text.find('(');
-  size_t close = text.rfind(')');
-  if (open == std::string::npos || close == std::string::npos || close + 4 >= text.size()) return false;
-  *name = text.substr(open + 1, close - open - 1);
-  *state = text[close + 2];
-  *parent = static_cast<pid_t>(std::atol(text.c_str() + close + 4));
-  return true;
-}
-
-bool DescendsFrom(pid_t process, pid_t ancestor) {
-  for (int depth = 0; depth < 8 && process > 1; ++depth) {
-    std::string name;
-    char state = 0;
-    if (!ProcessStatus(process, &name, &state, &process)) return false;
-    if (process == ancestor) return true;
-  }
-  return false;
-}
-
-// The door's sender (sz, sx or sb), once it runs; with listening, once it
-// also sleeps waiting for the receiver (an XModem or YModem receiver's first
-// request would otherwise be flushed away by the sender's start). -1 at the
-// deadline.
-pid_t FindSender(const DoorProcess& door, const char* sender, bool listening) {
-  for (int waited = 0; waited < e2e::kDefaultDeadlineMs; waited += 10) {
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
-      pid_t process = static_cast<pid_t>(std::atol(entry.path().filename().c_str()));
-      std::string name;
-      char state = 0;
-      pid_t parent = 0;
-      if (process > 0 && ProcessStatus(process, &name, &state, &parent) && name == sender &&
-          (!listening || state == 'S') && DescendsFrom(process, door.pid())) {
-        return process;
-      }
-    }
-    usleep(10000);
-  }
-  return -1;
-}
-
-// Moves what is waiting on one descriptor to the other.
-bool Forward(int from, int to) {
-  char buffer[4096];
-  ssize_t count = read(from, buffer, sizeof buffer);
-  if (count <= 0) return false;
-  for (ssize_t sent = 0; sent < count;) {
-    ssize_t wrote = write(to, buffer + sent, static_cast<size_t>(count - sent));
-    if (wrote > 0) {
-      sent += wrote;
-    } else if (wrote < 0 && errno == EAGAIN) {
-      usleep(1000);
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The caller's end of the door's line, whichever line it is: what the
-// caller types, every byte the door sends, and the descriptor a terminal
-// program connects its receiver to.
-class CallerEnd {
- public:
-  virtual ~CallerEnd() = default;
-  virtual int Descriptor() const = 0;
-  virtual void Send(const std::string& keys) = 0;
-  virtual size_t Mark() const = 0;
-  virtual bool WaitForBytes(const std::string& bytes, size_t mark, int deadline_ms) = 0;
-  virtual std::string Since(size_t mark) const = 0;
-};
-
-// The pseudo-terminal's master side: the door's standard handles are the line.
-class TerminalCaller final : public CallerEnd {
- public:
-  explicit TerminalCaller(DoorProcess& door) : door_(door) {}
-  int Descriptor() const override { return door_.CallerDescriptor(); }
-  void Send(const std::string& keys) override { door_.Send(keys); }
-  size_t Mark() const override { return door_.Mark(); }
-  bool WaitForBytes(const std::string& bytes, size_t mark, int deadline_ms) override {
-    return door_.WaitForBytes(bytes, mark, deadline_ms);
-  }
-  std::string Since(size_t mark) const override { return door_.OutputSince(mark); }
-
- private:
-  DoorProcess& door_;
-};
 
 // A handed-over socket without telnet handling (the door runs with
 // -HANDLE n), or a stand-in serial device (DINORO_COM1).
@@ -160,66 +68,6 @@ class DescriptorEnd final : public CallerEnd {
  private:
   e2e::CallerDescriptor& end_;
 };
-
-// How long a receiver may take to end on its own after its sender has
-// started: far beyond a transfer of the test's packet, short of the
-// receivers' long retry chains.
-constexpr int kReceiverDeadlineMs = 20000;
-
-// Runs the receiver in the directory, as the caller's terminal program does:
-// a socket pair to it, relayed to the caller's end of the line until the
-// receiver ends on its own. Nothing is sent on its behalf. The receiver's
-// exit code; -1 when it had to be ended at the deadline.
-int Receive(CallerEnd& caller, pid_t sender, const std::string& directory, const std::vector<std::string>& command) {
-  int ends[2];
-  if (sender < 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return -1;
-  pid_t receiver = fork();
-  if (receiver == 0) {
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    dup2(ends[1], 0);
-    dup2(ends[1], 1);
-    int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, 2);
-    std::vector<char*> argv;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  close(ends[1]);
-  const int line = caller.Descriptor();
-  int status = 0;
-  pid_t ended = 0;
-  bool relaying = true;
-  for (int waited = 0; waited < kReceiverDeadlineMs && (ended = waitpid(receiver, &status, WNOHANG)) == 0; waited += 20) {
-    pollfd sides[2] = {{line, POLLIN, 0}, {ends[0], POLLIN, 0}};
-    if (!relaying || poll(sides, 2, 20) <= 0) {
-      if (!relaying) usleep(20000);
-      continue;
-    }
-    // The receiver's end of file: it has ended, and is reaped above.
-    if ((sides[0].revents & POLLIN) && !Forward(line, ends[0])) relaying = false;
-    if ((sides[1].revents & (POLLIN | POLLHUP)) && !Forward(ends[0], line)) relaying = false;
-  }
-  // What the receiver wrote before it ended (its last acknowledgement) still
-  // goes to the line, as a terminal program passes it on.
-  for (pollfd side{ends[0], POLLIN, 0}; relaying && poll(&side, 1, 0) > 0 && Forward(ends[0], line);) {
-  }
-  close(ends[0]);
-  if (ended != receiver) {
-    kill(receiver, SIGKILL);
-    waitpid(receiver, &status, 0);
-    return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The names an archive lists, one per line, sorted.
-std::string ListedNames(const std::string& archive) {
-  test_support::TempDirectory out;
-  Shell("unzip -Z1 '" + archive + "' 2>/dev/null | sort > '" + out.path() + "/names'");
-  return test_support::ReadFile(out / "names");
-}
 
 // Screen bytes that a protocol must carry through as they are: byte 255
 // (telnet's IAC), CR NUL and CR LF, a run of CAN (five end a ZModem

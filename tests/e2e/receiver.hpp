@@ -1,0 +1,67 @@
+// The caller's side of a download as a caller's terminal program runs it:
+// the door's sender found among its children, and a real receiver (lrzsz's
+// rz, rx, rb) connected to the caller's end of the line until it ends on its
+// own.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/door_process.hpp"
+
+namespace e2e {
+
+// The caller's end of the door's line, whichever line it is: what the
+// caller types, every byte the door sends, and the descriptor a terminal
+// program connects its receiver to.
+class CallerEnd {
+ public:
+  virtual ~CallerEnd() = default;
+  virtual int Descriptor() const = 0;
+  virtual void Send(const std::string& keys) = 0;
+  virtual size_t Mark() const = 0;
+  virtual bool WaitForBytes(const std::string& bytes, size_t mark, int deadline_ms) = 0;
+  virtual std::string Since(size_t mark) const = 0;
+};
+
+// The pseudo-terminal's master side: the door's standard handles are the line.
+class TerminalCaller final : public CallerEnd {
+ public:
+  explicit TerminalCaller(DoorProcess& door) : door_(door) {}
+  int Descriptor() const override { return door_.CallerDescriptor(); }
+  void Send(const std::string& keys) override { door_.Send(keys); }
+  size_t Mark() const override { return door_.Mark(); }
+  bool WaitForBytes(const std::string& bytes, size_t mark, int deadline_ms) override {
+    return door_.WaitForBytes(bytes, mark, deadline_ms);
+  }
+  std::string Since(size_t mark) const override { return door_.OutputSince(mark); }
+
+ private:
+  DoorProcess& door_;
+};
+
+
+// The door's sender (sz, sx or sb), once it runs; with listening, once it
+// also sleeps waiting for the receiver (an XModem or YModem receiver's first
+// request would otherwise be flushed away by the sender's start). -1 at the
+// deadline.
+pid_t FindSender(const DoorProcess& door, const char* sender, bool listening);
+
+// How long a receiver may take to end on its own after its sender has
+// started: far beyond a transfer of the test's packet, short of the
+// receivers' long retry chains.
+constexpr int kReceiverDeadlineMs = 20000;
+
+// Runs the receiver in the directory, as the caller's terminal program does:
+// a socket pair to it, relayed to the caller's end of the line until the
+// receiver ends on its own. Nothing is sent on its behalf. The receiver's
+// exit code; -1 when it had to be ended at the deadline.
+int Receive(CallerEnd& caller, pid_t sender, const std::string& directory, const std::vector<std::string>& command);
+
+// The names an archive lists, one per line, sorted.
+std::string ListedNames(const std::string& archive);
+
+}  // namespace e2e
