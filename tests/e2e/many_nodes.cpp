@@ -126,8 +126,11 @@ class Run {
                               "node " + std::to_string(node.number));
     }
     if (!(Everyone("D", "Please select a protocol: ") && Everyone("z", kZmodemRequest))) return false;
+    // The receivers run one after another while the other senders wait
+    // (lrzsz's sender waits 30 seconds for its receiver).
+    std::vector<size_t> marks;
     for (Node& node : nodes_) {
-      const size_t mark = node.door->Mark();
+      marks.push_back(node.door->Mark());
       const pid_t sender = FindSender(*node.door, "sz", false);
       test_support::TempDirectory received;
       TerminalCaller caller(*node.door);
@@ -136,9 +139,11 @@ class Run {
         return false;
       }
       CountFiles(node.number, ListedNames(received / "PIZZA.dnr"));
-      // What the caller types while the line settles after a transfer is
-      // dropped: Enter is pressed once the prompt is there.
-      if (!node.door->WaitForBytes("[ENTER]", mark, 60000)) return Fail(node, "", "[ENTER]");
+    }
+    // What the caller types while the line settles after a transfer is
+    // dropped: Enter is pressed once the prompt is there.
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+      if (!nodes_[i].door->WaitForBytes("[ENTER]", marks[i], 60000)) return Fail(nodes_[i], "", "[ENTER]");
     }
     return true;
   }
