@@ -38,7 +38,7 @@ constexpr char kReferenceMain[] = "reference-main.bin";
 double NowMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // A door directory with the sample guide's title and help screens and a
@@ -96,7 +96,7 @@ double CpuMs(pid_t pid) {
       break;
     }
   }
-  return (user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return static_cast<double>(user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // The process's peak resident memory so far (VmHWM), in KiB.
@@ -212,7 +212,7 @@ int RunIdle(int seconds) {
   std::printf("idle at the main screen for %d s: CPU time %.1f ms (user + system, counted in steps of %.0f ms), "
               "%zu bytes sent, peak memory %.2f MiB\n",
               seconds, after - before, 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)), idle_bytes,
-              peak_kib / 1024.0);
+              static_cast<double>(peak_kib) / 1024.0);
   return 0;
 }
 

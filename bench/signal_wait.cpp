@@ -14,9 +14,10 @@
 
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
-#include "toolkit/kernel/process_end.hpp"
 #include "toolkit/line/descriptor_line.hpp"
 #include "toolkit/line/host_signals.hpp"
+#include "toolkit/session/process_end.hpp"
+#include "toolkit/session/session.hpp"
 
 namespace {
 
@@ -36,13 +37,13 @@ class QuietSession {
     toolkit::SetProcessEndForTest(ThrowDoorEnded);
   }
   ~QuietSession() {
-    toolkit::ResetKernelForTest();
-    toolkit::SetProcessEndForTest(nullptr);
+    toolkit::ResetSession();
     close(ends_[0]);
     close(ends_[1]);
   }
   void Start() {
-    toolkit::ResetKernelForTest();
+    toolkit::ResetSession();
+    toolkit::SetProcessEndForTest(ThrowDoorEnded);
     DoorControl.TimeLeft = 60;
     DoorControl.SerialBps = 38400;
     toolkit::SetCurrentLine(toolkit::OpenDescriptorLine(ends_[0], ends_[0], false));

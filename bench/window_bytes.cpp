@@ -12,6 +12,7 @@
 #include "toolkit/kernel/kernel.hpp"
 #include "toolkit/line/line.hpp"
 #include "toolkit/screen/local_screen.hpp"
+#include "toolkit/session/session.hpp"
 
 namespace {
 
@@ -41,8 +42,7 @@ constexpr DoorWindow kDoorWindows[] = {
 };
 
 void StartSession(bool avatar, CountingLine** line) {
-  toolkit::ResetKernelForTest();
-  toolkit::ResetLocalScreen();
+  toolkit::ResetSession();
   std::memset(&DoorControl, 0, sizeof DoorControl);
   DoorControl.TimeLeft = 60;
   DoorControl.ScreenLength = 23;
@@ -78,7 +78,7 @@ void WindowOpenAndClose(benchmark::State& state) {
   state.SetLabel(std::string(window.title) + (avatar ? " / AVATAR" : " / ANSI"));
   state.counters["open_bytes"] = static_cast<double>(open_bytes);
   state.counters["close_bytes"] = static_cast<double>(close_bytes);
-  toolkit::ResetKernelForTest();
+  toolkit::ResetSession();
 }
 
 BENCHMARK(WindowOpenAndClose)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->ArgNames({"window", "avatar"});

@@ -4,8 +4,11 @@
 #include "platform/little_endian.hpp"
 
 #include <cstdio>
+#include <string>
 
 #include "data/shared_file.hpp"
+#include "platform/paths.hpp"
+#include "toolkit/door_toolkit.hpp"
 
 namespace data {
 
@@ -17,14 +20,42 @@ int16_t CurrentRestaurant = 0;
 
 namespace {
 
-// Whole records in the open file, at most the table's capacity.
-int16_t CountRecords(std::FILE* stream) {
+// The open file's length in bytes (0 when it cannot be told); the stream is
+// left at the beginning.
+long FileLength(std::FILE* stream) {
   if (std::fseek(stream, 0, SEEK_END) != 0) return 0;
   long length = std::ftell(stream);
   std::rewind(stream);
-  if (length < 0) return 0;
+  return length < 0 ? 0 : length;
+}
+
+// Whole records in a file of that length, at most the table's capacity.
+int16_t CountRecords(long length) {
   long records = length / RecordSize;
   return static_cast<int16_t>(records > TableCapacity ? TableCapacity : records);
+}
+
+// Tells the sysop's log what is wrong with master.dat, if anything: not
+// opened (held by another node past the wait, or not a plain file), missing
+// or empty (the door has then created it empty), cut within a record or
+// short of what its length promised, or longer than the table.
+void LogMasterFileProblem(const SharedFile& file, long length, int16_t records_read) {
+  const std::string where = platform::CurrentDirectory();
+  if (file.stream == nullptr && file.result == platform::Result::kAccessDenied) {
+    DoorLog("problem: master.dat in %s held by another node past the wait of %d seconds: no restaurants",
+            where.c_str(), SharedOpenWaitSeconds);
+  } else if (file.stream == nullptr) {
+    DoorLog("problem: master.dat in %s could not be opened (not a plain file, or no right to it): no restaurants",
+            where.c_str());
+  } else if (length == 0) {
+    DoorLog("problem: master.dat in %s missing or empty: no restaurants", where.c_str());
+  } else if (length % RecordSize != 0 || records_read < CountRecords(length)) {
+    DoorLog("problem: master.dat in %s short: %ld bytes, %d whole records of %d bytes read", where.c_str(), length,
+            records_read, RecordSize);
+  } else if (length / RecordSize > TableCapacity) {
+    DoorLog("problem: master.dat in %s holds %ld records; the first %d are used", where.c_str(), length / RecordSize,
+            TableCapacity);
+  }
 }
 
 // Reads records 1 to count into the table; stops at the first short read,
@@ -48,11 +79,14 @@ long PickCountPosition(int16_t restaurant) {
 // Loads the table and starts the match list with every restaurant.
 void LoadRestaurants() {
   SharedFile file = OpenSharedFile(MasterFileName, "r+b");
+  const long length = file.stream != nullptr ? FileLength(file.stream) : 0;
   if (file.stream != nullptr) {
-    int16_t count = ReadRecords(file.stream, CountRecords(file.stream));
+    int16_t count = ReadRecords(file.stream, CountRecords(length));
     RestaurantCount = count;
     MatchCount = count;
-  } else {
+  }
+  LogMasterFileProblem(file, length, RestaurantCount);
+  if (file.stream == nullptr) {
     // Second try; whatever it gives, the counts stay as they are.
     file = OpenSharedFile(MasterFileName, "wb+");
   }

@@ -14,6 +14,7 @@ SharedFile OpenSharedFile(const char* path, const char* mode, platform::Links li
   constexpr platform::RetryPlan kPlan{SharedOpenWaitSeconds * 1000, SharedOpenRetryMilliseconds, &DoorSleep};
   const platform::ExclusiveOpen attempt = platform::OpenExclusiveRetrying(path, mode, kPlan, links);
   SharedFile file;
+  file.result = attempt.result;
   if (attempt.result == platform::Result::kOk) {
     file.stream = attempt.stream;
     file.handle = attempt.handle;

@@ -6,12 +6,14 @@
 #include <cstdio>
 
 #include "platform/regular_file.hpp"
+#include "platform/result.hpp"
 
 namespace data {
 
 struct SharedFile {
   std::FILE* stream = nullptr;  // null when no file was opened
   int handle = -1;              // the descriptor under the stream, -1 for none
+  platform::Result result = platform::Result::kFailed;  // kAccessDenied: held by another node past the wait
 };
 
 // How long the open keeps retrying a file that another node holds.

@@ -1,8 +1,10 @@
-// The door's assertion message and stop. Writes to the standard error stream only.
+// The door's assertion message and stop: on the standard error stream and in the sysop's log.
 #include "door_core/door_assert.hpp"
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "toolkit/door_toolkit.hpp"
 
 namespace transfer {
 
@@ -12,6 +14,7 @@ constexpr const char* kModuleName = "dnrdoor1";
 [[noreturn]] void AssertionFailed(const char* expression, int line) {
   std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", expression, kModuleName, line);
   std::fflush(stderr);
+  DoorLog("problem: assertion failed: %s, line %d", expression, line);
   std::abort();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/directory_search.hpp"
 #include "platform/exclusive_open.hpp"
 #include "platform/paths.hpp"
+#include "toolkit/door_toolkit.hpp"
 #include "toolkit/startup/door_control.hpp"
 
 namespace door {
@@ -27,12 +28,12 @@ int work_directory_lock = -1;
 // door then has none, and unpacks into, packs from and empties nothing.
 bool work_directory_owned = false;
 
-// The letters that name a node's further work directories: tempb for the
-// second live door on node 7, tempc for the third, up to tempz.
+// The letters that name a node's further work directories: temp\7b for
+// the second live door on node 7, temp\7c for the third, up to temp\7z.
 constexpr char kFirstFurtherLetter = 'b';
 constexpr char kLastFurtherLetter = 'z';
 
-// Tells the sysop (on standard error, as the door has no log) that the work
+// Tells the sysop (on standard error and in the log) that the work
 // directory is refused, and why nothing of the packets will appear.
 void ReportForeignWorkDirectory() {
   std::fprintf(stderr,
@@ -40,22 +41,25 @@ void ReportForeignWorkDirectory() {
                "deleted. Replace it with a directory of its own.\n",
                DoorControl.ProgramName, work_directory_path.c_str());
   std::fflush(stderr);
+  DoorLog("problem: %s is a link or not a directory; no packet is unpacked into it", work_directory_path.c_str());
 }
 
-// Tells the sysop that another live door holds the node's work directory
-// and which one this door took instead (or that it has none).
+// Tells the sysop (on standard error and in the log) that another live
+// door holds the node's work directory, and which one this door took
+// instead, or that it has none.
 void ReportWorkDirectoryTaken(const std::string& first_name) {
-  // Sysop log hook: once the door keeps a log, LogSysopEvent takes this line.
+  const unsigned node = DoorControl.NodeNumber;
   if (work_directory_owned) {
     std::fprintf(stderr, "%s: %s is in use by another door on node %u; this door uses %s of its own.\n",
-                 DoorControl.ProgramName, first_name.c_str(), static_cast<unsigned>(DoorControl.NodeNumber),
-                 WorkDirectory);
+                 DoorControl.ProgramName, first_name.c_str(), node, WorkDirectory);
+    DoorLog("work directory %s is in use by another door; this door uses %s", first_name.c_str(), WorkDirectory);
   } else {
     std::fprintf(stderr,
                  "%s: every work directory of node %u (%s to %sz) is in use by other doors; this door unpacks no "
                  "packet.\n",
-                 DoorControl.ProgramName, static_cast<unsigned>(DoorControl.NodeNumber), first_name.c_str(),
-                 first_name.c_str());
+                 DoorControl.ProgramName, node, first_name.c_str(), first_name.c_str());
+    DoorLog("problem: every work directory from %s to %sz is in use by other doors; no packet is unpacked",
+            first_name.c_str(), first_name.c_str());
   }
   std::fflush(stderr);
 }

@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "platform/dos_names.hpp"
+#include "platform/owned.hpp"
 #include "platform/paths.hpp"
 
 namespace platform {
@@ -72,15 +73,14 @@ std::vector<std::string> FindPlainFiles(std::string_view dos_pattern) {
     pattern = dos_pattern.substr(separator + 1);
   }
   std::vector<std::string> names;
-  DIR* stream = opendir(directory.c_str());
-  if (stream == nullptr) return names;
-  int descriptor = dirfd(stream);
-  while (const dirent* entry = readdir(stream)) {
+  UniqueDirectory stream(opendir(directory.c_str()));
+  if (!stream.Valid()) return names;
+  int descriptor = dirfd(stream.Get());
+  while (const dirent* entry = readdir(stream.Get())) {
     std::string_view name = entry->d_name;
     if (IsHiddenName(name) || !IsDosAddressable(name) || !MatchesDosPattern(name, pattern)) continue;
     if (IsPlainFileAt(descriptor, entry->d_name)) names.emplace_back(name);
   }
-  closedir(stream);
   std::sort(names.begin(), names.end());
   return names;
 }

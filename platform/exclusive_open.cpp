@@ -11,6 +11,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/owned.hpp"
 #include "platform/paths.hpp"
 #include "platform/regular_file.hpp"
 
@@ -20,12 +21,6 @@ namespace {
 // What a failed attempt gives: no stream, no handle.
 ExclusiveOpen Failure(Result result) { return ExclusiveOpen{nullptr, -1, result}; }
 
-// Closes a descriptor of an attempt that is being given up.
-ExclusiveOpen GiveUp(int descriptor, Result result) {
-  close(descriptor);
-  return Failure(result);
-}
-
 }  // namespace
 
 ExclusiveOpen OpenExclusive(std::string_view dos_path, const char* mode, Creation creation, Links links) {
@@ -34,14 +29,14 @@ ExclusiveOpen OpenExclusive(std::string_view dos_path, const char* mode, Creatio
   int flags = O_RDWR | (creation == Creation::kCreateWhenMissing ? O_CREAT : 0);
   RegularDescriptor opened = OpenRegularDescriptor(NativePath(dos_path), flags, 0666, links);
   if (opened.result != Result::kOk) return Failure(opened.result);
-  int descriptor = opened.descriptor;
-  if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-    return GiveUp(descriptor, errno == EWOULDBLOCK ? Result::kAccessDenied : Result::kFailed);
+  UniqueDescriptor descriptor(opened.descriptor);  // closed when the attempt is given up
+  if (flock(descriptor.Get(), LOCK_EX | LOCK_NB) != 0) {
+    return Failure(errno == EWOULDBLOCK ? Result::kAccessDenied : Result::kFailed);
   }
   // fdopen never truncates, even for a "w" mode: the file keeps its bytes.
-  FILE* stream = fdopen(descriptor, mode);
-  if (stream == nullptr) return GiveUp(descriptor, Result::kFailed);
-  return ExclusiveOpen{stream, descriptor, Result::kOk};
+  FILE* stream = fdopen(descriptor.Get(), mode);
+  if (stream == nullptr) return Failure(Result::kFailed);
+  return ExclusiveOpen{stream, descriptor.Release(), Result::kOk};
 }
 
 void CloseExclusive(FILE* stream) {

@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "platform/dos_names.hpp"
+#include "platform/owned.hpp"
 
 namespace platform {
 namespace {
@@ -25,17 +26,16 @@ bool EntryExists(const std::string& native_path) {
 // The entry of the directory that matches the name without regard to case,
 // the first of them in byte order; empty when none does.
 std::string FindEntryIgnoringCase(const std::string& directory, std::string_view name) {
-  DIR* stream = opendir(directory.empty() ? "." : directory.c_str());
-  if (stream == nullptr) return {};
+  UniqueDirectory stream(opendir(directory.empty() ? "." : directory.c_str()));
+  if (!stream.Valid()) return {};
   std::string best;
-  while (const dirent* entry = readdir(stream)) {
+  while (const dirent* entry = readdir(stream.Get())) {
     std::string_view entry_name = entry->d_name;
     if (entry_name == "." || entry_name == "..") continue;
     if (EqualIgnoringCase(entry_name, name) && (best.empty() || entry_name < best)) {
       best = entry_name;
     }
   }
-  closedir(stream);
   return best;
 }
 
@@ -101,11 +101,9 @@ Result ChangeDirectory(std::string_view dos_path, Links links) {
   if (links == Links::kFollow) return chdir(native.c_str()) == 0 ? Result::kOk : ResultFromErrno(errno);
   // Opened without following a link, then entered by its descriptor: the
   // directory entered is the one checked, whatever happens to the name.
-  int directory = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (directory < 0) return errno == ENOTDIR ? Result::kNotPlainFile : ResultFromErrno(errno);
-  Result result = fchdir(directory) == 0 ? Result::kOk : ResultFromErrno(errno);
-  close(directory);
-  return result;
+  UniqueDescriptor directory(open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!directory.Valid()) return errno == ENOTDIR ? Result::kNotPlainFile : ResultFromErrno(errno);
+  return fchdir(directory.Get()) == 0 ? Result::kOk : ResultFromErrno(errno);
 }
 
 Result RealDirectory(std::string_view dos_path) {

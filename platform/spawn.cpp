@@ -24,6 +24,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cassert>
 #include <cerrno>
 #include <cstdlib>
@@ -44,6 +46,8 @@ constexpr int kEndGraceMs = 2000;
 constexpr int kChildPollMs = 20;
 // What the guard is sent when the door dies.
 constexpr int kDoorGoneSignal = SIGUSR1;
+// The most descriptors a child is given beside its standard handles.
+constexpr size_t kMostKeptDescriptors = 8;
 
 long NowMs() {
   timespec now{};
@@ -87,18 +91,45 @@ std::string SearchPath(std::string_view name) {
   _exit(kExecFailed);
 }
 
-// Closes every descriptor from 3 up, but the report pipe, which closes by
-// itself at exec. They are closed, not only marked close-on-exec: the guard
-// never execs, and must not hold the door's descriptors open.
-void CloseOtherDescriptors(int report) {
+// Closes every descriptor from 3 up but the kept ones. They are closed, not
+// only marked close-on-exec: a guard or a function child never execs, and
+// must not hold the door's descriptors open.
+void CloseDescriptorsBut(std::initializer_list<int> kept) {
+  std::array<int, kMostKeptDescriptors> sorted{};
+  size_t count = 0;
+  for (int descriptor : kept) {
+    if (descriptor < 3 || count == sorted.size()) continue;
+    size_t at = count++;  // in order as they come, so the gaps between them can be closed
+    for (; at > 0 && sorted[at - 1] > descriptor; --at) sorted[at] = sorted[at - 1];
+    sorted[at] = descriptor;
+  }
 #ifdef CLOSE_RANGE_CLOEXEC
-  if (report > 3 && close_range(3, report - 1, 0) == 0 && close_range(report + 1, ~0U, 0) == 0) return;
+  unsigned from = 3;
+  bool closed = true;
+  for (size_t i = 0; i < count && closed; ++i) {
+    const unsigned next = static_cast<unsigned>(sorted[i]);
+    if (next > from) closed = close_range(from, next - 1, 0) == 0;
+    from = next + 1;
+  }
+  if (closed && close_range(from, ~0U, 0) == 0) return;
 #endif
   long limit = sysconf(_SC_OPEN_MAX);
   if (limit < 0 || limit > 65536) limit = 65536;
   for (int descriptor = 3; descriptor < limit; ++descriptor) {
-    if (descriptor != report) close(descriptor);
+    if (std::find(sorted.begin(), sorted.begin() + static_cast<long>(count), descriptor) ==
+        sorted.begin() + static_cast<long>(count)) {
+      close(descriptor);
+    }
   }
+}
+
+// Blocks every signal, so that no handler of the door runs in a child
+// between its fork and its own settings; the mask before, to restore.
+sigset_t BlockAllSignals() {
+  sigset_t all, previous;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &previous);
+  return previous;
 }
 
 // The guard's answer to the door's death: every process of its group ends.
@@ -150,7 +181,8 @@ void EndOwnGroup(int) { kill(0, SIGKILL); }
   for (int i = 0; i < 3; ++i) {
     if (dup2(lifted[i], i) < 0) FailInChild(report);
   }
-  CloseOtherDescriptors(report);
+  // The report pipe closes by itself at exec.
+  CloseDescriptorsBut({report});
   pid_t program = fork();
   if (program == 0) {
     sigset_t empty;
@@ -201,10 +233,11 @@ enum class ChildEnd { kEnded, kStopped, kTimedOut };
 // Waits in poll, never spinning: on the child's pidfd where the kernel has
 // them, with the stop descriptor beside it, up to timeout_ms (-1: no limit).
 ChildEnd AwaitChild(pid_t child, int stop_descriptor, int timeout_ms) {
-  int child_descriptor = -1;
+  UniqueDescriptor pidfd;
 #ifdef SYS_pidfd_open
-  child_descriptor = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+  pidfd.Reset(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
 #endif
+  const int child_descriptor = pidfd.Get();
   const long deadline = NowMs() + timeout_ms;
   ChildEnd end = ChildEnd::kEnded;
   while (!ChildEnded(child)) {
@@ -220,7 +253,6 @@ ChildEnd AwaitChild(pid_t child, int stop_descriptor, int timeout_ms) {
       break;
     }
   }
-  if (child_descriptor >= 0) close(child_descriptor);
   return end;
 }
 
@@ -269,45 +301,51 @@ std::string FindProgram(std::string_view program) {
 
 bool AwaitChildExit(pid_t child, int timeout_ms) { return AwaitChild(child, -1, timeout_ms) == ChildEnd::kEnded; }
 
+OwnedChild ForkFunction(std::initializer_list<int> kept, int grace_ms, const std::function<void()>& body) {
+  const sigset_t previous = BlockAllSignals();
+  pid_t child = fork();
+  if (child == 0) {
+    CloseDescriptorsBut(kept);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    body();
+    _exit(1);
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return child > 0 ? OwnedChild(child, grace_ms) : OwnedChild();
+}
+
 int Spawn(const char* program, const char* const* arguments, char* const* environment,
           ChildHandles handles, ChildWatch watch) {
   assert(program != nullptr && arguments != nullptr);
   std::string path = FindProgram(program);
   if (path.empty()) return -1;
-  int null_device = -1;
+  UniqueDescriptor null_device;
   if (handles.input < 0 || handles.output < 0 || handles.error < 0) {
-    null_device = open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (null_device < 0) return -1;
+    null_device.Reset(open("/dev/null", O_RDWR | O_CLOEXEC));
+    if (!null_device.Valid()) return -1;
   }
-  const int placed[3] = {handles.input >= 0 ? handles.input : null_device,
-                         handles.output >= 0 ? handles.output : null_device,
-                         handles.error >= 0 ? handles.error : null_device};
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    if (null_device >= 0) close(null_device);
-    return -1;
-  }
+  const int placed[3] = {handles.input >= 0 ? handles.input : null_device.Get(),
+                         handles.output >= 0 ? handles.output : null_device.Get(),
+                         handles.error >= 0 ? handles.error : null_device.Get()};
+  int report_pipe[2];
+  if (pipe2(report_pipe, O_CLOEXEC) != 0) return -1;
+  UniqueDescriptor report_read(report_pipe[0]), report_write(report_pipe[1]);
   const int terminal = ForegroundTerminal(placed);
   const pid_t door = getpid();
-  sigset_t all, previous;
-  sigfillset(&all);
-  sigprocmask(SIG_SETMASK, &all, &previous);
+  const sigset_t previous = BlockAllSignals();
   pid_t child = fork();
-  if (child == 0) RunChild(path, arguments, environment, placed, report[1], terminal, door);
+  if (child == 0) RunChild(path, arguments, environment, placed, report_write.Get(), terminal, door);
   if (child > 0) {
     // As the child does itself, so that neither order of the two leaves a gap.
     setpgid(child, child);
     if (terminal >= 0) tcsetpgrp(terminal, child);
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
-  close(report[1]);
-  if (null_device >= 0) close(null_device);
-  if (child < 0) {
-    close(report[0]);
-    return -1;
-  }
-  bool not_started = ExecFailed(report[0]);
-  close(report[0]);
+  report_write.Reset();  // the child's alone now: its exec closes it
+  null_device.Reset();
+  if (child < 0) return -1;
+  bool not_started = ExecFailed(report_read.Get());
+  report_read.Reset();
   int status = WaitUnderWatch(child, watch);
   TakeTerminalBack(terminal);
   if (not_started || status < 0) return -1;

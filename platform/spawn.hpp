@@ -4,8 +4,12 @@
 
 #include <sys/types.h>
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "platform/owned.hpp"
 
 namespace platform {
 
@@ -42,6 +46,15 @@ std::string FindProgram(std::string_view program);
 // signal ended it, or -1 when it could not be started.
 int Spawn(const char* program, const char* const* arguments, char* const* environment,
           ChildHandles handles, ChildWatch watch = {});
+
+// Runs body in a child process of the door under Spawn's discipline: every
+// signal blocked across the fork, the kept descriptors and the standard
+// handles left where they are and every other descriptor closed, then the
+// signal mask as it was; the child ends with _exit(1) should body return.
+// The signal handlers are the door's until body sets its own. The child is
+// owned (grace_ms to end by itself when its owner goes); none when the fork
+// failed.
+OwnedChild ForkFunction(std::initializer_list<int> kept, int grace_ms, const std::function<void()>& body);
 
 // Waits up to timeout_ms (-1: without limit) for a child of this process to
 // end, leaving it to be reaped; true when it has ended.

@@ -67,6 +67,7 @@ void TakePick(int16_t restaurant) {
   // A work directory that is a link would put the packet wherever it leads.
   if (unpackable && door::WorkDirectoryUsable()) DoorSpawn(command);
   data::RecordPick(restaurant);
+  DoorLog("pick %d \"%s\"", restaurant, data::RestaurantTable[restaurant].Name);
 }
 
 // Writes the restaurant's name and blanks up to the window's right edge, so

@@ -59,6 +59,11 @@ int DoorWindowRemove(PopupWindow* window);
 int DoorSendFile(const char* path);
 int DoorSendFile(const char* path, platform::Links links);
 
+// The sysop's log: one line for one event ("pick 3 ...", "download ..."),
+// stamped with the time and the node; never on the caller's line. A line
+// longer than the log's limit is cut; control bytes are shown as '?'.
+void DoorLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Child programs: exit code, -1 when the program could not be started.
 int DoorSpawn(const char* command_line);
 int DoorSpawnArgs(int mode, const char* program, const char* const* arguments, char* const* environment);

@@ -25,6 +25,7 @@
 #include "platform/dos_names.hpp"
 #include "platform/durable_file.hpp"
 #include "platform/exclusive_open.hpp"
+#include "toolkit/session/clock.hpp"
 #include "tools/guide_file.hpp"
 #include "tools/stored_zip.hpp"
 
@@ -108,7 +109,7 @@ bool BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, s
     }
     members.push_back(std::move(member));
   }
-  if (!WriteWholeFile(archive, tools::BuildStoredZip(members, std::time(nullptr)))) {
+  if (!WriteWholeFile(archive, tools::BuildStoredZip(members, toolkit::Now()))) {
     failure = "cannot write " + archive.string();
     return false;
   }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "door_core/door_assert.hpp"
 #include "toolkit/door_toolkit.hpp"
@@ -38,6 +39,14 @@ constexpr const char* kDriverName = "DSZ";
 
 // Mode of the child-program call: wait for the driver to end.
 constexpr int kSpawnWait = 0;
+
+// The download's line in the sysop's log: file, protocol (its echo without
+// the line end) and result.
+void LogDownload(const char* file_name, int16_t protocol, int sent) {
+  const char* echo = kProtocols[protocol].echo;
+  DoorLog("download %s protocol %.*s: %s", file_name, static_cast<int>(std::strcspn(echo, "\n")), echo,
+          sent == 1 ? "sent" : "not completed");
+}
 
 }  // namespace
 
@@ -93,7 +102,9 @@ int TransferFile(const char* pszFilename, int16_t protocol) {
   char port_text[8];
   BuildDriverArguments(pszFilename, protocol, DoorControl.SerialPort, arguments, port_text);
   DoorPrintf("Begin your transfer now, or press [Ctrl]-[X] several times to abort.\n\r");
-  return DoorSpawnArgs(kSpawnWait, kDriverName, arguments, nullptr) == 0 ? 1 : 0;
+  const int sent = DoorSpawnArgs(kSpawnWait, kDriverName, arguments, nullptr) == 0 ? 1 : 0;
+  LogDownload(pszFilename, protocol, sent);
+  return sent;
 }
 
 }  // namespace transfer

@@ -6,7 +6,7 @@
 
 #include <ctime>
 
-#include "toolkit/kernel/clock.hpp"
+#include "toolkit/session/clock.hpp"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "data/shared_file.hpp"
 #include "tests/data/record_fixture.hpp"
 #include "tests/support/temp_directory.hpp"
+#include "tests/support/toolkit/sysop_log_capture.hpp"
 #include "tests/support/toolkit/toolkit_session.hpp"
 
 namespace {
@@ -107,6 +108,30 @@ TEST_F(RestaurantTableTest, MissingFileIsCreatedEmpty) {
   EXPECT_EQ(std::filesystem::file_size("master.dat"), 0u);
 }
 
+TEST_F(RestaurantTableTest, WhatIsWrongWithTheFileIsLogged) {
+  const std::string where = std::filesystem::current_path().string();
+  const struct {
+    const char* name;
+    std::string bytes;  // none: no file
+    std::string problem;
+  } cases[] = {
+      {"missing", "", "missing or empty: no restaurants"},
+      {"cut in a record", NumberedRecords(3) + "xyz", "short: 543 bytes, 3 whole records of 180 bytes read"},
+      {"longer than the table", NumberedRecords(100), "holds 100 records; the first 99 are used"},
+  };
+  for (const auto& c : cases) {
+    testing_support::SysopLogCapture log;
+    std::filesystem::remove("master.dat");
+    if (!c.bytes.empty()) WriteFile("master.dat", c.bytes);
+    data::LoadRestaurants();
+    EXPECT_EQ(log.Events(), std::vector<std::string>{"problem: master.dat in " + where + " " + c.problem}) << c.name;
+  }
+  testing_support::SysopLogCapture log;
+  WriteFile("master.dat", NumberedRecords(2));
+  data::LoadRestaurants();
+  EXPECT_TRUE(log.Lines().empty()) << "a sound file is not logged";
+}
+
 TEST_F(RestaurantTableTest, MoreThanNinetyNineRecordsLoadTheFirstNinetyNine) {
   WriteFile("master.dat", NumberedRecords(130));
   data::LoadRestaurants();
@@ -133,7 +158,8 @@ TEST_F(RestaurantTableTest, SharedOpenNeverCutsTheFile) {
 double CpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+  return static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6 +
+         static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
 }
 
 TEST_F(RestaurantTableTest, LoadWaitsWithoutSpinningWhileAnotherProcessHoldsTheFile) {

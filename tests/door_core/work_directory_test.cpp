@@ -16,6 +16,7 @@
 
 #include "platform/exclusive_open.hpp"
 #include "tests/support/temp_directory.hpp"
+#include "tests/support/toolkit/sysop_log_capture.hpp"
 #include "toolkit/startup/door_control.hpp"
 
 namespace {
@@ -44,7 +45,7 @@ class WorkDirectoryTest : public ::testing::Test {
 };
 
 TEST_F(WorkDirectoryTest, NamedAfterTheNodeAndCreated) {
-  for (uint16_t node : {0, 7, 42, 123, 65535}) {
+  for (uint16_t node : std::initializer_list<uint16_t>{0, 7, 42, 123, 65535}) {
     DoorControl.NodeNumber = node;
     door::CreateWorkDirectory();
     EXPECT_EQ(std::string(door::WorkDirectory), ".\\temp\\" + std::to_string(node));
@@ -116,6 +117,7 @@ TEST_F(WorkDirectoryTest, AWorkDirectoryThatIsNoDirectoryOfItsOwnIsReportedAndNe
       {"relative link", [](const std::string& d) { fs::create_directory_symlink("../elsewhere", d + "/temp/7"); }},
       {"plain file", [](const std::string& d) { WriteFile(d + "/temp/7", "x"); }},
   };
+  testing_support::SysopLogCapture log;
   for (const Row& row : rows) {
     WriteFile(door + "/elsewhere/notes.txt", "the sysop's notes");
     row.make(door);
@@ -123,6 +125,9 @@ TEST_F(WorkDirectoryTest, AWorkDirectoryThatIsNoDirectoryOfItsOwnIsReportedAndNe
     door::CreateWorkDirectory();
     const std::string message = testing::internal::GetCapturedStderr();
     EXPECT_NE(message.find(door + "/temp/7 is a link or not a directory"), std::string::npos) << row.label << ": " << message;
+    EXPECT_EQ(log.Events().back(),
+              "problem: " + door + "/temp/7 is a link or not a directory; no packet is unpacked into it")
+        << row.label;
     EXPECT_FALSE(door::WorkDirectoryUsable()) << row.label;
     for (const std::string& start : {door, door + "/elsewhere"}) {
       fs::current_path(start);
@@ -137,6 +142,7 @@ TEST_F(WorkDirectoryTest, AWorkDirectoryThatIsNoDirectoryOfItsOwnIsReportedAndNe
   door::CreateWorkDirectory();
   door::CreateWorkDirectory();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(log.Lines().size(), std::size(rows));
   EXPECT_TRUE(door::WorkDirectoryUsable());
 }
 
@@ -198,6 +204,7 @@ TEST_F(WorkDirectoryTest, ASecondLiveDoorOnTheNodeTakesAFreeDirectoryOfItsOwnAnd
       {{"7"}, "7b"},
       {{"7", "7c"}, "7b"},  // the first free one, whatever is held after it
   };
+  testing_support::SysopLogCapture log;
   for (const HeldCase& c : cases) {
     OtherDoors others(door, c.held);
     WriteFile(Work("OTHER.ANS"), "the other caller's");
@@ -206,6 +213,8 @@ TEST_F(WorkDirectoryTest, ASecondLiveDoorOnTheNodeTakesAFreeDirectoryOfItsOwnAnd
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               ": .\\temp\\7 is in use by another door on node 7; this door uses .\\temp\\" + c.taken +
                   " of its own.\n");
+    EXPECT_EQ(log.Events().back(),
+              "work directory .\\temp\\7 is in use by another door; this door uses .\\temp\\" + c.taken);
     EXPECT_EQ(std::string(door::WorkDirectory), ".\\temp\\" + c.taken);
     EXPECT_TRUE(door::WorkDirectoryUsable());
     WriteFile(door + "/temp/" + c.taken + "/MINE.ANS", "mine");
@@ -222,11 +231,15 @@ TEST_F(WorkDirectoryTest, WithEveryDirectoryOfTheNodeHeldTheDoorUsesAndEmptiesNo
     others.push_back(std::make_unique<OtherDoors>(door, std::initializer_list<std::string>{std::string("7") + letter}));
   }
   WriteFile(door + "/temp/7z/OTHER.ANS", "the other caller's");
+  testing_support::SysopLogCapture log;
   testing::internal::CaptureStderr();
   door::CreateWorkDirectory();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             ": every work directory of node 7 (.\\temp\\7 to .\\temp\\7z) is in use by other doors; this door "
             "unpacks no packet.\n");
+  EXPECT_EQ(log.Events().back(),
+            "problem: every work directory from .\\temp\\7 to .\\temp\\7z is in use by other doors; no packet is "
+            "unpacked");
   EXPECT_FALSE(door::WorkDirectoryUsable());
   door::EmptyWorkDirectory();
   EXPECT_EQ(ReadFile(door + "/temp/7z/OTHER.ANS"), "the other caller's");

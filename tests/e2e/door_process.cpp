@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <regex>
 
 #include "tests/support/door_core/door_directory.hpp"
 #include "toolkit/screen/cp437.hpp"
@@ -106,6 +107,24 @@ bool DoorFolder::WritePacket(const std::string& code, const std::map<std::string
 
 bool DoorFolder::Exists(const std::string& name) const { return test_support::EntryExists(Path(name)); }
 
+std::vector<std::string> DoorFolder::LoggedEvents(int node) const {
+  const std::regex stamped(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d{4} node (\d+) (.*))");
+  std::vector<std::string> events;
+  const std::string text = test_support::ReadFile(Path("dinoro.log"));
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = text.substr(start, end - start);
+    std::smatch parts;
+    if (!std::regex_match(line, parts, stamped)) {
+      events.push_back("not stamped: " + line);
+    } else if (parts[1].str() == std::to_string(node)) {
+      events.push_back(parts[2].str());
+    }
+  }
+  if (start != text.size()) events.push_back("no line end: " + text.substr(start));
+  return events;
+}
+
 void DoorFolder::MakeDirectory(const std::string& name) const { ::mkdir(Path(name).c_str(), 0755); }
 
 DoorProcess::DoorProcess(const std::string& directory, const std::vector<std::string>& arguments,
@@ -137,6 +156,7 @@ DoorProcess::DoorProcess(const Program& program, const std::string& directory,
       signal(SIGHUP, SIG_DFL);
     }
     for (const char* name : kHostVariables) unsetenv(name);
+    unsetenv("DINORO_LOG");  // the log goes to the folder unless the test names another place
     for (const std::string& entry : extra_environment) putenv(strdup(entry.c_str()));
     execv(argv[0], argv.data());
     _exit(127);

@@ -39,6 +39,10 @@ class DoorFolder {
   // False when zip failed.
   bool WritePacket(const std::string& code, const std::map<std::string, std::string>& screens = {}) const;
   bool Exists(const std::string& name) const;
+  // The node's events in the sysop's log in the folder (dinoro.log): what
+  // follows "TIMESTAMP node N ". Other nodes' lines are passed over; a line
+  // not stamped so, or a last line without its end, is told as such.
+  std::vector<std::string> LoggedEvents(int node = 1) const;
   void MakeDirectory(const std::string& name) const;
 
  private:

@@ -116,6 +116,16 @@ struct ProtocolCase {
   bool announces;  // ZModem's sender announces itself; the others wait for the receiver
 };
 
+// How the sysop's log names the line of the kind (up to its descriptor or device).
+const char* LoggedLineKind(LineKind kind) {
+  switch (kind) {
+    case LineKind::kPseudoTerminal: return "standard handles";
+    case LineKind::kSocketHandle: return "descriptor ";
+    case LineKind::kSerialDevice: return "serial /";
+  }
+  return "";
+}
+
 void PrintTo(const ProtocolCase& protocol, std::ostream* out) { *out << protocol.name; }
 
 const ProtocolCase kProtocols[] = {
@@ -223,14 +233,21 @@ TEST_P(PacketDownloadTest, ArrivesIntactTheReceiverEndsAndTheDoorWaitsAtItsPromp
   Press("\r", kMainScreenEnd);
   Press("q", "Returning to BBS, please wait...");
   EXPECT_EQ(door->WaitForExit(), 0);
+  const std::vector<std::string> events = folder.LoggedEvents();
+  ASSERT_EQ(events.size(), 4u) << testing::PrintToString(events);
+  EXPECT_EQ(events[0].rfind(std::string("start caller \"\" line ") + LoggedLineKind(kind), 0), 0u) << events[0];
+  EXPECT_EQ(events[0].substr(events[0].size() - 15), " drop file none");
+  EXPECT_EQ(events[1], "pick 1 \"Pizza Palace\"");
+  EXPECT_EQ(events[2], std::string("download PIZZA.dnr protocol ") + protocol.name + ": sent");
+  EXPECT_EQ(events[3], "exit errorlevel 0");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     LinesAndProtocols, PacketDownloadTest,
     ::testing::Combine(::testing::Values(LineKind::kPseudoTerminal, LineKind::kSocketHandle, LineKind::kSerialDevice),
                        ::testing::ValuesIn(kProtocols)),
-    [](const ::testing::TestParamInfo<PacketDownloadTest::ParamType>& info) {
-      return std::string(NameOf(std::get<0>(info.param))) + std::get<1>(info.param).name;
+    [](const ::testing::TestParamInfo<PacketDownloadTest::ParamType>& test) {
+      return std::string(NameOf(std::get<0>(test.param))) + std::get<1>(test.param).name;
     });
 
 TEST_F(DownloadTest, TheViewerArrivesTheSameWay) {

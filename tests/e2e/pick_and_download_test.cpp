@@ -151,6 +151,19 @@ TEST_F(PickAndDownloadTest, TwoNodesPickingAtOnceLoseNoPick) {
   }
   EXPECT_EQ(PickCount(1), 100);
   EXPECT_EQ(PickCount(2), 0);
+  // Both doors appended to one log at once: every line whole, each node's own.
+  Press(*first, "Q", "Returning to BBS");
+  Press(*second, "Q", "Returning to BBS");
+  EXPECT_EQ(first->WaitForExit(), 0);
+  EXPECT_EQ(second->WaitForExit(), 0);
+  for (int node : {1, 2}) {
+    std::vector<std::string> expected{"start"};
+    expected.insert(expected.end(), 50, "pick 1 \"Pizza Palace\"");
+    expected.push_back("exit errorlevel 0");
+    std::vector<std::string> events = folder.LoggedEvents(node);
+    if (!events.empty()) events.front() = events.front().substr(0, 5);
+    EXPECT_EQ(events, expected) << node;
+  }
 }
 
 TEST_F(PickAndDownloadTest, TwoLiveDoorsOnOneNodeEachHaveAWorkDirectoryOfTheirOwn) {

@@ -59,7 +59,7 @@ struct Member {
   std::string data;
   uint32_t unix_mode;         // 0100644 for a file, 0120777 for a link (data = target)
   uint8_t host = 3;           // the "made by" system: 0 MS-DOS, 2 VMS, 3 Unix, 10 NTFS
-  std::string extra;          // the member's extra field in the central directory
+  std::string extra = {};     // the member's extra field in the central directory
   uint32_t crc_change = 0;    // added to the true CRC, to make the data fail its check
 };
 
@@ -288,7 +288,9 @@ TEST_F(DoorDirectoryTest, PkunzipBoundsMembersAndUnpackedSizeEvenWhenTheArchiveU
     ToolRun run = RunIn(door.path(), {"pkunzip", ".\\packet\\P.dnr", ".\\temp\\3"});
     EXPECT_EQ(run.exit_code, row.exit_code) << row.label;
     EXPECT_EQ(run.output, "") << row.label;
-    if (row.exit_code != 0) EXPECT_EQ(EntriesOf(door / "temp/3"), "") << row.label;
+    if (row.exit_code != 0) {
+      EXPECT_EQ(EntriesOf(door / "temp/3"), "") << row.label;
+    }
   }
   EXPECT_EQ(ReadFile(door / "temp/3/f63.ans"), "x");
 }

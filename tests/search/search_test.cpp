@@ -13,7 +13,7 @@
 #include "data/restaurant_table.hpp"
 #include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/toolkit/toolkit_session.hpp"
-#include "toolkit/kernel/clock.hpp"
+#include "toolkit/session/clock.hpp"
 
 namespace {
 
@@ -94,7 +94,9 @@ TEST_F(SearchTest, OnlyTheRestaurantsOfTheLevelAreListedAndTheRestOfTheListIsZer
   EXPECT_EQ(data::MatchList[1], 2);
   EXPECT_EQ(data::MatchList[2], 7);
   for (int slot = 0; slot <= data::TableCapacity; ++slot) {
-    if (slot != 1 && slot != 2) EXPECT_EQ(data::MatchList[slot], 0) << slot;
+    if (slot != 1 && slot != 2) {
+      EXPECT_EQ(data::MatchList[slot], 0) << slot;
+    }
   }
 }
 

@@ -66,7 +66,8 @@ void AskLocalName() {
   DoorSetCursor(kFieldRow, 12);
   DoorDisplayString("Your name:");
   char name[kFieldLength + 1] = {};
-  std::strncpy(name, DoorControl.SysopName, kFieldLength);
+  // The field shows the first 35 letters of the longer stored name.
+  std::memcpy(name, DoorControl.SysopName, strnlen(DoorControl.SysopName, kFieldLength));
   size_t length = EditField(name, std::strlen(name));
   name[length] = '\0';
   if (window != nullptr) DoorWindowRemove(window);

@@ -7,12 +7,11 @@
 #include "toolkit/drop_files/drop_file_find.hpp"
 #include "toolkit/drop_files/drop_file_readers.hpp"
 #include "toolkit/drop_files/drop_file_replace.hpp"
+#include "toolkit/session/session.hpp"
 #include "toolkit/startup/door_control.hpp"
 
 namespace toolkit {
 namespace {
-
-DropFileState drop_file_state{};
 
 // Reads a text-format file by its format; the kind read, or none.
 DropFileKind ReadTextFormat(DropFormat format, const std::string& path) {
@@ -41,10 +40,10 @@ DropFileKind ReadTextFormat(DropFormat format, const std::string& path) {
 
 }  // namespace
 
-DropFileState& DropFile() { return drop_file_state; }
+DropFileState& DropFile() { return session.drop_file; }
 
 void ResetDropFile() {
-  DropFileState& state = drop_file_state;
+  DropFileState& state = session.drop_file;
   state.kind = DropFileKind::kNone;
   state.path.clear();
   state.directory.clear();
@@ -73,9 +72,9 @@ bool ReadDropFile() {
     ResetDropFile();
     return false;
   }
-  drop_file_state.kind = kind;
-  drop_file_state.path = found.path;
-  drop_file_state.directory = found.directory;
+  session.drop_file.kind = kind;
+  session.drop_file.path = found.path;
+  session.drop_file.directory = found.directory;
   RemoveStaleWriteBackFiles(found.path);
   return true;
 }

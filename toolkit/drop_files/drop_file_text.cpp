@@ -26,7 +26,7 @@ DropLine EmptyLine() {
 // other of CR and LF, that one too: CR LF and LF CR are one end each.
 void TakeLineEnd(FILE* stream, long* bytes_left, int first, DropLine* line) {
   const bool carriage_return = first == '\r';
-  const int other = carriage_return ? '\n' : '\r';
+  const int other = carriage_return ? int{'\n'} : int{'\r'};
   line->end = carriage_return ? LineEnd::kCr : LineEnd::kLf;
   const int next = *bytes_left > 0 ? std::getc(stream) : EOF;
   if (next == other) {

@@ -12,7 +12,7 @@
 #include "toolkit/drop_files/drop_file_exitinfo.hpp"
 #include "toolkit/drop_files/drop_file_replace.hpp"
 #include "toolkit/drop_files/drop_line_table.hpp"
-#include "toolkit/kernel/clock.hpp"
+#include "toolkit/session/clock.hpp"
 #include "toolkit/startup/door_control.hpp"
 
 namespace toolkit {

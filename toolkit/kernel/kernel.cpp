@@ -4,20 +4,20 @@
 
 #include "toolkit/console/console.hpp"
 #include "toolkit/door_toolkit.hpp"
-#include "toolkit/kernel/clock.hpp"
-#include "toolkit/kernel/kernel_state.hpp"
-#include "toolkit/kernel/process_end.hpp"
 #include "toolkit/line/host_signals.hpp"
+#include "toolkit/session/clock.hpp"
+#include "toolkit/session/process_end.hpp"
+#include "toolkit/session/session.hpp"
 #include "toolkit/startup/startup.hpp"
 
 namespace toolkit {
 
 void EnsureStarted() {
-  if (!kernel.started) DoorInit();
+  if (!session.kernel.started) DoorInit();
 }
 
 void StartKernelForTest() {
-  kernel.started = true;
+  session.kernel.started = true;
   StartTimers();
 }
 
@@ -26,8 +26,8 @@ void StartKernelForTest() {
 using namespace toolkit;
 
 void DoorInit() {
-  if (kernel.started) return;
-  kernel.started = true;  // the start itself may draw (the local name window)
+  if (session.kernel.started) return;
+  session.kernel.started = true;  // the start itself may draw (the local name window)
   // Before anything is drawn: a signal during the local name window ends
   // the door through DoorExit too.
   InstallEndingSignalHandlers();
@@ -38,14 +38,14 @@ void DoorInit() {
 
 void DoorKernel() {
   EnsureStarted();
-  if (kernel.exiting) return;
+  if (session.kernel.exiting) return;
   if (PendingEndingSignal() != 0) DoorExit(1, false);
   ServeLine(0);
   if (Console* console = CurrentConsole()) console->ReadKeys();
   DeliverDueKeys();
   DropLostConsole();
-  if (kernel.chat_requested) {
-    kernel.chat_requested = false;
+  if (session.kernel.chat_requested) {
+    session.kernel.chat_requested = false;
     RunChat();
   }
   RenderConsole();
@@ -64,11 +64,11 @@ void DoorSleep(int milliseconds) {
 }
 
 void DoorExit(int errorlevel, bool hang_up) {
-  if (kernel.exiting) EndProcess(errorlevel);
+  if (session.kernel.exiting) EndProcess(errorlevel);
   FlushCallerOutput();  // what the door wrote last reaches the caller, also before a hang-up
-  kernel.exiting = true;
+  session.kernel.exiting = true;
   // The drop file gets the minutes left now, not those at the start.
-  if (kernel.started) DoorControl.TimeLeft = MinutesLeftNow();
+  if (session.kernel.started) DoorControl.TimeLeft = MinutesLeftNow();
   FinishToolkit(errorlevel, hang_up);
   EndProcess(errorlevel);
 }

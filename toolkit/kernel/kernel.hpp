@@ -72,14 +72,8 @@ void AdjustTimeLeft(int minutes);
 // a number of seconds, else 300. Read when the timers start.
 long InactivityTimeoutSeconds();
 
-// Puts the kernel back to its state before DoorInit (tests). The clock a
-// test fixed stays fixed.
-void ResetKernelForTest();
 // Marks the toolkit started without DoorInit, so a test's own line and
 // settings are used as they are; the timers start now.
 void StartKernelForTest();
-// Fixes the kernel's monotonic clock (seconds) for the time limit and the
-// inactivity timeout; a negative value lets the real clock run again.
-void SetMonotonicClockForTest(long seconds);
 
 }  // namespace toolkit

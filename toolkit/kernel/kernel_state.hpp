@@ -1,6 +1,6 @@
-// The kernel's private state and the steps its parts share: the key queue,
-// the line's service, the timers, the sysop's keys and the way out each
-// live in a file of their own and meet here. Used by the kernel only.
+// The kernel's state (held by the toolkit's session) and the steps its parts
+// share: the key queue, the line's service, the timers, the sysop's keys and
+// the way out each live in a file of their own and meet here.
 #pragma once
 
 #include <array>
@@ -47,14 +47,6 @@ struct KernelState {
   std::array<uint8_t, kOutputBufferSize> output{};  // bytes for the caller not yet written
   size_t output_length = 0;
 };
-
-// The one kernel state (reset whole by ResetKernelForTest).
-extern KernelState kernel;
-
-// The kernel's monotonic clock in milliseconds; a clock a test fixed stands still.
-long KernelMs();
-// The kernel's monotonic clock in whole seconds.
-long MonotonicSeconds();
 
 // key_queue.cpp: takes the bytes the caller typed into the input queue
 // through the caller's key decoder.

@@ -2,7 +2,7 @@
 // door takes keys from it; a pause or stop request is noted on the way in.
 #include "toolkit/kernel/kernel.hpp"
 
-#include "toolkit/kernel/kernel_state.hpp"
+#include "toolkit/session/session.hpp"
 
 namespace toolkit {
 namespace {
@@ -17,16 +17,16 @@ void QueueCallerKey(int key) {
 
 // Puts a key at the queue's end; a full queue keeps its oldest keys.
 void Enqueue(int key) {
-  if (kernel.key_count == kKeyQueueSize) return;  // typed far ahead: the oldest keys stay
-  kernel.keys[(kernel.key_head + kernel.key_count) % kKeyQueueSize] = key;
-  ++kernel.key_count;
+  if (session.kernel.key_count == kKeyQueueSize) return;  // typed far ahead: the oldest keys stay
+  session.kernel.keys[(session.kernel.key_head + session.kernel.key_count) % kKeyQueueSize] = key;
+  ++session.kernel.key_count;
 }
 
 }  // namespace
 
 // Feeds bytes that came now to a key decoder; hands on each key they complete.
 void DecodeBytes(KeyDecoder& decoder, const uint8_t* bytes, size_t count, void (*hand_on)(int key)) {
-  const long now = KernelMs();
+  const long now = TimerMs();
   for (size_t i = 0; i < count; ++i) {
     const DecodedKeys decoded = decoder.Feed(bytes[i], now);
     for (size_t k = 0; k < decoded.count; ++k) hand_on(decoded.keys[k]);
@@ -38,21 +38,21 @@ void DecodeBytes(KeyDecoder& decoder, const uint8_t* bytes, size_t count, void (
 // CR LF Enter is dropped (one Enter never answers two questions), NUL bytes
 // carry no key.
 void QueueCallerBytes(const uint8_t* bytes, int count) {
-  DecodeBytes(kernel.caller_keys, bytes, static_cast<size_t>(count), QueueCallerKey);
+  DecodeBytes(session.kernel.caller_keys, bytes, static_cast<size_t>(count), QueueCallerKey);
 }
 
 // Hands on the keys that time alone completes: an Esc with nothing after it.
 void DeliverDueKeys() {
-  const long now = KernelMs();
-  if (int key = kernel.caller_keys.TakeDueKey(now)) QueueCallerKey(key);
-  if (int key = kernel.console_keys.TakeDueKey(now)) HandleConsoleKey(key);
+  const long now = TimerMs();
+  if (int key = session.kernel.caller_keys.TakeDueKey(now)) QueueCallerKey(key);
+  if (int key = session.kernel.console_keys.TakeDueKey(now)) HandleConsoleKey(key);
 }
 
 // The wait cut short to the moment a key in progress is due, so a lone Esc
 // arrives once its escape time has passed.
 int WaitUntilKeyDue(int timeout_ms) {
-  const long now = KernelMs();
-  for (const KeyDecoder* decoder : {&kernel.caller_keys, &kernel.console_keys}) {
+  const long now = TimerMs();
+  for (const KeyDecoder* decoder : {&session.kernel.caller_keys, &session.kernel.console_keys}) {
     const long due = decoder->MsUntilDue(now);
     if (due >= 0 && due < timeout_ms) timeout_ms = static_cast<int>(due);
   }
@@ -67,23 +67,23 @@ bool IsStopKey(char key) {
 }
 
 void QueueKey(char key) {
-  if ((key | 0x20) == 'p') kernel.pending_request = 'p';
-  if (IsStopKey(key)) kernel.pending_request = 's';
-  kernel.last_key_seconds = MonotonicSeconds();
-  if (kernel.inactivity_warned) kernel.clear_warning_row = true;
-  kernel.inactivity_warned = false;
+  if ((key | 0x20) == 'p') session.kernel.pending_request = 'p';
+  if (IsStopKey(key)) session.kernel.pending_request = 's';
+  session.kernel.last_key_seconds = TimerSeconds();
+  if (session.kernel.inactivity_warned) session.kernel.clear_warning_row = true;
+  session.kernel.inactivity_warned = false;
   Enqueue(static_cast<unsigned char>(key));
 }
 
 void QueueCursorKey(int key) { Enqueue(key); }
 
-bool KeyWaiting() { return kernel.key_count > 0; }
+bool KeyWaiting() { return session.kernel.key_count > 0; }
 
 int TakeAnyKey() {
-  if (kernel.key_count == 0) return 0;
-  const int key = kernel.keys[kernel.key_head];
-  kernel.key_head = (kernel.key_head + 1) % kKeyQueueSize;
-  --kernel.key_count;
+  if (session.kernel.key_count == 0) return 0;
+  const int key = session.kernel.keys[session.kernel.key_head];
+  session.kernel.key_head = (session.kernel.key_head + 1) % kKeyQueueSize;
+  --session.kernel.key_count;
   return key;
 }
 
@@ -96,13 +96,13 @@ char TakeKey() {
 }
 
 void FlushInput() {
-  kernel.key_head = 0;
-  kernel.key_count = 0;
-  kernel.caller_keys.Reset();
-  kernel.console_keys.Reset();
+  session.kernel.key_head = 0;
+  session.kernel.key_count = 0;
+  session.kernel.caller_keys.Reset();
+  session.kernel.console_keys.Reset();
 }
 
-char PendingRequest() { return kernel.pending_request; }
-void ClearPendingRequest() { kernel.pending_request = 0; }
+char PendingRequest() { return session.kernel.pending_request; }
+void ClearPendingRequest() { session.kernel.pending_request = 0; }
 
 }  // namespace toolkit

@@ -10,13 +10,13 @@
 #include "toolkit/console/console.hpp"
 #include "toolkit/console/status_line.hpp"
 #include "toolkit/door_toolkit.hpp"
-#include "toolkit/kernel/clock.hpp"
-#include "toolkit/kernel/kernel_state.hpp"
 #include "toolkit/limits.hpp"
 #include "toolkit/line/host_signals.hpp"
 #include "toolkit/line/line.hpp"
 #include "toolkit/line/line_output.hpp"
 #include "toolkit/screen/local_screen.hpp"
+#include "toolkit/session/clock.hpp"
+#include "toolkit/session/session.hpp"
 
 namespace toolkit {
 namespace {
@@ -30,23 +30,23 @@ constexpr int kNoiseRestMs = 100;
 // While the line brings only noise, a wait rests before it polls the line
 // again; ending signals and the console still end the rest at once.
 int NoiseRestMs(int timeout_ms) {
-  return kernel.noise_bytes >= kNoiseBytesBeforeRest ? std::min(timeout_ms, kNoiseRestMs) : 0;
+  return session.kernel.noise_bytes >= kNoiseBytesBeforeRest ? std::min(timeout_ms, kNoiseRestMs) : 0;
 }
 
 // The bytes the line may still give in the current second; a second that
 // has ended starts a new allowance.
 size_t InputAllowance() {
-  const long now = KernelMs();
-  if (kernel.input_second_start_ms < 0 || now - kernel.input_second_start_ms >= 1000) {
-    kernel.input_second_start_ms = now;
-    kernel.input_second_bytes = 0;
+  const long now = TimerMs();
+  if (session.kernel.input_second_start_ms < 0 || now - session.kernel.input_second_start_ms >= 1000) {
+    session.kernel.input_second_start_ms = now;
+    session.kernel.input_second_bytes = 0;
   }
-  return kMaxInputBytesPerSecond - kernel.input_second_bytes;
+  return kMaxInputBytesPerSecond - session.kernel.input_second_bytes;
 }
 
 // Milliseconds until a spent input allowance is renewed.
 int MsUntilInputAllowed() {
-  return static_cast<int>(std::max(0L, kernel.input_second_start_ms + 1000 - KernelMs()));
+  return static_cast<int>(std::max(0L, session.kernel.input_second_start_ms + 1000 - TimerMs()));
 }
 
 // Writes bytes to the line at once; a write that fails ends the door.
@@ -67,10 +67,10 @@ void WriteToLine(Line* line, const uint8_t* bytes, size_t length) {
 // write takes finds nothing left to send.
 void FlushCallerOutput() {
   Line* line = CurrentLine();
-  const size_t length = kernel.output_length;
-  kernel.output_length = 0;
-  if (line == nullptr || length == 0 || kernel.exiting) return;
-  WriteToLine(line, kernel.output.data(), length);
+  const size_t length = session.kernel.output_length;
+  session.kernel.output_length = 0;
+  if (line == nullptr || length == 0 || session.kernel.exiting) return;
+  WriteToLine(line, session.kernel.output.data(), length);
 }
 
 // Reads what the line has now (waiting up to timeout_ms); carrier loss ends
@@ -87,10 +87,10 @@ void ServeLine(int timeout_ms) {
   int count = line->Read(buffer, allowance, timeout_ms);
   if (count < 0) DoorExit(1, false);
   if (count <= 0) return;
-  kernel.input_second_bytes += static_cast<size_t>(count);
-  size_t keys_before = kernel.key_count;
+  session.kernel.input_second_bytes += static_cast<size_t>(count);
+  size_t keys_before = session.kernel.key_count;
   QueueCallerBytes(buffer, count);
-  kernel.noise_bytes = kernel.key_count == keys_before ? kernel.noise_bytes + static_cast<size_t>(count) : 0;
+  session.kernel.noise_bytes = session.kernel.key_count == keys_before ? session.kernel.noise_bytes + static_cast<size_t>(count) : 0;
 }
 
 // A console whose terminal has gone (end of file, hung up) is dropped;
@@ -105,25 +105,25 @@ void DropLostConsole() {
 // Shows LocalScreen with the status line on the console, when there is one.
 void RenderConsole() {
   if (Console* console = CurrentConsole()) {
-    DrawStatusLine(LocalScreen(), kernel.status_page, SecondsLeft());
+    DrawStatusLine(LocalScreen(), session.kernel.status_page, SecondsLeft());
     console->Render(LocalScreen());
   }
 }
 
 void SendToCaller(const void* bytes, size_t length) {
   Line* line = CurrentLine();
-  if (line == nullptr || length == 0 || kernel.exiting) return;
-  if (kernel.output_length + length > kOutputBufferSize) FlushCallerOutput();
+  if (line == nullptr || length == 0 || session.kernel.exiting) return;
+  if (session.kernel.output_length + length > kOutputBufferSize) FlushCallerOutput();
   if (length > kOutputBufferSize) {
     WriteToLine(line, static_cast<const uint8_t*>(bytes), length);
     return;
   }
-  std::memcpy(kernel.output.data() + kernel.output_length, bytes, length);
-  kernel.output_length += length;
+  std::memcpy(session.kernel.output.data() + session.kernel.output_length, bytes, length);
+  session.kernel.output_length += length;
 }
 
 void DiscardCallerOutput() {
-  kernel.output_length = 0;
+  session.kernel.output_length = 0;
   if (Line* line = CurrentLine()) line->DiscardOutput();
 }
 

@@ -98,6 +98,21 @@ platform::ChildWatch WatchForChild() {
   return platform::ChildWatch{EndingSignalDescriptor(), static_cast<int>(limit_ms)};
 }
 
+// Logs a child program that could not be started or ended with a code other
+// than 0: its command line (the door's children take no secrets) and the code.
+void LogChildFailure(const char* program, const char* const* arguments, int exit_code) {
+  if (exit_code == 0) return;
+  std::string command = program;
+  for (const char* const* argument = arguments + 1; *argument != nullptr; ++argument) {
+    command += std::string(" ") + *argument;
+  }
+  if (exit_code < 0) {
+    DoorLog("problem: child program not started: %s", command.c_str());
+  } else {
+    DoorLog("problem: child program failed with exit code %d: %s", exit_code, command.c_str());
+  }
+}
+
 // Runs the program and waits for it: the line drained and let go before,
 // taken back after, with what was typed meanwhile dropped; then the kernel
 // acts on what came meanwhile (a signal, the time limit).
@@ -108,6 +123,7 @@ int RunChild(const char* program, const char* const* arguments, char* const* env
     native_arguments.push_back(ChildArgument(*argument));
   }
   std::vector<const char*> vector;
+  vector.reserve(native_arguments.size() + 1);
   for (const std::string& argument : native_arguments) vector.push_back(argument.c_str());
   vector.push_back(nullptr);
 
@@ -124,6 +140,7 @@ int RunChild(const char* program, const char* const* arguments, char* const* env
   DropTypedAhead(line, talk);
   DoorKernel();
   if (exit_code < 0) LastError = kErrorFileNotFound;
+  LogChildFailure(program, arguments, exit_code);
   return exit_code;
 }
 
@@ -149,6 +166,7 @@ int DoorSpawn(const char* command_line) {
     return -1;
   }
   std::vector<const char*> arguments;
+  arguments.reserve(words.size() + 1);
   for (const std::string& word : words) arguments.push_back(word.c_str());
   arguments.push_back(nullptr);
   toolkit::EnsureStarted();

@@ -2,8 +2,8 @@
 #include "toolkit/kernel/kernel.hpp"
 
 #include "toolkit/door_toolkit.hpp"
-#include "toolkit/kernel/kernel_state.hpp"
 #include "toolkit/screen/terminal_codes.hpp"
+#include "toolkit/session/session.hpp"
 #include "toolkit/startup/door_control.hpp"
 
 namespace toolkit {
@@ -27,31 +27,31 @@ void EchoChatKey(char key) {
 // after; both sides type lines that both see, until the sysop ends it (F1
 // again or Esc). Keys typed during the chat never reach the door.
 void RunChat() {
-  kernel.chatting = true;
-  kernel.chat_ended = false;
+  session.kernel.chatting = true;
+  session.kernel.chat_ended = false;
   if (DoorControl.BeforeChatHook != nullptr) DoorControl.BeforeChatHook();
   DoorDisplayString("The sysop would like to chat with you. (The sysop ends the chat.)\r\n\r\n");
-  while (!kernel.chat_ended) {
+  while (!session.kernel.chat_ended) {
     while (KeyWaiting()) EchoChatKey(TakeKey());
-    if (!kernel.chat_ended) WaitForInput(1000);
+    if (!session.kernel.chat_ended) WaitForInput(1000);
   }
-  kernel.chatting = false;
+  session.kernel.chatting = false;
   FlushInput();
   if (DoorControl.AfterChatHook != nullptr) DoorControl.AfterChatHook();
 }
 
 void HandleConsoleKey(int key) {
-  if (kernel.chatting && (key == kKeyF1 || key == kEscape)) {
-    kernel.chat_ended = true;
+  if (session.kernel.chatting && (key == kKeyF1 || key == kEscape)) {
+    session.kernel.chat_ended = true;
     return;
   }
   switch (key) {
     case kKeyF1:
       // The chat starts once the console's keys are read: what the sysop
       // types behind F1 is the chat's first text, what was typed before is not.
-      if (!kernel.chatting) {
+      if (!session.kernel.chatting) {
         FlushInput();
-        kernel.chat_requested = true;
+        session.kernel.chat_requested = true;
       }
       return;
     case kKeyF1 + 1:
@@ -65,7 +65,8 @@ void HandleConsoleKey(int key) {
       AdjustTimeLeft(-1);
       return;
     case kKeyF1 + 8:
-      kernel.status_page = kernel.status_page == StatusPage::kCaller ? StatusPage::kSysopKeys : StatusPage::kCaller;
+      session.kernel.status_page =
+          session.kernel.status_page == StatusPage::kCaller ? StatusPage::kSysopKeys : StatusPage::kCaller;
       return;
     default:
       // The sysop's typing counts as the caller's, as on a local keyboard.
@@ -74,7 +75,7 @@ void HandleConsoleKey(int key) {
 }
 
 void HandleConsoleBytes(const uint8_t* bytes, size_t count) {
-  DecodeBytes(kernel.console_keys, bytes, count, HandleConsoleKey);
+  DecodeBytes(session.kernel.console_keys, bytes, count, HandleConsoleKey);
 }
 
 }  // namespace toolkit

@@ -10,8 +10,8 @@
 
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/line/line.hpp"
-#include "toolkit/kernel/kernel_state.hpp"
 #include "toolkit/screen/local_screen.hpp"
+#include "toolkit/session/session.hpp"
 #include "toolkit/startup/door_control.hpp"
 
 namespace toolkit {
@@ -70,13 +70,13 @@ void WriteWarningRow(const char* text, uint8_t attribute) {
 // The 5, 2 and 1 minute warnings, each once, as the time left passes them;
 // a session that starts below a mark hears the minutes it has.
 void WarnOfTimeLeft(long left) {
-  if (kernel.time_warnings_given >= kTimeWarningSeconds.size() ||
-      left > kTimeWarningSeconds[kernel.time_warnings_given]) {
+  if (session.kernel.time_warnings_given >= kTimeWarningSeconds.size() ||
+      left > kTimeWarningSeconds[session.kernel.time_warnings_given]) {
     return;
   }
-  while (kernel.time_warnings_given < kTimeWarningSeconds.size() &&
-         left <= kTimeWarningSeconds[kernel.time_warnings_given]) {
-    ++kernel.time_warnings_given;
+  while (session.kernel.time_warnings_given < kTimeWarningSeconds.size() &&
+         left <= kTimeWarningSeconds[session.kernel.time_warnings_given]) {
+    ++session.kernel.time_warnings_given;
   }
   char warning[kWarningWidth + 1];
   long minutes = (left + 59) / 60;
@@ -87,77 +87,77 @@ void WarnOfTimeLeft(long left) {
 
 // The seconds of warning before the inactivity timeout: a minute, or half
 // the timeout when it is shorter than two minutes.
-long InactivityWarningLead() { return std::min(kInactivityWarningSeconds, kernel.inactivity_seconds / 2); }
+long InactivityWarningLead() { return std::min(kInactivityWarningSeconds, session.kernel.inactivity_seconds / 2); }
 
 }  // namespace
 
 // The caller's time and the inactivity clock start when the settings are known.
 void StartTimers() {
-  kernel.start_seconds = MonotonicSeconds();
-  kernel.last_key_seconds = kernel.start_seconds;
-  kernel.time_allowed_seconds = 60L * DoorControl.TimeLeft;
-  kernel.inactivity_seconds = InactivitySetting();
-  kernel.time_warnings_given = 0;
-  kernel.inactivity_warned = false;
+  session.kernel.start_seconds = TimerSeconds();
+  session.kernel.last_key_seconds = session.kernel.start_seconds;
+  session.kernel.time_allowed_seconds = 60L * DoorControl.TimeLeft;
+  session.kernel.inactivity_seconds = InactivitySetting();
+  session.kernel.time_warnings_given = 0;
+  session.kernel.inactivity_warned = false;
 }
 
 // Whole minutes left for the drop file: the minutes allowed less the whole
 // minutes used, as the write-back counts them; never below 0.
 int16_t MinutesLeftNow() {
-  long used_minutes = (MonotonicSeconds() - kernel.start_seconds) / 60;
-  long minutes = kernel.time_allowed_seconds / 60 - used_minutes;
+  long used_minutes = (TimerSeconds() - session.kernel.start_seconds) / 60;
+  long minutes = session.kernel.time_allowed_seconds / 60 - used_minutes;
   return static_cast<int16_t>(std::clamp(minutes, 0L, 32767L));
 }
 
 // Seconds until the time limit or the inactivity timeout ends the door,
 // whichever comes first.
 long SecondsUntilATimerEnds() {
-  if (kernel.inactivity_seconds == 0) return SecondsLeft();
-  return std::min(SecondsLeft(), kernel.inactivity_seconds - (MonotonicSeconds() - kernel.last_key_seconds));
+  if (session.kernel.inactivity_seconds == 0) return SecondsLeft();
+  return std::min(SecondsLeft(), session.kernel.inactivity_seconds - (TimerSeconds() - session.kernel.last_key_seconds));
 }
 
 // Ends the door when the time limit (errorlevel 3) or the inactivity
 // timeout (4) has been reached.
 void EndWhenTimeIsUp() {
   if (SecondsLeft() <= 0) DoorExit(3, false);
-  if (kernel.inactivity_seconds != 0 && MonotonicSeconds() - kernel.last_key_seconds >= kernel.inactivity_seconds) {
+  if (session.kernel.inactivity_seconds != 0 && TimerSeconds() - session.kernel.last_key_seconds >= session.kernel.inactivity_seconds) {
     DoorExit(4, true);
   }
 }
 
 void CheckTimers() {
   EndWhenTimeIsUp();
-  long now = MonotonicSeconds();
-  long left = kernel.time_allowed_seconds - (now - kernel.start_seconds);
+  long now = TimerSeconds();
+  long left = session.kernel.time_allowed_seconds - (now - session.kernel.start_seconds);
   WarnOfTimeLeft(left);
-  if (kernel.inactivity_seconds == 0) return;
-  long idle = now - kernel.last_key_seconds;
+  if (session.kernel.inactivity_seconds == 0) return;
+  long idle = now - session.kernel.last_key_seconds;
   long lead = InactivityWarningLead();
-  if (!kernel.inactivity_warned && idle >= kernel.inactivity_seconds - lead) {
-    kernel.inactivity_warned = true;
+  if (!session.kernel.inactivity_warned && idle >= session.kernel.inactivity_seconds - lead) {
+    session.kernel.inactivity_warned = true;
     char warning[kWarningWidth + 1];
-    long seconds = kernel.inactivity_seconds - idle;
+    long seconds = session.kernel.inactivity_seconds - idle;
     std::snprintf(warning, sizeof warning, " Are you still there? Press a key, or the call ends in %ld second%s. ",
                   seconds, seconds == 1 ? "" : "s");
     WriteWarningRow(warning, kWarningAttribute);
-  } else if (kernel.clear_warning_row) {
-    kernel.clear_warning_row = false;
+  } else if (session.kernel.clear_warning_row) {
+    session.kernel.clear_warning_row = false;
     WriteWarningRow("", kBlankAttribute);
   }
 }
 
-long SecondsLeft() { return kernel.time_allowed_seconds - (MonotonicSeconds() - kernel.start_seconds); }
+long SecondsLeft() { return session.kernel.time_allowed_seconds - (TimerSeconds() - session.kernel.start_seconds); }
 
 void AdjustTimeLeft(int minutes) {
-  kernel.time_allowed_seconds += 60L * minutes;
+  session.kernel.time_allowed_seconds += 60L * minutes;
   DoorControl.TimeLeft = MinutesLeftNow();
   // A minute given back may bring a warning mark into view again.
   long left = SecondsLeft();
-  while (kernel.time_warnings_given > 0 && left > kTimeWarningSeconds[kernel.time_warnings_given - 1]) {
-    --kernel.time_warnings_given;
+  while (session.kernel.time_warnings_given > 0 && left > kTimeWarningSeconds[session.kernel.time_warnings_given - 1]) {
+    --session.kernel.time_warnings_given;
   }
 }
 
-long InactivityTimeoutSeconds() { return kernel.inactivity_seconds; }
+long InactivityTimeoutSeconds() { return session.kernel.inactivity_seconds; }
 
 }  // namespace toolkit

@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -21,6 +20,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/owned.hpp"
 #include "platform/spawn.hpp"
 #include "toolkit/line/host_signals.hpp"
 #include "toolkit/line/line_output.hpp"
@@ -143,49 +143,38 @@ class DescriptorLine final : public Line {
   // hangs up the pseudo-terminal (or its modem) once the door has ended.
   void HangUp() override { shutdown(output_, SHUT_RDWR); }
 
-  int ChildDescriptor() const override { return relay_child_side_ >= 0 ? relay_child_side_ : input_; }
-  int ChildOutputDescriptor() const override { return relay_child_side_ >= 0 ? relay_child_side_ : output_; }
+  int ChildDescriptor() const override { return relay_child_side_.Valid() ? relay_child_side_.Get() : input_; }
+  int ChildOutputDescriptor() const override {
+    return relay_child_side_.Valid() ? relay_child_side_.Get() : output_;
+  }
 
   // On a raw telnet socket the protocol driver gets one end of a socket
   // pair, with the relay on the other; elsewhere it gets the line itself.
   // The relay works on a copy of the telnet state in memory shared with the
   // door, which takes the copy back once the relay has gone. The relay also
   // holds the reading end of the door pipe, whose writing end only the door
-  // holds.
+  // holds. The relay starts under the platform's discipline for children:
+  // it holds the caller's line, its side of the pair and the door pipe, and
+  // no other descriptor of the door.
   void BeginChildTalk() override {
     if (!telnet_) return;
-    void* shared = mmap(nullptr, sizeof(TelnetFilter), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (shared == MAP_FAILED) return;
-    relay_telnet_ = new (shared) TelnetFilter(*telnet_);
+    platform::SharedMemory shared(sizeof(TelnetFilter));
+    if (!shared.Valid()) return;
+    TelnetFilter* relay_telnet = new (shared.Get()) TelnetFilter(*telnet_);
     int pair[2];
     int door_pipe[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-      ReleaseRelayTelnet();
-      return;
-    }
-    if (pipe2(door_pipe, O_CLOEXEC) != 0) {
-      close(pair[0]);
-      close(pair[1]);
-      ReleaseRelayTelnet();
-      return;
-    }
-    pid_t relay = fork();
-    if (relay == 0) {
-      close(pair[0]);
-      close(door_pipe[1]);
-      RunTelnetRelay(input_, pair[1], door_pipe[0], *relay_telnet_);
-    }
-    close(pair[1]);
-    close(door_pipe[0]);
-    if (relay < 0) {
-      close(pair[0]);
-      close(door_pipe[1]);
-      ReleaseRelayTelnet();
-      return;
-    }
-    relay_ = relay;
-    relay_child_side_ = pair[0];
-    relay_door_end_ = door_pipe[1];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
+    platform::UniqueDescriptor door_side(pair[0]), relay_side(pair[1]);
+    if (pipe2(door_pipe, O_CLOEXEC) != 0) return;
+    platform::UniqueDescriptor relay_reads(door_pipe[0]), door_writes(door_pipe[1]);
+    relay_ = platform::ForkFunction({input_, relay_side.Get(), relay_reads.Get()}, kRelayEndMs, [&] {
+      RunTelnetRelay(input_, relay_side.Get(), relay_reads.Get(), *relay_telnet);
+    });
+    if (!relay_.Running()) return;
+    relay_telnet_ = relay_telnet;
+    relay_state_ = std::move(shared);
+    relay_child_side_ = std::move(door_side);
+    relay_door_end_ = std::move(door_writes);
   }
 
   // The child has ended: closing the door pipe has the relay pass on the
@@ -194,16 +183,13 @@ class DescriptorLine final : public Line {
   // caller does not take those bytes) is ended. The telnet state goes on
   // from where the relay left it.
   void Reacquire() override {
-    if (relay_child_side_ < 0) return;
-    close(relay_child_side_);
-    close(relay_door_end_);
-    relay_child_side_ = relay_door_end_ = -1;
-    if (!platform::AwaitChildExit(relay_, kRelayEndMs)) kill(relay_, SIGKILL);
-    while (waitpid(relay_, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    relay_ = -1;
+    if (!relay_child_side_.Valid()) return;
+    relay_child_side_.Reset();
+    relay_door_end_.Reset();
+    relay_.End();
     *telnet_ = *relay_telnet_;
-    ReleaseRelayTelnet();
+    relay_telnet_ = nullptr;
+    relay_state_.Reset();
   }
 
   void Restore() override {
@@ -218,12 +204,6 @@ class DescriptorLine final : public Line {
     std::string offers;
     telnet_->OfferOptions(offers);
     WriteText(output_, offers);  // a line already gone shows at the first read
-  }
-
-  // Gives back the shared memory the relay's state was in.
-  void ReleaseRelayTelnet() {
-    munmap(relay_telnet_, sizeof(TelnetFilter));
-    relay_telnet_ = nullptr;
   }
 
   bool WriteAll(const uint8_t* bytes, size_t length) { return WriteFully(output_, bytes, length, kWriteStallMs); }
@@ -246,10 +226,13 @@ class DescriptorLine final : public Line {
   termios saved_{};
   bool terminal_saved_ = false;
   std::optional<TelnetFilter> telnet_;
-  TelnetFilter* relay_telnet_ = nullptr;  // the relay's state, in shared memory
-  pid_t relay_ = -1;
-  int relay_child_side_ = -1;
-  int relay_door_end_ = -1;
+  platform::SharedMemory relay_state_;    // the memory the relay's state is in
+  TelnetFilter* relay_telnet_ = nullptr;  // the relay's state, in relay_state_
+  // Declared before the descriptors, so that when the line goes the door
+  // pipe closes first and the relay is given its time to end by itself.
+  platform::OwnedChild relay_;
+  platform::UniqueDescriptor relay_child_side_;
+  platform::UniqueDescriptor relay_door_end_;
 };
 
 }  // namespace

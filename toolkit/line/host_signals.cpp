@@ -12,7 +12,7 @@
 #include <array>
 #include <cerrno>
 
-#include "toolkit/kernel/clock.hpp"
+#include "toolkit/session/clock.hpp"
 
 namespace toolkit {
 namespace {
@@ -55,6 +55,7 @@ void InstallEndingSignalHandlers() {
 
 void DefaultEndingSignals() {
   for (int number : kEndingSignals) signal(number, SIG_DFL);
+  wake_pipe[0] = wake_pipe[1] = -1;
 }
 
 int PendingEndingSignal() { return pending_signal; }
@@ -80,7 +81,7 @@ Readiness AwaitDescriptor(int descriptor, short events, int timeout_ms, short* r
   }
 }
 
-void ClearEndingSignalForTest() {
+void ForgetEndingSignal() {
   char drained[64];
   while (wake_pipe[0] >= 0 && read(wake_pipe[0], drained, sizeof drained) > 0) {
   }

@@ -15,6 +15,8 @@ void InstallEndingSignalHandlers();
 
 // Puts the ending signals back to their default action, in a process
 // forked from the door that is to end at once by them (the telnet relay).
+// Its waits no longer watch the door's wake-up pipe, which such a process
+// does not hold: the door's wake-ups are the door's.
 void DefaultEndingSignals();
 
 // The first ending signal that came, 0 while none has.
@@ -33,7 +35,7 @@ enum class Readiness { kReady, kTimedOut, kEndingSignal, kFailed };
 // reported for the descriptor.
 Readiness AwaitDescriptor(int descriptor, short events, int timeout_ms, short* revents);
 
-// Forgets a signal that came, so a test can raise another.
-void ClearEndingSignalForTest();
+// Forgets a signal that came (a new session, in tests).
+void ForgetEndingSignal();
 
 }  // namespace toolkit

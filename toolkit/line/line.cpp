@@ -1,7 +1,7 @@
 // What every line shares: dropping the caller's input until the line is quiet.
 #include "toolkit/line/line.hpp"
 
-#include "toolkit/kernel/clock.hpp"
+#include "toolkit/session/clock.hpp"
 
 namespace toolkit {
 

@@ -14,20 +14,19 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "toolkit/kernel/clock.hpp"
 #include "toolkit/line/host_signals.hpp"
+#include "toolkit/session/clock.hpp"
+#include "toolkit/session/session.hpp"
 
 namespace toolkit {
 namespace {
 
 constexpr long kDrainPollMs = 20;
 
-long write_deadline_ms = -1;
-
 // The stall limit, shortened to what is left before the write deadline.
 int StallLimitMs(int stall_ms) {
-  if (write_deadline_ms < 0) return stall_ms;
-  long left = std::max(write_deadline_ms - MonotonicMs(), 0L);
+  if (session.write_deadline_ms < 0) return stall_ms;
+  long left = std::max(session.write_deadline_ms - MonotonicMs(), 0L);
   return static_cast<int>(std::min(left, static_cast<long>(stall_ms)));
 }
 
@@ -50,7 +49,7 @@ ssize_t WriteWithoutWaiting(int descriptor, const uint8_t* bytes, size_t length)
 
 }  // namespace
 
-void SetWriteDeadline(long monotonic_ms) { write_deadline_ms = monotonic_ms; }
+void SetWriteDeadline(long monotonic_ms) { session.write_deadline_ms = monotonic_ms; }
 
 bool WriteFully(int descriptor, const uint8_t* bytes, size_t length, int stall_ms) {
   while (length > 0) {

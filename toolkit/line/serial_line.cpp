@@ -29,6 +29,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/owned.hpp"
 #include "toolkit/line/host_signals.hpp"
 #include "toolkit/line/line_output.hpp"
 
@@ -77,18 +78,18 @@ void SetDoorSettings(int descriptor, const termios& found, uint32_t bps) {
 }
 
 // Opens the device with the door's settings; found receives the settings
-// it had. -1 with errno set when it cannot be opened (ENOTTY: it is no
+// it had. None, with errno set, when it cannot be opened (ENOTTY: it is no
 // terminal).
-int OpenDevice(const std::string& device, uint32_t bps, termios* found) {
-  int descriptor = OpenWithoutWaiting(device);
-  if (descriptor < 0) return -1;
-  if (tcgetattr(descriptor, found) != 0) {
+platform::UniqueDescriptor OpenDevice(const std::string& device, uint32_t bps, termios* found) {
+  platform::UniqueDescriptor descriptor(OpenWithoutWaiting(device));
+  if (!descriptor.Valid()) return descriptor;
+  if (tcgetattr(descriptor.Get(), found) != 0) {
     int error = errno;
-    close(descriptor);
+    descriptor.Reset();
     errno = error;
-    return -1;
+    return descriptor;
   }
-  SetDoorSettings(descriptor, *found, bps);
+  SetDoorSettings(descriptor.Get(), *found, bps);
   return descriptor;
 }
 
@@ -101,32 +102,28 @@ bool CarrierUp(int descriptor) {
 class SerialLine final : public Line {
  public:
   // found: the device's settings as the door found them, put back by Restore.
-  SerialLine(std::string device, uint32_t bps, int descriptor, const termios& found)
+  SerialLine(std::string device, uint32_t bps, platform::UniqueDescriptor descriptor, const termios& found)
       : device_(std::move(device)),
         bps_(bps),
-        descriptor_(descriptor),
+        descriptor_(std::move(descriptor)),
         found_(found),
-        carrier_detect_(CarrierUp(descriptor)) {}
-  ~SerialLine() override {
-    Restore();
-    if (descriptor_ >= 0) close(descriptor_);
-    if (child_descriptor_ >= 0) close(child_descriptor_);
-  }
+        carrier_detect_(CarrierUp(descriptor_.Get())) {}
+  ~SerialLine() override { Restore(); }
 
   // A write that stalls (flow control held, a modem gone quiet) for too
   // long, or fails once the carrier has dropped, is a carrier loss.
   bool Write(const uint8_t* bytes, size_t length) override {
-    return CarrierPresent() && WriteFully(descriptor_, bytes, length, kWriteStallMs);
+    return CarrierPresent() && WriteFully(descriptor_.Get(), bytes, length, kWriteStallMs);
   }
 
   int Read(uint8_t* buffer, size_t capacity, int timeout_ms) override {
     if (!CarrierPresent()) return -1;
     short revents = 0;
-    Readiness readiness = AwaitDescriptor(descriptor_, POLLIN, timeout_ms, &revents);
+    Readiness readiness = AwaitDescriptor(descriptor_.Get(), POLLIN, timeout_ms, &revents);
     if (readiness == Readiness::kFailed) return -1;
     if (readiness != Readiness::kReady) return 0;  // nothing came, or an ending signal for the kernel
     if (revents & (POLLHUP | POLLERR | POLLNVAL)) return -1;
-    ssize_t count = ::read(descriptor_, buffer, capacity);
+    ssize_t count = ::read(descriptor_.Get(), buffer, capacity);
     if (count > 0) return static_cast<int>(count);
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
     return -1;
@@ -134,64 +131,61 @@ class SerialLine final : public Line {
 
   void DiscardInput(int quiet_ms, int max_ms) override { DiscardUntilQuiet(quiet_ms, max_ms); }
 
-  int PollDescriptor() const override { return descriptor_; }
-  void DiscardOutput() override { tcflush(descriptor_, TCOFLUSH); }
-  void Drain(int timeout_ms) override { WaitUntilSent(descriptor_, timeout_ms); }
+  int PollDescriptor() const override { return descriptor_.Get(); }
+  void DiscardOutput() override { tcflush(descriptor_.Get(), TCOFLUSH); }
+  void Drain(int timeout_ms) override { WaitUntilSent(descriptor_.Get(), timeout_ms); }
 
   void HangUp() override {
     int dtr = TIOCM_DTR;
-    ioctl(descriptor_, TIOCMBIC, &dtr);
-    for (int waited = 0; waited < kHangUpWaitMs && carrier_detect_ && CarrierUp(descriptor_); waited += 100) {
+    ioctl(descriptor_.Get(), TIOCMBIC, &dtr);
+    for (int waited = 0; waited < kHangUpWaitMs && carrier_detect_ && CarrierUp(descriptor_.Get()); waited += 100) {
       timespec pause{0, 100 * 1000000L};
       nanosleep(&pause, nullptr);
     }
   }
 
-  void Release() override {
-    if (descriptor_ >= 0) close(descriptor_);
-    descriptor_ = -1;
-  }
+  void Release() override { descriptor_.Reset(); }
 
   // The driver's own descriptor waits for its reads and writes (no O_NONBLOCK).
   void BeginChildTalk() override {
     termios found{};
     child_descriptor_ = OpenDevice(device_, bps_, &found);
-    if (child_descriptor_ >= 0) fcntl(child_descriptor_, F_SETFL, fcntl(child_descriptor_, F_GETFL) & ~O_NONBLOCK);
+    const int child = child_descriptor_.Get();
+    if (child >= 0) fcntl(child, F_SETFL, fcntl(child, F_GETFL) & ~O_NONBLOCK);
   }
 
-  int ChildDescriptor() const override { return child_descriptor_; }
+  int ChildDescriptor() const override { return child_descriptor_.Get(); }
 
   void Reacquire() override {
-    if (child_descriptor_ >= 0) close(child_descriptor_);
-    child_descriptor_ = -1;
+    child_descriptor_.Reset();
     termios found{};
-    if (descriptor_ < 0) descriptor_ = OpenDevice(device_, bps_, &found);
+    if (!descriptor_.Valid()) descriptor_ = OpenDevice(device_, bps_, &found);
   }
 
   // The settings as found, once what the door sent has left at the door's
   // speed (a found speed of its own would otherwise garble the last bytes).
   void Restore() override {
     if (restored_) return;
-    const bool opened_here = descriptor_ < 0;
-    int descriptor = opened_here ? OpenWithoutWaiting(device_) : descriptor_;
+    platform::UniqueDescriptor opened_here;  // for the restore alone, closed after it
+    if (!descriptor_.Valid()) opened_here.Reset(OpenWithoutWaiting(device_));
+    const int descriptor = descriptor_.Valid() ? descriptor_.Get() : opened_here.Get();
     if (descriptor < 0) return;
     WaitUntilSent(descriptor, kRestoreDrainMs);
     restored_ = tcsetattr(descriptor, TCSANOW, &found_) == 0;
-    if (opened_here) close(descriptor);
   }
 
  private:
   // The carrier as the door sees it: DCD, on a line that has carrier detect.
-  bool CarrierPresent() const { return !carrier_detect_ || CarrierUp(descriptor_); }
+  bool CarrierPresent() const { return !carrier_detect_ || CarrierUp(descriptor_.Get()); }
 
   std::string device_;
   uint32_t bps_;
-  int descriptor_;
+  platform::UniqueDescriptor descriptor_;
   termios found_;
   // DCD was up as the door opened the line: its dropping is a carrier loss.
   bool carrier_detect_;
   bool restored_ = false;
-  int child_descriptor_ = -1;
+  platform::UniqueDescriptor child_descriptor_;
 };
 
 }  // namespace
@@ -205,12 +199,12 @@ const char* SerialDeviceForPort(int port) {
 
 std::unique_ptr<Line> OpenSerialLine(const char* device, uint32_t bps, std::string* failure) {
   termios found{};
-  int descriptor = OpenDevice(device, bps, &found);
-  if (descriptor < 0) {
+  platform::UniqueDescriptor descriptor = OpenDevice(device, bps, &found);
+  if (!descriptor.Valid()) {
     if (failure != nullptr) *failure = errno == ENOTTY ? "not a serial device" : std::strerror(errno);
     return nullptr;
   }
-  return std::make_unique<SerialLine>(device, bps, descriptor, found);
+  return std::make_unique<SerialLine>(device, bps, std::move(descriptor), found);
 }
 
 }  // namespace toolkit

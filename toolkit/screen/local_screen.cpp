@@ -2,35 +2,24 @@
 #include "toolkit/screen/local_screen.hpp"
 
 #include "toolkit/door_toolkit.hpp"
+#include "toolkit/session/session.hpp"
 
 int16_t CurrentAttribute = -1;
 
 namespace toolkit {
-namespace {
-
-ScreenModel local_screen;
-TerminalInterpreter local_interpreter(local_screen);
-
-}  // namespace
-
-ScreenModel& LocalScreen() { return local_screen; }
+ScreenModel& LocalScreen() { return session.local_screen; }
 
 void EchoLocally(const void* bytes, size_t length) {
-  uint32_t changes_before = local_interpreter.AttributeChanges();
-  local_interpreter.Feed(static_cast<const uint8_t*>(bytes), length);
-  if (local_interpreter.AttributeChanges() != changes_before) CurrentAttribute = local_screen.Attribute();
+  TerminalInterpreter& interpreter = session.local_interpreter;
+  uint32_t changes_before = interpreter.AttributeChanges();
+  interpreter.Feed(static_cast<const uint8_t*>(bytes), length);
+  if (interpreter.AttributeChanges() != changes_before) CurrentAttribute = session.local_screen.Attribute();
 }
 
 CallerMode CurrentCallerMode() {
   if (DoorControl.AvatarMode) return CallerMode::kAvatar;
   if (DoorControl.AnsiMode) return CallerMode::kAnsi;
   return CallerMode::kPlain;
-}
-
-void ResetLocalScreen() {
-  local_screen = ScreenModel();
-  local_interpreter.Reset();
-  CurrentAttribute = -1;
 }
 
 }  // namespace toolkit

@@ -21,8 +21,4 @@ enum class CallerMode { kPlain, kAnsi, kAvatar };
 // AVATAR is tested before ANSI: an AVATAR caller also understands ANSI.
 CallerMode CurrentCallerMode();
 
-// Puts LocalScreen, the interpreter and CurrentAttribute back to their start
-// (a new session in tests).
-void ResetLocalScreen();
-
 }  // namespace toolkit

@@ -40,6 +40,8 @@ bool FormFeed(ScreenModel& screen) {
   return true;
 }
 
+// Laid out by hand: one control code a line, its handler beside it.
+// clang-format off
 constexpr std::array kControlCodes = {
     ControlCode{kBackspace, [](ScreenModel& s) { s.Backspace(); return false; }},
     ControlCode{kTab, [](ScreenModel& s) { s.Tab(); return false; }},
@@ -47,6 +49,7 @@ constexpr std::array kControlCodes = {
     ControlCode{kFormFeed, FormFeed},
     ControlCode{kCarriageReturn, [](ScreenModel& s) { s.CarriageReturn(); return false; }},
 };
+// clang-format on
 
 // Runs the control code that the ground table sent here (always one of the table's).
 bool ExecuteControl(ScreenModel& screen, uint8_t code) {
@@ -152,17 +155,17 @@ struct CsiCommand {
 
 // Sorted by final byte; final bytes not listed are ignored.
 constexpr std::array kCsiCommands = {
-    CsiCommand{'A', CursorUp},               // CUU
-    CsiCommand{'B', CursorDown},             // CUD
-    CsiCommand{'C', CursorForward},          // CUF
-    CsiCommand{'D', CursorBack},             // CUB
-    CsiCommand{'H', CursorPosition},         // CUP
+    CsiCommand{'A', CursorUp},                // CUU
+    CsiCommand{'B', CursorDown},              // CUD
+    CsiCommand{'C', CursorForward},           // CUF
+    CsiCommand{'D', CursorBack},              // CUB
+    CsiCommand{'H', CursorPosition},          // CUP
     CsiCommand{'J', Erase<kEraseInDisplay>},  // ED
     CsiCommand{'K', Erase<kEraseInLine>},     // EL
-    CsiCommand{'f', CursorPosition},         // HVP, the same as CUP
-    CsiCommand{'m', SelectGraphicRendition}, // SGR
-    CsiCommand{'s', SaveCursorPosition},     // SCP
-    CsiCommand{'u', RestoreCursorPosition},  // RCP
+    CsiCommand{'f', CursorPosition},          // HVP, the same as CUP
+    CsiCommand{'m', SelectGraphicRendition},  // SGR
+    CsiCommand{'s', SaveCursorPosition},      // SCP
+    CsiCommand{'u', RestoreCursorPosition},   // RCP
 };
 static_assert(std::is_sorted(kCsiCommands.begin(), kCsiCommands.end(),
                              [](const CsiCommand& a, const CsiCommand& b) { return a.final_byte < b.final_byte; }));
@@ -240,6 +243,8 @@ bool AvatarRepeatCharacter(ScreenModel& screen, const uint8_t* arguments) {
 bool AvatarIgnored(ScreenModel&, const uint8_t*) { return false; }
 
 // What follows 22, sorted by code; a code not listed drops itself and the 22.
+// Laid out by hand: one command a line, its handler beside it.
+// clang-format off
 constexpr std::array kAvatarCommands = {
     AvatarCommand{kAvatarSetAttribute, 1, false, AvatarSetAttribute},
     AvatarCommand{2, 0, false, AvatarBlinkOn},
@@ -256,6 +261,7 @@ constexpr std::array kAvatarCommands = {
     AvatarCommand{13, 4, false, AvatarFillArea},
     AvatarCommand{25, 1, true, AvatarRepeatPattern},
 };
+// clang-format on
 static_assert(std::is_sorted(kAvatarCommands.begin(), kAvatarCommands.end(),
                              [](const AvatarCommand& a, const AvatarCommand& b) { return a.code < b.code; }));
 
@@ -300,7 +306,7 @@ struct Transition {
 constexpr std::array kGroundTransitions = {
     Transition{0x00, 0x00, Action::kIgnore, State::kGround},  // NUL: line padding
     Transition{0x01, 0x06, Action::kPrint, State::kGround},
-    Transition{0x07, 0x07, Action::kIgnore, State::kGround},  // BEL
+    Transition{0x07, 0x07, Action::kIgnore, State::kGround},   // BEL
     Transition{0x08, 0x0A, Action::kExecute, State::kGround},  // BS, TAB, LF
     Transition{0x0B, 0x0B, Action::kPrint, State::kGround},
     Transition{0x0C, 0x0D, Action::kExecute, State::kGround},  // FF, CR
@@ -309,7 +315,7 @@ constexpr std::array kGroundTransitions = {
     Transition{0x17, 0x18, Action::kPrint, State::kGround},
     Transition{kAvatarRepeat, kAvatarRepeat, Action::kStartRepeat, State::kAvatarArguments},
     Transition{0x1A, 0x1A, Action::kPrint, State::kGround},
-    Transition{kEscape, kEscape, Action::kIgnore, State::kEscape},
+    Transition{kEscape, kEscape, Action::kIgnore, State::kAfterEscape},
     Transition{0x1C, 0xFF, Action::kPrint, State::kGround},
 };
 
@@ -332,7 +338,7 @@ static_assert(ExecutesOnlyListedControls());
 // control or a code page 437 byte cannot belong to one, so only the ESC goes.
 constexpr std::array kEscapeTransitions = {
     Transition{0x00, 0x1A, Action::kReprocess, State::kGround},
-    Transition{kEscape, kEscape, Action::kIgnore, State::kEscape},
+    Transition{kEscape, kEscape, Action::kIgnore, State::kAfterEscape},
     Transition{0x1C, 0x1F, Action::kReprocess, State::kGround},
     Transition{0x20, 0x5A, Action::kIgnore, State::kGround},
     Transition{'[', '[', Action::kStartCsi, State::kCsi},
@@ -395,7 +401,7 @@ struct StateTable {
 // Indexed by State.
 constexpr std::array kStateTables = {
     StateTable{State::kGround, kGroundTransitions.data(), kGroundTransitions.size()},
-    StateTable{State::kEscape, kEscapeTransitions.data(), kEscapeTransitions.size()},
+    StateTable{State::kAfterEscape, kEscapeTransitions.data(), kEscapeTransitions.size()},
     StateTable{State::kCsi, kCsiTransitions.data(), kCsiTransitions.size()},
     StateTable{State::kCsiIgnore, kCsiIgnoreTransitions.data(), kCsiIgnoreTransitions.size()},
     StateTable{State::kAvatarCommand, kAvatarCommandTransitions.data(), kAvatarCommandTransitions.size()},

@@ -48,7 +48,7 @@ class TerminalInterpreter {
   static constexpr int kAvatarArgumentCapacity = 1 + 255 + 1;
 
   // The parser's states; named here so that the .cpp's state tables can use them.
-  enum class State : uint8_t { kGround, kEscape, kCsi, kCsiIgnore, kAvatarCommand, kAvatarArguments };
+  enum class State : uint8_t { kGround, kAfterEscape, kCsi, kCsiIgnore, kAvatarCommand, kAvatarArguments };
 
  private:
   void Step(uint8_t byte);

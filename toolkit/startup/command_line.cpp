@@ -12,12 +12,11 @@
 
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/line/caller_terminal.hpp"
-#include "toolkit/kernel/process_end.hpp"
+#include "toolkit/session/process_end.hpp"
+#include "toolkit/session/session.hpp"
 
 namespace toolkit {
 namespace {
-
-FILE* command_line_output = nullptr;
 
 enum class Option {
   kConfig,
@@ -102,7 +101,7 @@ constexpr std::array<const char*, 24> kHelpText = {{
 }};
 
 // The stream the parser prints to.
-FILE* Output() { return command_line_output != nullptr ? command_line_output : stdout; }
+FILE* Output() { return session.command_line_output != nullptr ? session.command_line_output : stdout; }
 
 // Compares a typed option name with a table name, ignoring letter case.
 bool SameNameIgnoringCase(const char* typed, std::string_view name) {
@@ -134,12 +133,14 @@ const char* ArgumentAt(char** argument_vector, int index) {
 // Prints the missing-parameter message naming the option as typed and ends.
 [[noreturn]] void EndForMissingValue(const char* typed_option) {
   std::fprintf(Output(), "Missing parameter for option: %s\n", typed_option);
+  DoorLog("problem: missing parameter for option %s", typed_option);
   EndProcess(1);
 }
 
 // Ends the door for an option's value it does not know.
 [[noreturn]] void EndForUnknownValue(const char* typed_option, const char* value) {
   std::fprintf(Output(), "Unknown value for option %s: %s\n", typed_option, value);
+  DoorLog("problem: unknown value for option %s: %s", typed_option, value);
   EndProcess(1);
 }
 
@@ -336,7 +337,7 @@ void CopyCut(char* destination, size_t capacity, const char* text) {
   destination[length] = '\0';
 }
 
-void SetCommandLineOutput(FILE* output) { command_line_output = output; }
+void SetCommandLineOutput(FILE* output) { session.command_line_output = output; }
 
 }  // namespace toolkit
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -15,13 +16,15 @@
 #include "toolkit/console/local_name_window.hpp"
 #include "toolkit/console/terminal_console.hpp"
 #include "toolkit/door_toolkit.hpp"
+#include "toolkit/drop_files/drop_file.hpp"
 #include "toolkit/drop_files/drop_file_door32.hpp"
 #include "toolkit/drop_files/drop_file_write.hpp"
-#include "toolkit/kernel/process_end.hpp"
 #include "toolkit/line/descriptor_line.hpp"
 #include "toolkit/line/line.hpp"
 #include "toolkit/line/serial_line.hpp"
 #include "toolkit/line/utf8_line.hpp"
+#include "toolkit/log/sysop_log.hpp"
+#include "toolkit/session/process_end.hpp"
 #include "toolkit/startup/startup_settings.hpp"
 
 namespace toolkit {
@@ -52,6 +55,7 @@ bool SameFile(int first, int second) {
 [[noreturn]] void EndOnSerialDeviceFailure(const char* device, const std::string& failure) {
   const std::string message = std::string("Unable to open serial device ") + device + " for COM" +
                               std::to_string(DoorControl.SerialPort + 1) + ": " + failure + ".";
+  DoorLog("problem: %s", message.c_str());
   PrintFatalStartupMessage(message.c_str());
   if (!SameFile(STDOUT_FILENO, STDERR_FILENO)) PrintFatalStartupMessage(message.c_str(), stderr);
   EndProcess(kNoLineErrorlevel);
@@ -110,13 +114,41 @@ bool OpenLine() {
   return true;
 }
 
+// What the caller's line is, for the log: local, the standard handles, a
+// handed-over descriptor (with telnet work or not) or a serial device.
+std::string LineKindText() {
+  if (DoorControl.SerialBps == 0) return "local";
+  if (HandedOverDescriptorOpen()) {
+    return "descriptor " + std::to_string(DoorControl.SerialHandle) + (DoorControl.TelnetHandling ? " telnet" : "");
+  }
+  if (const char* device = SerialDeviceForPort(DoorControl.SerialPort)) return std::string("serial ") + device;
+  return "standard handles";
+}
+
+// The start line of the log: node (on every line), caller, line kind, drop file.
+void LogStart() {
+  const std::string& drop_file = DropFile().path;
+  DoorLog("start caller \"%s\" line %s drop file %s", DoorControl.UserName, LineKindText().c_str(),
+          drop_file.empty() ? "none" : drop_file.c_str());
+}
+
+// The log line of a drop file that was not read: where it was looked for.
+void LogDropFileNotRead(const char* message) {
+  DoorLog("problem: %s Looked in: %s", message,
+          DoorControl.DropFilePath[0] != '\0' ? DoorControl.DropFilePath : "the current directory");
+}
+
 }  // namespace
 
 void StartToolkit() {
+  // Chosen here, in the door's directory: later the door works inside its work directory.
+  ChooseSysopLogPlace(std::getenv(kSysopLogSetting));
   StartupOutcome outcome = TakeStartupSettings();
   if (outcome == StartupOutcome::kDropFileNotRead || outcome == StartupOutcome::kDropFilePathTooLong) {
-    PrintFatalStartupMessage(outcome == StartupOutcome::kDropFileNotRead ? kDropFileNotReadMessage
-                                                                         : kDropFilePathTooLongMessage);
+    const char* message =
+        outcome == StartupOutcome::kDropFileNotRead ? kDropFileNotReadMessage : kDropFilePathTooLongMessage;
+    LogDropFileNotRead(message);
+    PrintFatalStartupMessage(message);
     EndProcess(0);
   }
   bool line_on_standard_handles = OpenLine();
@@ -131,12 +163,15 @@ void StartToolkit() {
       FinishLocalName(DoorControl.SysopName);
     }
   }
+  LogStart();
 }
 
 void FinishToolkit(int /*errorlevel*/, bool hang_up) {
   RestoreHeldBackSettings();
   if (DoorControl.BeforeExitHook != nullptr) DoorControl.BeforeExitHook();
-  WriteBackDropFile();
+  if (WriteBackDropFile() == WriteBackResult::kFailed) {
+    DoorLog("problem: drop file %s not written back", DropFile().path.c_str());
+  }
   // The sysop gets the terminal back first: a hang-up may take seconds.
   if (Console* console = CurrentConsole()) console->Restore();
   if (Line* line = CurrentLine()) {

@@ -10,8 +10,8 @@
 
 #include "toolkit/drop_files/drop_file.hpp"
 #include "toolkit/drop_files/drop_file_text.hpp"
-#include "toolkit/kernel/clock.hpp"
 #include "toolkit/line/caller_terminal.hpp"
+#include "toolkit/session/clock.hpp"
 #include "toolkit/startup/command_line.hpp"
 #include "toolkit/startup/door_control.hpp"
 

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/dos_names.hpp"
+#include "platform/owned.hpp"
 #include "platform/regular_file.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
@@ -22,7 +24,7 @@ namespace {
 constexpr uint8_t kFirstLineCount = 2;
 
 struct ScreenFile {
-  std::FILE* stream = nullptr;
+  platform::UniqueStream stream;  // closed on every way out, a door ended in the middle too
   bool rip = false;  // a RIP file goes out without page pauses
 };
 
@@ -51,7 +53,9 @@ bool HasExtension(const std::string& dos_path) {
 // .ASC that opens. Only regular files are opened (links as the rule says).
 ScreenFile OpenScreenFile(const char* path, platform::Links links) {
   std::string name = path;
-  if (HasExtension(name)) return {platform::OpenRegularFileToRead(name, links), ContainsIgnoringCase(name, ".RIP")};
+  if (HasExtension(name)) {
+    return {platform::UniqueStream(platform::OpenRegularFileToRead(name, links)), ContainsIgnoringCase(name, ".RIP")};
+  }
   struct Candidate {
     const char* extension;
     bool usable;
@@ -65,7 +69,8 @@ ScreenFile OpenScreenFile(const char* path, platform::Links links) {
   for (const Candidate& candidate : candidates) {
     if (!candidate.usable) continue;
     std::string named = name + candidate.extension;
-    if (std::FILE* stream = platform::OpenRegularFileToRead(named, links)) return {stream, ContainsIgnoringCase(named, ".RIP")};
+    platform::UniqueStream stream(platform::OpenRegularFileToRead(named, links));
+    if (stream.Valid()) return {std::move(stream), ContainsIgnoringCase(named, ".RIP")};
   }
   return {};
 }
@@ -91,10 +96,9 @@ bool AskToContinue(bool* page_pausing) {
       break;
     }
   }
-  constexpr size_t kPromptLength = sizeof kContinuePrompt - 1;
-  char erase[3 * kPromptLength];
-  for (size_t i = 0; i < kPromptLength; ++i) std::memcpy(erase + 3 * i, "\b \b", 3);
-  DoorDisplay(erase, sizeof erase, true);
+  std::string erase;
+  for (size_t i = 0; i < sizeof kContinuePrompt - 1; ++i) erase += "\b \b";
+  DoorDisplay(erase.data(), erase.size(), true);
   return go_on;
 }
 
@@ -166,14 +170,13 @@ int DoorSendFile(const char* path, platform::Links links) {
     return 0;
   }
   ScreenFile file = OpenScreenFile(path, links);
-  if (file.stream == nullptr) {
+  if (!file.stream.Valid()) {
     LastError = kErrorFileNotFound;
     return 0;
   }
-  uint64_t picture_left = PictureSizeOf(file.stream);
+  uint64_t picture_left = PictureSizeOf(file.stream.Get());
   if (picture_left > kMaxScreenFileBytes) {
     // Refused whole, before a byte goes out: as a file that is not there.
-    std::fclose(file.stream);
     LastError = kErrorFileNotFound;
     return 0;
   }
@@ -183,7 +186,7 @@ int DoorSendFile(const char* path, platform::Links links) {
   char line[kScreenFileReadSize + 1];
   size_t chunk_bytes = 0;
   for (;;) {
-    const size_t length = ReadScreenLine(file.stream, line, picture_left);
+    const size_t length = ReadScreenLine(file.stream.Get(), line, picture_left);
     if (length == 0) break;
     picture_left -= length;
     if (chunk_bytes >= kScreenFileChunkSize) {
@@ -212,6 +215,5 @@ int DoorSendFile(const char* path, platform::Links links) {
     }
     DoorDisplay(line, length, true);
   }
-  std::fclose(file.stream);
   return 1;
 }

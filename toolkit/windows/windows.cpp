@@ -13,6 +13,7 @@
 #include "toolkit/line/line.hpp"
 #include "toolkit/screen/local_screen.hpp"
 #include "toolkit/screen/terminal_codes.hpp"
+#include "toolkit/session/session.hpp"
 
 namespace toolkit {
 namespace {
@@ -211,11 +212,9 @@ void SendRowDifferences(RestoreSender& sender, int row, int left, int right, con
   sender.Flush();
 }
 
-// The windows open now, so a test can free those a session left open.
-std::array<PopupWindow*, 16> open_windows{};
-
+// Notes a window opened or closed in the session, which frees those left open.
 void NoteOpenWindow(PopupWindow* window, bool open) {
-  for (PopupWindow*& slot : open_windows) {
+  for (PopupWindow*& slot : session.open_windows) {
     if (slot == (open ? nullptr : window)) {
       slot = open ? window : nullptr;
       return;
@@ -224,13 +223,6 @@ void NoteOpenWindow(PopupWindow* window, bool open) {
 }
 
 }  // namespace
-
-void FreeOpenWindowsForTest() {
-  for (PopupWindow*& slot : open_windows) {
-    delete slot;
-    slot = nullptr;
-  }
-}
 
 bool RestoreArea(int left, int top, int right, int bottom, const Cell* saved_cells) {
   ScreenModel& screen = LocalScreen();

@@ -30,9 +30,4 @@ namespace toolkit {
 // neither ANSI nor AVATAR mode (2).
 bool RestoreArea(int left, int top, int right, int bottom, const Cell* saved_cells);
 
-// Frees the windows still open. A session normally ends with DoorExit and
-// the process, windows and all; a test that ends a session in the middle of
-// a dialog calls this.
-void FreeOpenWindowsForTest();
-
 }  // namespace toolkit

@@ -26,7 +26,8 @@ data::RestaurantRecord MakeRestaurant(const char* name, uint16_t food, uint16_t 
   record.Attire = attire;
   record.ListingExpiry = expiry;
   std::memcpy(record.PhoneNumber, "5551234567", sizeof record.PhoneNumber);
-  std::strncpy(record.PacketName, packet, sizeof record.PacketName);
+  // The packet name fills its field with no end mark when it is 8 letters long.
+  std::memcpy(record.PacketName, packet, strnlen(packet, sizeof record.PacketName));
   return record;
 }
 

@@ -1,14 +1,16 @@
 // Test support: the recording line and the toolkit session fixture.
 #include "tests/support/toolkit/toolkit_session.hpp"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "toolkit/kernel/clock.hpp"
 #include "toolkit/kernel/kernel.hpp"
-#include "toolkit/kernel/process_end.hpp"
+#include "toolkit/log/sysop_log.hpp"
 #include "toolkit/screen/local_screen.hpp"
-#include "toolkit/windows/windows.hpp"
+#include "toolkit/session/clock.hpp"
+#include "toolkit/session/process_end.hpp"
+#include "toolkit/session/session.hpp"
 
 namespace testing_support {
 namespace {
@@ -38,9 +40,7 @@ int RecordingLine::Read(uint8_t* buffer, size_t capacity, int timeout_ms) {
 }
 
 void ToolkitSession::StartSession(Mode mode) {
-  toolkit::ResetKernelForTest();
-  toolkit::FreeOpenWindowsForTest();
-  toolkit::ResetLocalScreen();
+  toolkit::ResetSession();
   std::memset(&DoorControl, 0, sizeof DoorControl);
   LastError = 0;
   DoorControl.TimeLeft = 60;
@@ -52,6 +52,9 @@ void ToolkitSession::StartSession(Mode mode) {
   DoorControl.LocalMode = mode == Mode::kLocal;
   DoorControl.SerialBps = mode == Mode::kLocal ? 0 : 38400;
   toolkit::SetProcessEndForTest(ThrowDoorExited);
+  // No sysop log unless a test asks for one (SysopLogCapture).
+  setenv(toolkit::kSysopLogSetting, "-", 1);
+  toolkit::ChooseSysopLogPlace("-");
   line = nullptr;
   if (mode != Mode::kLocal) {
     auto recording = std::make_unique<RecordingLine>();
@@ -62,9 +65,7 @@ void ToolkitSession::StartSession(Mode mode) {
 }
 
 void ToolkitSession::TearDown() {
-  toolkit::ResetKernelForTest();
-  toolkit::FreeOpenWindowsForTest();
-  toolkit::SetProcessEndForTest(nullptr);
+  toolkit::ResetSession();
   line = nullptr;
 }
 

@@ -16,8 +16,9 @@
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/drop_files/drop_file.hpp"
 #include "toolkit/drop_files/drop_file_write.hpp"
-#include "toolkit/kernel/clock.hpp"
-#include "toolkit/kernel/process_end.hpp"
+#include "toolkit/session/clock.hpp"
+#include "toolkit/session/process_end.hpp"
+#include "toolkit/session/session.hpp"
 #include "toolkit/startup/startup_settings.hpp"
 
 namespace drop_file_test {
@@ -39,7 +40,7 @@ inline std::string Fixture(const std::string& name) {
 
 // Sets a file's modification time.
 inline void SetModified(const std::string& path, time_t when) {
-  struct utimbuf times {when, when};
+  utimbuf times{when, when};
   ASSERT_EQ(utime(path.c_str(), &times), 0) << path;
 }
 
@@ -49,6 +50,8 @@ inline std::string Setting(const std::string& name) {
   if (name == #field) return DoorControl.field;
 #define DROP_NUMBER(field) \
   if (name == #field) return std::to_string(+DoorControl.field);
+  // The formatter cannot lay out a list of macro calls: the function stays as written.
+  // clang-format off
   DROP_TEXT(BbsName) DROP_TEXT(SysopName) DROP_TEXT(UserName) DROP_TEXT(UserAlias) DROP_TEXT(UserLocation)
   DROP_TEXT(UserPassword) DROP_TEXT(HomePhone) DROP_TEXT(DataPhone) DROP_TEXT(LastCallDate)
   DROP_TEXT(BirthDate) DROP_TEXT(ExpirationDate) DROP_TEXT(LoginTime) DROP_TEXT(LastCallTime)
@@ -69,6 +72,7 @@ inline std::string Setting(const std::string& name) {
   ADD_FAILURE() << "no setting named " << name;
   return {};
 }
+// clang-format on
 
 struct Expected {
   const char* setting;
@@ -87,7 +91,7 @@ class DropFileTest : public ::testing::Test {
     DoorControl = DoorControlRecord{};
     std::strcpy(DoorControl.ProgramName, "Dinoro");
     LastError = kErrorNone;
-    toolkit::ResetDropFile();
+    toolkit::ResetSession();
     toolkit::SetClockForTest(kStartTime);
   }
   void TearDown() override {

@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/toolkit/sysop_log_capture.hpp"
 #include "tests/toolkit/drop_files/drop_file_fixture.hpp"
 #include "toolkit/drop_files/drop_file.hpp"
+#include "toolkit/line/line.hpp"
+#include "toolkit/startup/startup.hpp"
 
 namespace drop_file_test {
 namespace {
@@ -460,6 +463,23 @@ TEST_F(DropFileTest, AFileThatCannotBeReplacedIsLeftAlone) {
   std::filesystem::remove_all(directory.path());
   test_support::WriteFile(directory.path(), "not a directory");
   EXPECT_EQ(EndSession(1, 1), WriteBackResult::kFailed);
+  std::filesystem::remove(directory.path());
+  std::filesystem::create_directory(directory.path());
+}
+
+TEST_F(DropFileTest, AWriteBackThatFailsAtTheFinishIsLogged) {
+  testing_support::SysopLogCapture log;
+  test_support::TempDirectory directory;
+  const std::string path = directory / "DOOR.SYS";
+  test_support::WriteFile(path, DoorSys({}));
+  Parse({"-D", directory.path()});
+  ASSERT_EQ(toolkit::TakeStartupSettings(), StartupOutcome::kReady);
+  std::filesystem::remove_all(directory.path());
+  test_support::WriteFile(directory.path(), "not a directory");
+  toolkit::SetCurrentLine(nullptr);
+  toolkit::FinishToolkit(0, false);
+  EXPECT_EQ(log.Events(), std::vector<std::string>{"problem: drop file " + path + " not written back"});
+  toolkit::ResetDropFile();
   std::filesystem::remove(directory.path());
   std::filesystem::create_directory(directory.path());
 }

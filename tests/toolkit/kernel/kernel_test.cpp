@@ -17,11 +17,11 @@
 #include "tests/support/toolkit/toolkit_session.hpp"
 #include "toolkit/console/console.hpp"
 #include "toolkit/door_toolkit.hpp"
-#include "toolkit/kernel/clock.hpp"
 #include "toolkit/kernel/kernel.hpp"
 #include "toolkit/kernel/key_decoder.hpp"
 #include "toolkit/limits.hpp"
 #include "toolkit/screen/local_screen.hpp"
+#include "toolkit/session/clock.hpp"
 
 namespace {
 

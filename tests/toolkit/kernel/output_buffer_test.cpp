@@ -11,6 +11,7 @@
 #include "tests/support/toolkit/toolkit_session.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
+#include "toolkit/session/clock.hpp"
 #include "toolkit/windows/send_file.hpp"
 
 namespace {

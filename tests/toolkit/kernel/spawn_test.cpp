@@ -19,6 +19,7 @@
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
 #include "toolkit/line/line.hpp"
+#include "toolkit/session/clock.hpp"
 
 namespace {
 

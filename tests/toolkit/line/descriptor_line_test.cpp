@@ -2,8 +2,8 @@
 // byte by byte (the offers, the replies, 255 doubled and CR NUL by what is
 // agreed; commands and NVT line ends taken out of input, also when split
 // across writes), the same without telnet handling, the relay a protocol
-// driver talks through and the state it hands back, hang-up, and a terminal
-// put raw and back.
+// driver talks through, the state it hands back and the descriptors it
+// holds, hang-up, and a terminal put raw and back.
 #include "toolkit/line/descriptor_line.hpp"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -123,6 +128,62 @@ TEST_F(DescriptorLineTest, TheProtocolDriverTalksThroughARelayThatDoesTheTelnetW
   EXPECT_EQ(Received(caller()), "\xff\xfe\x18") << "the door goes on from the relay's state";
   ASSERT_TRUE(line->Write(reinterpret_cast<const uint8_t*>("\r"), 1));
   EXPECT_EQ(Received(caller()), "\r") << "with the binary agreed while the relay ran";
+}
+
+// The children of this process, from /proc.
+std::vector<pid_t> ChildrenOfThisProcess() {
+  std::vector<pid_t> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::FILE* stat = std::fopen((entry.path() / "stat").c_str(), "r");
+    if (stat == nullptr) continue;
+    int parent = 0;
+    // pid (comm) state ppid: the name may hold spaces, so the fields after its ')' are read.
+    char line[512] = {};
+    if (std::fgets(line, sizeof line, stat) != nullptr) {
+      const char* after = std::strrchr(line, ')');
+      if (after != nullptr) std::sscanf(after + 1, " %*c %d", &parent);
+    }
+    std::fclose(stat);
+    if (parent == getpid()) children.push_back(static_cast<pid_t>(std::stoi(name)));
+  }
+  return children;
+}
+
+// What the process's descriptors lead to (their /proc links).
+std::vector<std::string> DescriptorTargets(pid_t process) {
+  std::vector<std::string> targets;
+  const std::string directory = "/proc/" + std::to_string(process) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    std::error_code error;
+    targets.push_back(std::filesystem::read_symlink(entry.path(), error).string());
+  }
+  return targets;
+}
+
+TEST_F(DescriptorLineTest, TheRelayHoldsTheLineAndItsOwnEndsAndNoOtherDescriptorOfTheDoor) {
+  int unrelated[2];
+  ASSERT_EQ(pipe(unrelated), 0);  // not close-on-exec: the relay never execs anyway
+  const std::string unrelated_pipe = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(unrelated[0]));
+  auto line = toolkit::OpenDescriptorLine(door(), door(), true);
+  EXPECT_EQ(Received(caller()), kOffers);
+  const std::vector<pid_t> before = ChildrenOfThisProcess();
+  line->BeginChildTalk();
+  // A byte through the relay: it runs, so its descriptors are as it keeps them.
+  Put(line->ChildDescriptor(), "Z");
+  EXPECT_EQ(Received(caller()), "Z");
+  std::vector<pid_t> children = ChildrenOfThisProcess();
+  std::erase_if(children, [&](pid_t child) { return std::find(before.begin(), before.end(), child) != before.end(); });
+  ASSERT_EQ(children.size(), 1u) << "the relay";
+  const std::vector<std::string> held = DescriptorTargets(children[0]);
+  for (const std::string& target : held) EXPECT_NE(target, unrelated_pipe);
+  // Its standard handles, the line, its side of the pair and the door pipe's reading end.
+  EXPECT_LE(held.size(), 6u);
+  line->Reacquire();
+  EXPECT_EQ(ChildrenOfThisProcess(), before) << "the relay reaped";
+  close(unrelated[0]);
+  close(unrelated[1]);
 }
 
 TEST_F(DescriptorLineTest, AfterATransferInputIsDroppedUntilTheLineIsQuiet) {

@@ -22,6 +22,7 @@
 #include "toolkit/line/descriptor_line.hpp"
 #include "toolkit/line/host_signals.hpp"
 #include "toolkit/line/line_output.hpp"
+#include "toolkit/session/clock.hpp"
 
 namespace {
 
@@ -71,7 +72,6 @@ TEST_F(EndingSignalTest, ASignalThatCameJustBeforeAWaitEndsItAtOnceWithErrorleve
   };
   for (int signal_number : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGALRM, SIGUSR1}) {
     for (const auto& wait : waits) {
-      toolkit::ClearEndingSignalForTest();
       raise(signal_number);
       const long start = NowMs();
       EXPECT_EQ(RunUntilExit(wait.wait), 1) << wait.name << ", signal " << signal_number;

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/toolkit/sysop_log_capture.hpp"
 #include "toolkit/door_toolkit.hpp"
-#include "toolkit/kernel/process_end.hpp"
+#include "toolkit/session/process_end.hpp"
+#include "toolkit/session/session.hpp"
 #include "toolkit/startup/command_line.hpp"
 
 namespace {
@@ -34,10 +36,7 @@ class CommandLine : public ::testing::Test {
     LastError = kErrorNone;
     toolkit::SetProcessEndForTest(ThrowProcessEnded);
   }
-  void TearDown() override {
-    toolkit::SetProcessEndForTest(nullptr);
-    toolkit::SetCommandLineOutput(nullptr);
-  }
+  void TearDown() override { toolkit::ResetSession(); }
 
   // Parses the arguments (the program's name goes in front), catching the end.
   ParseResult Parse(std::vector<std::string> arguments) {
@@ -274,6 +273,21 @@ TEST_F(CommandLine, AMissingValueNamesTheOptionAsTypedAndEndsWithCodeOne) {
     const ParseResult result = Parse(row.arguments);
     EXPECT_EQ(result.exit_code, 1) << row.printed;
     EXPECT_EQ(result.printed, row.printed);
+  }
+}
+
+TEST_F(CommandLine, AMissingOrUnknownValueIsAlsoLoggedForTheSysop) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* logged;
+  } cases[] = {
+      {{"-N"}, "problem: missing parameter for option -N"},
+      {{"-TERMINAL", "vt52"}, "problem: unknown value for option -TERMINAL: vt52"},
+  };
+  for (const auto& row : cases) {
+    testing_support::SysopLogCapture log;
+    EXPECT_EQ(Parse(row.arguments).exit_code, 1) << row.logged;
+    EXPECT_EQ(log.Events(), (std::vector<std::string>{row.logged, "exit errorlevel 1"}));
   }
 }
 

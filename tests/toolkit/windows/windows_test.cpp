@@ -466,7 +466,10 @@ TEST_F(WindowTest, BoxOutsideTheScreenOrInsideOutIsRefused) {
   };
   for (const BoundsCase& bounds : cases) {
     StartSession(bounds.mode);
-    EXPECT_EQ(DoorDrawBox(bounds.left, bounds.top, bounds.right, bounds.bottom), 0) << bounds.name;
+    EXPECT_EQ(DoorDrawBox(static_cast<uint8_t>(bounds.left), static_cast<uint8_t>(bounds.top),
+                          static_cast<uint8_t>(bounds.right), static_cast<uint8_t>(bounds.bottom)),
+              0)
+        << bounds.name;
     EXPECT_EQ(LastError, bounds.last_error) << bounds.name;
     EXPECT_EQ(TakeSent(), "") << bounds.name;
   }

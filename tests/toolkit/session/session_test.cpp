@@ -1,0 +1,54 @@
+// The toolkit's session: one reset puts every part back to its start (the
+// windows left open freed, LocalScreen, CurrentAttribute, the key queue, the
+// drop file, the line, the installed ending), and the clock a test set
+// stays set.
+#include "toolkit/session/session.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/toolkit/toolkit_session.hpp"
+#include "toolkit/door_toolkit.hpp"
+#include "toolkit/kernel/kernel.hpp"
+#include "toolkit/screen/local_screen.hpp"
+
+namespace {
+
+class SessionTest : public testing_support::ToolkitSession {};
+
+TEST_F(SessionTest, OneResetPutsEveryPartBackToItsStart) {
+  ASSERT_NE(DoorWindowCreate(10, 5, 40, 10, "Left open", 9, 10, 11, 0), nullptr);
+  DoorPrintf("text");
+  toolkit::QueueKey('x');
+  toolkit::DropFile().kind = toolkit::DropFileKind::kDorinfo;
+  ASSERT_NE(CurrentAttribute, -1);
+
+  toolkit::ResetSession();
+
+  const toolkit::ScreenModel& screen = toolkit::LocalScreen();
+  for (int row = 1; row <= toolkit::kScreenRows; ++row) {
+    for (int column = 1; column <= toolkit::kScreenColumns; ++column) {
+      ASSERT_EQ(screen.At(row, column), toolkit::Cell{}) << "row " << row << ", column " << column;
+    }
+  }
+  EXPECT_EQ(CurrentAttribute, -1);
+  EXPECT_FALSE(toolkit::KeyWaiting());
+  EXPECT_EQ(toolkit::DropFile().kind, toolkit::DropFileKind::kNone);
+  EXPECT_EQ(toolkit::CurrentLine(), nullptr);
+  EXPECT_EQ(toolkit::session.process_end, nullptr);
+  for (PopupWindow* window : toolkit::session.open_windows) EXPECT_EQ(window, nullptr);
+  EXPECT_FALSE(toolkit::session.kernel.started);
+  line = nullptr;  // the recording line went with the reset
+}
+
+TEST_F(SessionTest, TheClockATestSetStaysSetThroughAReset) {
+  toolkit::SetClockForTest(1718870400);
+  toolkit::SetMonotonicClockForTest(1000);
+  toolkit::ResetSession();
+  EXPECT_EQ(toolkit::Now(), 1718870400);
+  EXPECT_EQ(toolkit::TimerSeconds(), 1000);
+  toolkit::SetClockForTest(0);
+  toolkit::SetMonotonicClockForTest(-1);
+  line = nullptr;
+}
+
+}  // namespace

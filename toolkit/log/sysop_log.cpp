@@ -1,0 +1,95 @@
+// The sysop's log: the place, the line's format and the one-write append.
+#include "toolkit/log/sysop_log.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/paths.hpp"
+#include "toolkit/door_toolkit.hpp"
+
+namespace toolkit {
+namespace {
+
+std::string chosen_place;
+bool place_chosen = false;
+
+// A control byte of the event, shown as '?' in the log.
+char Printable(char byte) {
+  const auto code = static_cast<unsigned char>(byte);
+  return code < 0x20 || code == 0x7F ? '?' : byte;
+}
+
+// The place made absolute from the current directory.
+std::string AbsolutePlace(const std::string& place) {
+  if (place.empty() || place.front() == '/') return place;
+  const std::string directory = platform::CurrentDirectory();
+  return directory.empty() ? place : directory + "/" + place;
+}
+
+}  // namespace
+
+std::string SysopLogPlaceFor(const char* setting) {
+  if (setting == nullptr) return kSysopLogDefaultName;
+  const std::string_view value(setting);
+  if (value.empty() || value == "-") return "";
+  return std::string(value);
+}
+
+std::string IsoLocalTimestamp(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[32];
+  const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+  return std::string(text, length);
+}
+
+std::string FormatSysopLogLine(std::string_view timestamp, int node, std::string_view event) {
+  std::string line(timestamp);
+  line += " node ";
+  line += std::to_string(node);
+  line += ' ';
+  for (char byte : event) line += Printable(byte);
+  if (line.size() > kSysopLogLineLimit - 1) line.resize(kSysopLogLineLimit - 1);
+  line += '\n';
+  return line;
+}
+
+bool AppendSysopLogLine(const std::string& path, std::string_view line) {
+  const int descriptor = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0640);
+  if (descriptor < 0) return false;
+  const ssize_t written = write(descriptor, line.data(), line.size());
+  close(descriptor);
+  return written == static_cast<ssize_t>(line.size());
+}
+
+void ChooseSysopLogPlace(const char* setting) {
+  chosen_place = AbsolutePlace(SysopLogPlaceFor(setting));
+  place_chosen = true;
+}
+
+const std::string& SysopLogPlace() {
+  if (!place_chosen) ChooseSysopLogPlace(std::getenv(kSysopLogSetting));
+  return chosen_place;
+}
+
+void LogSysopEvent(std::string_view event) {
+  const std::string& place = SysopLogPlace();
+  if (place.empty()) return;
+  // A log that cannot be written never stops the door or reaches the caller.
+  AppendSysopLogLine(place, FormatSysopLogLine(IsoLocalTimestamp(std::time(nullptr)), DoorControl.NodeNumber, event));
+}
+
+}  // namespace toolkit
+
+void DoorLog(const char* format, ...) {
+  char event[toolkit::kSysopLogLineLimit];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(event, sizeof event, format, arguments);
+  va_end(arguments);
+  toolkit::LogSysopEvent(event);
+}
