@@ -16,10 +16,10 @@ extern char WorkDirectory[kWorkDirectorySize];
 // creates the work directory's last level and locks it. When another live
 // door holds the node's directory (two doors started with one node number),
 // this door takes the first free one of ".\temp\7b" to ".\temp\7z" (for
-// node 7) instead and says so on standard error; the directories are never
-// shared. A failure to create (it exists already, or .\temp is missing) is
-// not reported; a work directory that is a link or no directory at all is
-// reported to the sysop on standard error.
+// node 7) instead and says so on standard error and in the sysop's log; the
+// directories are never shared. A failure to create (it exists already, or
+// .\temp is missing) is not reported; a work directory that is a link or no
+// directory at all is reported to the sysop on standard error and in the log.
 void CreateWorkDirectory();
 
 // True when the work directory is this door's and there as a directory of

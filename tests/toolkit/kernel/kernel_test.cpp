@@ -412,19 +412,19 @@ void KernelPasses(int count) {
 TEST_F(KernelTest, AFloodingCallerIsReadUpToTheBoundEachSecondAndTheDoorGoesOn) {
   Restart(10, "0");
   auto flood = std::make_unique<FloodLine>();
-  FloodLine* line = flood.get();
+  FloodLine* flooding = flood.get();
   toolkit::SetCurrentLine(std::move(flood));
   KernelPasses(15);
-  EXPECT_EQ(line->taken, 15 * toolkit::kMaxInputBytesPerPass) << "just under the second's bound: all read";
+  EXPECT_EQ(flooding->taken, 15 * toolkit::kMaxInputBytesPerPass) << "just under the second's bound: all read";
   KernelPasses(200);
-  EXPECT_EQ(line->taken, toolkit::kMaxInputBytesPerSecond) << "the second's bound and not a byte more";
-  EXPECT_EQ(line->largest_read, toolkit::kMaxInputBytesPerPass);
+  EXPECT_EQ(flooding->taken, toolkit::kMaxInputBytesPerSecond) << "the second's bound and not a byte more";
+  EXPECT_EQ(flooding->largest_read, toolkit::kMaxInputBytesPerPass);
   // The door's output and its timers go on while the caller floods.
   DoorDisplayString("still here");
   DoorKernel();
-  EXPECT_EQ(line->sent, "still here");
+  EXPECT_EQ(flooding->sent, "still here");
   EXPECT_EQ(At(1), -1);
   KernelPasses(200);
-  EXPECT_EQ(line->taken, 2 * toolkit::kMaxInputBytesPerSecond) << "the next second brings a new allowance";
+  EXPECT_EQ(flooding->taken, 2 * toolkit::kMaxInputBytesPerSecond) << "the next second brings a new allowance";
   EXPECT_EQ(At(10 * 60), 3) << "the time limit still ends the door";
 }

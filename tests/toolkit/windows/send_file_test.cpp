@@ -247,7 +247,9 @@ TEST_F(SendFileTest, AScreenFileAboveTheBoundIsRefusedWholeAndOneAtItIsSent) {
     const std::string sent = TakeSent();
     EXPECT_EQ(sent.size(), c.sent.size()) << c.name;
     EXPECT_TRUE(sent == c.sent) << c.name;
-    if (c.result == 0) EXPECT_EQ(Screen().RowText(1), std::string(80, ' ')) << c.name << ": nothing drawn";
+    if (c.result == 0) {
+      EXPECT_EQ(Screen().RowText(1), std::string(80, ' ')) << c.name << ": nothing drawn";
+    }
   }
 }
 
