@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/shared_file.hpp"
+#include "platform/fault_injection.hpp"
 #include "platform/paths.hpp"
 #include "toolkit/door_toolkit.hpp"
 
@@ -19,6 +20,9 @@ int16_t MatchCount = 0;
 int16_t CurrentRestaurant = 0;
 
 namespace {
+
+// Room for a problem's text: the door directory's path and a few words.
+constexpr size_t kProblemTextSize = 4096 + 128;
 
 // The open file's length in bytes (0 when it cannot be told); the stream is
 // left at the beginning.
@@ -35,27 +39,31 @@ int16_t CountRecords(long length) {
   return static_cast<int16_t>(records > TableCapacity ? TableCapacity : records);
 }
 
-// Tells the sysop's log what is wrong with master.dat, if anything: not
-// opened (held by another node past the wait, or not a plain file), missing
-// or empty (the door has then created it empty), cut within a record or
-// short of what its length promised, or longer than the table.
-void LogMasterFileProblem(const SharedFile& file, long length, int16_t records_read) {
-  const std::string where = platform::CurrentDirectory();
+// What is wrong with master.dat, if anything ("" when nothing): not opened
+// (held by another node past the wait, or not a plain file), missing or
+// empty (the door has then created it empty), cut within a record or short
+// of what its length promised, or longer than the table.
+std::string MasterFileProblem(const SharedFile& file, long length, int16_t records_read) {
+  const std::string where = "master.dat in " + platform::CurrentDirectory();
+  char text[kProblemTextSize];
   if (file.stream == nullptr && file.result == platform::Result::kAccessDenied) {
-    DoorLog("problem: master.dat in %s held by another node past the wait of %d seconds: no restaurants",
-            where.c_str(), SharedOpenWaitSeconds);
+    std::snprintf(text, sizeof text, "%s held by another node past the wait of %d seconds: no restaurants",
+                  where.c_str(), SharedOpenWaitSeconds);
   } else if (file.stream == nullptr) {
-    DoorLog("problem: master.dat in %s could not be opened (not a plain file, or no right to it): no restaurants",
-            where.c_str());
+    std::snprintf(text, sizeof text, "%s could not be opened (not a plain file, or no right to it): no restaurants",
+                  where.c_str());
   } else if (length == 0) {
-    DoorLog("problem: master.dat in %s missing or empty: no restaurants", where.c_str());
+    std::snprintf(text, sizeof text, "%s missing or empty: no restaurants", where.c_str());
   } else if (length % RecordSize != 0 || records_read < CountRecords(length)) {
-    DoorLog("problem: master.dat in %s short: %ld bytes, %d whole records of %d bytes read", where.c_str(), length,
-            records_read, RecordSize);
+    std::snprintf(text, sizeof text, "%s short: %ld bytes, %d whole records of %d bytes read", where.c_str(), length,
+                  records_read, RecordSize);
   } else if (length / RecordSize > TableCapacity) {
-    DoorLog("problem: master.dat in %s holds %ld records; the first %d are used", where.c_str(), length / RecordSize,
-            TableCapacity);
+    std::snprintf(text, sizeof text, "%s holds %ld records; the first %d are used", where.c_str(),
+                  length / RecordSize, TableCapacity);
+  } else {
+    return {};
   }
+  return text;
 }
 
 // Reads records 1 to count into the table; stops at the first short read,
@@ -76,8 +84,9 @@ long PickCountPosition(int16_t restaurant) {
 
 }  // namespace
 
-// Loads the table and starts the match list with every restaurant.
-void LoadRestaurants() {
+// Loads the table, starts the match list with every restaurant and logs
+// what is wrong with the file.
+std::string LoadRestaurants() {
   SharedFile file = OpenSharedFile(MasterFileName, "r+b");
   const long length = file.stream != nullptr ? FileLength(file.stream) : 0;
   if (file.stream != nullptr) {
@@ -85,13 +94,15 @@ void LoadRestaurants() {
     RestaurantCount = count;
     MatchCount = count;
   }
-  LogMasterFileProblem(file, length, RestaurantCount);
+  std::string problem = MasterFileProblem(file, length, RestaurantCount);
+  if (!problem.empty()) DoorLog("problem: %s", problem.c_str());
   if (file.stream == nullptr) {
     // Second try; whatever it gives, the counts stay as they are.
     file = OpenSharedFile(MasterFileName, "wb+");
   }
   CloseSharedFile(file);
   for (int16_t k = 1; k <= RestaurantCount; ++k) MatchList[k] = k;
+  return problem;
 }
 
 // Increments the counter that the file holds, under the lock.
@@ -106,7 +117,8 @@ bool RecordPick(int16_t restaurant) {
   if (written) {
     platform::Put16(counter, static_cast<uint16_t>(platform::Get16(counter) + 1));
     // A seek is required between reading and writing the same stream.
-    written = std::fseek(file.stream, position, SEEK_SET) == 0 && std::fputc(counter[0], file.stream) != EOF &&
+    written = !platform::FaultStrikes(platform::FaultKind::kMasterWrite) &&
+              std::fseek(file.stream, position, SEEK_SET) == 0 && std::fputc(counter[0], file.stream) != EOF &&
               std::fputc(counter[1], file.stream) != EOF && std::fflush(file.stream) == 0;
   }
   if (written) RestaurantTable[restaurant].PickCount = platform::Get16(counter);

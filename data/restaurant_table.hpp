@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "data/restaurant_record.hpp"
 
@@ -24,8 +25,10 @@ inline constexpr const char* MasterFileName = "master.dat";
 // incomplete last record is ignored), sets RestaurantCount and MatchCount,
 // and fills MatchList with every restaurant in file order. A missing file
 // is created empty; a file held too long by another node leaves the door
-// with no restaurants. Says nothing in any case.
-void LoadRestaurants();
+// with no restaurants. What is wrong with the file (missing or empty, not
+// opened, short, too long) goes to the sysop's log and is returned, "" when
+// nothing is; the caller sees nothing of it.
+std::string LoadRestaurants();
 
 // Counts one pick of the restaurant in master.dat: under the exclusive
 // lock, reads the counter from the file, adds one (65535 + 1 gives 0),

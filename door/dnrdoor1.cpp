@@ -1,7 +1,9 @@
 // Entry point of the Dinoro door: prepares the toolkit, the data and the
 // node's work directory, shows the title screen and the main screen, then
 // hands over to the main loop. Every way out goes through DoorExit.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "data/restaurant_table.hpp"
 #include "door/main_loop.hpp"
@@ -42,6 +44,16 @@ void ShowTitleScreen() {
   door::WaitForEnter();
 }
 
+// Tells the sysop on standard error, as well as in the log, when the door
+// starts with no restaurants, and where the door directory comes from; the
+// door runs on, and the caller sees a count of 0.
+void ReportNoRestaurants(const std::string& problem) {
+  if (data::RestaurantCount != 0 || problem.empty()) return;
+  std::fprintf(stderr, "Dinoro: %s. Start the door in its directory, or name it with -DOORDIR or DINORO_DIRECTORY.\n",
+               problem.c_str());
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 int main(int argument_count, char** argument_vector) {
@@ -50,7 +62,7 @@ int main(int argument_count, char** argument_vector) {
   SetHooks();
   DoorInit();
   PutStatusLineNotice();
-  data::LoadRestaurants();
+  ReportNoRestaurants(data::LoadRestaurants());
   door::CreateWorkDirectory();
   ShowTitleScreen();
   // DrawMainScreen clears the screen before it draws; no panel yet, nothing is current.

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/fault_injection.hpp"
 #include "platform/owned.hpp"
 #include "platform/paths.hpp"
 #include "platform/regular_file.hpp"
@@ -30,6 +31,7 @@ ExclusiveOpen OpenExclusive(std::string_view dos_path, const char* mode, Creatio
   RegularDescriptor opened = OpenRegularDescriptor(NativePath(dos_path), flags, 0666, links);
   if (opened.result != Result::kOk) return Failure(opened.result);
   UniqueDescriptor descriptor(opened.descriptor);  // closed when the attempt is given up
+  if (FaultStrikes(FaultKind::kLock)) return Failure(Result::kFailed);
   if (flock(descriptor.Get(), LOCK_EX | LOCK_NB) != 0) {
     return Failure(errno == EWOULDBLOCK ? Result::kAccessDenied : Result::kFailed);
   }

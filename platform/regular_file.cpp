@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "platform/fault_injection.hpp"
 #include "platform/owned.hpp"
 #include "platform/paths.hpp"
 
@@ -17,6 +18,7 @@ namespace platform {
 RegularDescriptor OpenRegularDescriptor(const std::string& native_path, int flags, int mode, Links links) {
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
   flags |= O_CLOEXEC | O_NONBLOCK | (links == Links::kRefuse ? O_NOFOLLOW : 0);
+  if (FaultStrikes(FaultKind::kFileOpen)) return RegularDescriptor{-1, Result::kFailed};
   // Closed when the open is given up.
   UniqueDescriptor descriptor(open(native_path.c_str(), flags, mode));
   if (!descriptor.Valid()) return RegularDescriptor{-1, ResultFromErrno(errno)};

@@ -29,6 +29,7 @@
 #include <cassert>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/dos_names.hpp"
 
@@ -60,6 +61,24 @@ bool IsExecutableFile(const std::string& path) {
   struct stat status;
   return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
          access(path.c_str(), X_OK) == 0;
+}
+
+// The installed helper directory: libexec/dinoro beside the bin/ folder the
+// running program lies in (found through /proc/self/exe, so an install to
+// any prefix finds its own). Empty when the program's path is unknown.
+std::string HelperDirectory() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || !program.is_absolute()) return {};
+  return (program.parent_path().parent_path() / "libexec" / "dinoro").string();
+}
+
+// The executable file of that name in the helper directory, empty for none.
+std::string SearchHelperDirectory(std::string_view name) {
+  const std::string directory = HelperDirectory();
+  if (directory.empty()) return {};
+  std::string candidate = directory + '/' + std::string(name);
+  return IsExecutableFile(candidate) ? candidate : std::string();
 }
 
 // The first executable file of that name in the directories of PATH that
@@ -295,8 +314,15 @@ std::string FindProgram(std::string_view program) {
     std::string lowered = std::string(program.substr(0, slash + 1)) + LowerCase(program.substr(slash + 1));
     return IsExecutableFile(lowered) ? lowered : std::string();
   }
-  std::string found = SearchPath(program);
-  return found.empty() ? SearchPath(LowerCase(program)) : found;
+  // PATH first, in both spellings, so a sysop's own program of the name wins;
+  // the installed stand-ins last.
+  for (std::string (*search)(std::string_view) : {SearchPath, SearchHelperDirectory}) {
+    for (const std::string& name : {std::string(program), LowerCase(program)}) {
+      std::string found = search(name);
+      if (!found.empty()) return found;
+    }
+  }
+  return {};
 }
 
 bool AwaitChildExit(pid_t child, int timeout_ms) { return AwaitChild(child, -1, timeout_ms) == ChildEnd::kEnded; }

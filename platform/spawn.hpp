@@ -31,8 +31,9 @@ struct ChildWatch {
 // The path of the program to run: a name with a '/' as it stands, else the
 // first executable file of that name in the absolute directories of PATH
 // (empty and relative entries are passed over); when none is found, the same
-// again with the name in lower case (DOS names arrive in upper case). Empty
-// when neither is found.
+// again with the name in lower case (DOS names arrive in upper case); then
+// both in the installed helper directory (libexec/dinoro beside the
+// program's bin/), where the stand-ins are installed. Empty when none is found.
 std::string FindProgram(std::string_view program);
 
 // Runs the program (FindProgram) with the argument vector (null-terminated,

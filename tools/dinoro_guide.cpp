@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,8 +27,10 @@
 #include "platform/durable_file.hpp"
 #include "platform/exclusive_open.hpp"
 #include "toolkit/session/clock.hpp"
+#include "tools/art_check.hpp"
 #include "tools/guide_file.hpp"
-#include "tools/stored_zip.hpp"
+#include "tools/screen_pictures.hpp"
+#include "tools/zip_writer.hpp"
 
 namespace {
 
@@ -48,7 +51,13 @@ std::string CountOf(size_t count, const char* thing) {
 void PrintUsage(std::ostream& out) {
   out << "usage: dinoro-guide build GUIDE.json DOORDIR   build the door directory from the guide\n"
          "       dinoro-guide check GUIDE.json           check the guide and name every problem\n"
-         "       dinoro-guide list MASTER.DAT            show each restaurant of a data file\n";
+         "       dinoro-guide list MASTER.DAT            show each restaurant of a data file\n"
+         "       dinoro-guide preview GUIDE.json OUTDIR  draw every screen to PNG pictures in OUTDIR\n"
+         "check also warns about art a caller's terminal shows wrongly: wider than 80 columns, reaching\n"
+         "rows 24 and 25, writing the last column of row 23 (the screen scrolls).\n"
+         "preview writes OUTDIR/NAME-main.png (the main screen with the restaurant's panel, as the door\n"
+         "draws it), OUTDIR/NAME-restad.png, -menu1, -menu2, -map, -host (the packet's screens), and\n"
+         "title.png and help.png, rendered by libansilove as an 80-column PC terminal shows them.\n";
 }
 
 // The guide's format, for --help.
@@ -109,7 +118,12 @@ bool BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, s
     }
     members.push_back(std::move(member));
   }
-  if (!WriteWholeFile(archive, tools::BuildStoredZip(members, toolkit::Now()))) {
+  const std::optional<std::string> bytes = tools::BuildZip(members, toolkit::Now());
+  if (!bytes) {
+    failure = "cannot pack " + archive.string();
+    return false;
+  }
+  if (!WriteWholeFile(archive, *bytes)) {
     failure = "cannot write " + archive.string();
     return false;
   }
@@ -126,13 +140,27 @@ std::vector<fs::path> PlainFilesOf(const fs::path& directory) {
   return files;
 }
 
+// The offline viewer's terminal program and browser page: installed beside
+// the tool (bin/dnrview, share/dinoro/dnrview.html), found from the running
+// program's path; else the ones of the build the tool was made in.
+std::vector<fs::path> BuiltViewerFiles() {
+  std::error_code error;
+  const fs::path tool = fs::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const fs::path program = tool.parent_path() / "dnrview";
+    const fs::path page = tool.parent_path().parent_path() / "share" / "dinoro" / "dnrview.html";
+    if (fs::is_regular_file(program, error) && fs::is_regular_file(page, error)) return {program, page};
+  }
+  return {fs::path(DNRVIEW_PROGRAM), fs::path(DNRVIEW_PAGE)};
+}
+
 // The offline viewer's files: those of the guide's viewer folder (its
 // README for callers, and a dnrview or dnrview.html of the sysop's own, say
 // built for another system), with the terminal program and the browser page
 // built with the tool for the names the folder does not hold.
 std::vector<fs::path> ViewerFiles(const fs::path& viewer_directory) {
   std::vector<fs::path> files = PlainFilesOf(viewer_directory);
-  for (const fs::path& built : {fs::path(DNRVIEW_PROGRAM), fs::path(DNRVIEW_PAGE)}) {
+  for (const fs::path& built : BuiltViewerFiles()) {
     const bool held = std::any_of(files.begin(), files.end(),
                                   [&](const fs::path& file) { return file.filename() == built.filename(); });
     if (!held) files.push_back(built);
@@ -257,12 +285,72 @@ int Build(const std::string& guide_path, const fs::path& door) {
   return 0;
 }
 
+// Every screen file of the guide: the title, the help and each restaurant's five.
+std::vector<fs::path> ScreenFilesOf(const tools::Guide& guide) {
+  std::vector<fs::path> files = {guide.title_screen, guide.help_screen};
+  for (const tools::GuideRestaurant& restaurant : guide.restaurants) {
+    for (const char* screen : data::RestaurantFileNames) files.push_back(fs::path(restaurant.screens_directory) / screen);
+  }
+  return files;
+}
+
+// Prints a warning line for each fault of the art; how many there were.
+size_t WarnAboutArt(const tools::Guide& guide) {
+  size_t count = 0;
+  for (const fs::path& file : ScreenFilesOf(guide)) {
+    std::string bytes;
+    if (!ReadWholeFile(file, bytes)) continue;  // ReadGuide has named a screen it cannot read
+    for (const std::string& warning : tools::ArtWarnings(bytes)) {
+      std::cout << file.string() << ": warning: " << warning << "\n";
+      ++count;
+    }
+  }
+  return count;
+}
+
 // check GUIDE
 int Check(const std::string& guide_path) {
   std::vector<std::string> problems;
   tools::Guide guide = tools::ReadGuide(guide_path, problems);
   if (!problems.empty()) return ReportProblems(guide_path, problems, "");
-  std::cout << guide_path << ": " << CountOf(guide.restaurants.size(), "restaurant") << ", no problems\n";
+  const size_t warnings = WarnAboutArt(guide);
+  std::cout << guide_path << ": " << CountOf(guide.restaurants.size(), "restaurant") << ", no problems";
+  if (warnings > 0) std::cout << ", " << CountOf(warnings, "warning") << " about the art";
+  std::cout << "\n";
+  return 0;
+}
+
+// preview GUIDE OUTDIR: the main screen with each panel, and every screen file, as PNG.
+int Preview(const std::string& guide_path, const fs::path& out) {
+  std::vector<std::string> problems;
+  tools::Guide guide = tools::ReadGuide(guide_path, problems);
+  if (!problems.empty()) return ReportProblems(guide_path, problems, "; no pictures drawn");
+  std::error_code error;
+  fs::create_directories(out, error);
+  std::string failure;
+  auto render = [&](const fs::path& screen, const std::string& picture) {
+    return failure.empty() && tools::RenderAnsiFile(screen.string(), (out / picture).string(), failure);
+  };
+  int pictures = 0;
+  pictures += render(guide.title_screen, "title.png") + render(guide.help_screen, "help.png");
+  const int count = static_cast<int>(guide.restaurants.size());
+  for (const tools::GuideRestaurant& restaurant : guide.restaurants) {
+    const std::string name = tools::StoredPacketName(restaurant.record);
+    const fs::path main_screen = out / (name + "-main.ans");
+    if (failure.empty() && !WriteWholeFile(main_screen, tools::ScreenModelAsAnsi(tools::MainScreenWith(restaurant.record, count)))) {
+      failure = "cannot write " + main_screen.string();
+    }
+    pictures += render(main_screen, name + "-main.png");
+    for (const char* screen : data::RestaurantFileNames) {
+      const std::string kind = fs::path(screen).stem().string();
+      pictures += render(fs::path(restaurant.screens_directory) / screen, name + "-" + kind + ".png");
+    }
+  }
+  if (!failure.empty()) {
+    std::cerr << "dinoro-guide: " << failure << "\n";
+    return kExitErrors;
+  }
+  std::cout << "Drew " << CountOf(static_cast<size_t>(pictures), "picture") << " in " << out.string() << "\n";
   return 0;
 }
 
@@ -370,6 +458,7 @@ int main(int argument_count, char** argument_vector) {
   if (arguments.size() == 3 && arguments[0] == "build") return Build(arguments[1], arguments[2]);
   if (arguments.size() == 2 && arguments[0] == "check") return Check(arguments[1]);
   if (arguments.size() == 2 && arguments[0] == "list") return List(arguments[1]);
+  if (arguments.size() == 3 && arguments[0] == "preview") return Preview(arguments[1], arguments[2]);
   if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
     PrintUsage(std::cout);
     PrintGuideFormat(std::cout);

@@ -14,6 +14,8 @@
 #include "door_core/enter_prompt.hpp"
 #include "door_core/main_screen.hpp"
 #include "door_core/work_directory.hpp"
+#include "platform/directory_search.hpp"
+#include "platform/fault_injection.hpp"
 #include "platform/paths.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "transfer/protocol.hpp"
@@ -64,9 +66,12 @@ bool WriteTempDat() {
   // A temp.dat that the packet brought as a link is never written through.
   data::SharedFile file = data::OpenSharedFile(path, "wb+", platform::Links::kRefuse);
   if (file.stream == nullptr) return false;
-  std::fwrite(summary.data(), 1, summary.size(), file.stream);
+  const bool written = !platform::FaultStrikes(platform::FaultKind::kTempWrite) &&
+                       std::fwrite(summary.data(), 1, summary.size(), file.stream) == summary.size() &&
+                       std::fflush(file.stream) == 0;
   data::CloseSharedFile(file);
-  return true;
+  if (!written) platform::DeleteFile(path);
+  return written;
 }
 
 // Summary, packing inside the work directory, sending, and back.

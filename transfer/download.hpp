@@ -14,7 +14,8 @@ void DownloadViewer();
 void DownloadPacket();
 
 // Writes the current restaurant's summary to WORKDIR\temp.dat through the
-// shared open; false when the file could not be opened (nothing written).
+// shared open; false when it could not be opened or written, and then no
+// temp.dat is left to be packed (an empty or cut summary never goes out).
 bool WriteTempDat();
 
 }  // namespace transfer

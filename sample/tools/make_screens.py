@@ -31,6 +31,10 @@ import textwrap
 BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, GREY = range(8)
 DARKGREY, LBLUE, LGREEN, LCYAN, LRED, LMAGENTA, YELLOW, WHITE = range(8, 16)
 
+# ANSI numbers its colours red first, the PC blue first: the ANSI colour
+# number of each PC colour, and the other way round (the swap is its own inverse).
+ANSI_OF_PC = (0, 4, 2, 6, 1, 5, 3, 7)
+
 ROWS, COLS = 22, 79          # the area a screen may paint
 MAX_LINE_ENDS = 20           # one more would bring the door's "Continue?"
 ESC = "\x1b"
@@ -229,9 +233,9 @@ def sgr(state, fg, bg, blink):
     if blink and not cur_blink:
         params.append("5")
     if fg & 7 != cur_fg & 7:
-        params.append(str(30 + (fg & 7)))
+        params.append(str(30 + ANSI_OF_PC[fg & 7]))
     if bg != cur_bg:
-        params.append(str(40 + bg))
+        params.append(str(40 + ANSI_OF_PC[bg]))
     return ESC + "[" + ";".join(params) + "m" if params else ""
 
 
@@ -297,9 +301,9 @@ def play(data):
                     elif n == 5:
                         blink = True
                     elif 30 <= n <= 37:
-                        fg = n - 30
+                        fg = ANSI_OF_PC[n - 30]
                     elif 40 <= n <= 47:
-                        bg = n - 40
+                        bg = ANSI_OF_PC[n - 40]
                     else:
                         problems.append("colour %d" % n)
             elif final == "H":
@@ -350,7 +354,7 @@ def preview(path):
         line = []
         for c in range(1, 81):
             b, fg, bg, blink = cells.get((r, c), (0x20, GREY, BLACK, False))
-            line.append("\x1b[0;%s%d;%dm%s" % ("1;" if fg > 7 else "", 30 + (fg & 7), 40 + bg,
+            line.append("\x1b[0;%s%d;%dm%s" % ("1;" if fg > 7 else "", 30 + ANSI_OF_PC[fg & 7], 40 + ANSI_OF_PC[bg],
                                                 bytes([b]).decode("cp437")))
         print("".join(line) + "\x1b[0m")
     for p in problems:
@@ -376,6 +380,28 @@ LANDMARKS = [(70, 8, "Town Hall"), (44, 20, "Post Office"), (92, 26, "Library"),
 
 def street_name(name):
     return name.replace(" Street", " St").replace(" Avenue", " Ave").replace(" Road", " Rd").replace(" Drive", " Dr")
+
+
+def crosses_street(lx, y, label):
+    """True when a name written from lx on row y would cover a north-south street."""
+    return any(lx <= x < lx + len(label) and 0 <= y < SHORE + (3 if x == 10 else 0) for x, _, _ in NORTH_SOUTH)
+
+
+def mark_label(x, y, label, fits):
+    """Where a restaurant's name goes beside its mark at (x, y): right of the
+    mark, else left of it, else on the row above or below reaching over the
+    mark, wherever fits(lx, ly, label) says it lies whole in the window on
+    free cells; else as much of it as fits on the right. Gives (lx, ly, name)."""
+    beside = [(x + 2, y), (x - 1 - len(label), y)]
+    over = [(lx, ly) for ly in (y - 1, y + 1) if ly not in [s[0] for s in EAST_WEST]
+            for lx in range(x, x - len(label), -1)]
+    for lx, ly in beside + over:
+        if fits(lx, ly, label) and not crosses_street(lx, ly, label):
+            return lx, ly, label
+    room = 0
+    while room < len(label) and fits(x + 2, y, label[:room + 1]) and not crosses_street(x + 2, y, label[:room + 1]):
+        room += 1
+    return x + 2, y, label[:room].rstrip()
 
 
 def draw_town(cv, top, left, bottom, right, cx, cy, here, colours):
@@ -444,18 +470,26 @@ def draw_town(cv, top, left, bottom, right, cx, cy, here, colours):
     # restaurants claim their cells first, so that no name is written over them
     taken = set()
     marks = []
-    for rest in RESTAURANTS:
+
+    def fits(lx, ly, text):
+        """True when text written from (lx, ly) lies whole in the window on unclaimed cells."""
+        cells = [(lx + i, ly) for i in range(len(text))]
+        return all(visible(*cell) for cell in cells) and not taken.intersection(cells)
+
+    here_marks = [rest for rest in RESTAURANTS if visible(*rest["at"])]
+    for rest in here_marks:
         x, y = rest["at"]
-        if visible(x, y):
-            label = rest["short"]
-            lx = x + 2 if x + 2 + len(label) < x0 + w else x - 1 - len(label)
-            marks.append((x, y, lx, label, rest["packet"] == here))
-            taken.update((cx, y) for cx in range(min(x, lx) - 1, max(x, lx + len(label)) + 1))
+        taken.update((cx, y) for cx in range(x - 1, x + 2))
+    for rest in here_marks:
+        x, y = rest["at"]
+        lx, ly, label = mark_label(x, y, rest["short"], fits)
+        marks.append((x, y, lx, ly, label, rest["packet"] == here))
+        taken.update((cx, ly) for cx in range(lx - 1, lx + len(label) + 1))
 
     def label(x, y, text, fg, bg=None):
         """Writes a name if it fits whole into the window and on free cells."""
-        cells = [(x + i, y) for i in range(len(text))]
-        if all(visible(*cell) for cell in cells) and not taken.intersection(cells):
+        if fits(x, y, text):
+            cells = [(x + i, y) for i in range(len(text))]
             for (cx, cy), ch in zip(cells, text):
                 r, c = at(cx, cy)
                 cv.put(r, c, ch, fg, cv.bg_at(r, c) if bg is None else bg)
@@ -466,11 +500,11 @@ def draw_town(cv, top, left, bottom, right, cx, cy, here, colours):
         label(x + 2, label_y, street_name(name), WHITE)
     for x, y, name in LANDMARKS:
         label(x, y, name, DARKGREY if y < SHORE else LCYAN)
-    for x, y, lx, name, mine in marks:
+    for x, y, lx, ly, name, mine in marks:
         cv.put(*at(x, y), "■", LRED if mine else YELLOW, cv.bg_at(*at(x, y)), blink=mine)
         for i, ch in enumerate(name):
-            if visible(lx + i, y):
-                r, c = at(lx + i, y)
+            if visible(lx + i, ly):
+                r, c = at(lx + i, ly)
                 cv.put(r, c, ch, WHITE if mine else BROWN, RED if mine else cv.bg_at(r, c))
 
 
@@ -1499,7 +1533,9 @@ def title_screen():
 def help_screen():
     """help.ans: a framed panel that explains the keys, over the main screen."""
     cv = Canvas()
-    top, left, bottom, right = 2, 4, 21, 76
+    # Columns 2 to 78 cover everything the main screen writes inside its
+    # boxes (titles and labels from column 3, the panel up to column 78).
+    top, left, bottom, right = 2, 2, 21, 78
     cv.frame(top, left, bottom, right, LCYAN, BLUE, "double", inside=BLUE, title="Dinoro Help", title_fg=YELLOW)
     keys = [("R", "Redraw the screen."),
             ("C", "Choose preferences: answer five questions (food type, price"),

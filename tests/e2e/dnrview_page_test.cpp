@@ -19,7 +19,7 @@
 #include "tests/e2e/door_process.hpp"
 #include "tests/e2e/headless_browser.hpp"
 #include "tests/e2e/viewer_packets.hpp"
-#include "tools/stored_zip.hpp"
+#include "tools/zip_writer.hpp"
 
 namespace {
 
@@ -173,7 +173,7 @@ TEST_F(DnrviewPageTest, AMissingScreenIsReportedOnItsPage) {
 
 TEST_F(DnrviewPageTest, BadPacketsGetTheViewersMessages) {
   auto one_member = [](const std::string& name, const std::string& bytes) {
-    return tools::BuildStoredZip({tools::ZipMember{name, bytes, 0}}, 0);
+    return *tools::BuildZip({tools::ZipMember{name, bytes, 0}}, 0);
   };
   std::string damaged = one_member("restad.ans", "\x1b[1;1HThe screen");
   damaged[43] ^= 0x20;

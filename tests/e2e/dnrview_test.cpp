@@ -10,7 +10,7 @@
 
 #include "tests/e2e/door_process.hpp"
 #include "tests/e2e/viewer_packets.hpp"
-#include "tools/stored_zip.hpp"
+#include "tools/zip_writer.hpp"
 
 namespace {
 
@@ -199,7 +199,7 @@ TEST_F(DnrviewTest, AShortTempDatIsReported) {
   const std::string packet = packets->Path("SHORT.dnr");
   tools::ZipMember summary{"temp.dat", std::string(100, 'x'), 0};
   tools::ZipMember ad{"RESTAD.ANS", packets->Screen(0), 0};  // names match in any case
-  WriteFile(packet, tools::BuildStoredZip({summary, ad}, 0));
+  WriteFile(packet, *tools::BuildZip({summary, ad}, 0));
   auto viewer = Start({packet}, kUtf8Locale, true);
   EXPECT_EQ(viewer->RowText(3),
             FramedRow({{5, "temp.dat holds 100 bytes, fewer than 136: no restaurant details to show."}}));
@@ -217,9 +217,9 @@ struct BadInput {
   std::string message;  // behind "dnrview: PATH: "
 };
 
-// A stored zip of one member.
+// A zip of one member.
 std::string OneMemberZip(const std::string& name, const std::string& bytes) {
-  return tools::BuildStoredZip({tools::ZipMember{name, bytes, 0}}, 0);
+  return *tools::BuildZip({tools::ZipMember{name, bytes, 0}}, 0);
 }
 
 // A zip whose screen's data no longer matches its checksum.

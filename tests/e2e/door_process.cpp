@@ -24,6 +24,17 @@
 #include "toolkit/screen/cp437.hpp"
 
 namespace e2e {
+
+std::string DropFileFixture(const std::string& name) {
+  return test_support::ReadFile(std::string(DINORO_SOURCE_DIR) + "/tests/fixtures/dropfiles/" + name);
+}
+
+std::string SynchronetDoorSysWrittenBack() {
+  std::string after = DropFileFixture("synchronet_DOOR.SYS.after");
+  // Lines 18 and 19: the seconds and minutes left, all 60 minutes of them.
+  const size_t line18 = after.find("2700\n");
+  return after.replace(line18, 8, "3600\n60\n");
+}
 namespace {
 
 constexpr int kRows = 25;

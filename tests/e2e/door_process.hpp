@@ -49,6 +49,12 @@ class DoorFolder {
   test_support::TempDirectory directory_;
 };
 
+// The bytes of a drop-file fixture (tests/fixtures/dropfiles/<name>).
+std::string DropFileFixture(const std::string& name);
+// The Synchronet DOOR.SYS fixture (node 3, 60 minutes) as the door's
+// write-back leaves it when the caller used no minutes.
+std::string SynchronetDoorSysWrittenBack();
+
 // One cell of the rendered screen: the code page 437 character and the PC
 // colour attribute (bits 0-2 foreground, 3 bright, 4-6 background, 7 flashing).
 struct ScreenCell {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -211,6 +212,34 @@ TEST_F(DoorSessionTest, ADropPathTooLongEndsWithItsMessageAndExitCodeZero) {
   EXPECT_EQ(door.Output(),
             "Dinoro: The drop file path given with -D is longer than 59 characters.\r\n"
             "Use the -HELP command line option for help, or -LOCAL for local mode.\r\n");
+}
+
+TEST_F(DoorSessionTest, ADoorDirectoryThatCannotBeEnteredEndsWithItsMessageAndExitCodeOne) {
+  const std::string missing = folder.Path("no-such-directory");
+  DoorProcess door(folder.path(), {"-L", "-USERNAME", "Jane", "-DOORDIR", missing});
+  EXPECT_EQ(door.WaitForExit(), 1);
+  const std::string problem = "Cannot enter the door directory " + missing + ": No such file or directory.";
+  EXPECT_EQ(door.Output(), "Dinoro: " + problem +
+                               "\r\nUse the -HELP command line option for help, or -LOCAL for local mode.\r\n");
+  // Logged where the door was started, there being no door directory.
+  EXPECT_NE(test_support::ReadFile(folder.Path("dinoro.log")).find("problem: " + problem + "\n"), std::string::npos);
+}
+
+TEST_F(DoorSessionTest, ADoorDirectoryWithoutRestaurantsIsReportedAndTheDoorRunsWithNone) {
+  // Started where master.dat is, pointed at a node directory without one.
+  folder.MakeDirectory("node1");
+  const std::string node = std::filesystem::canonical(folder.Path("node1")).string();
+  DoorProcess door(folder.path(), {"-B", "38400", "-P", "0", "-DOORDIR", node});
+  ASSERT_TRUE(door.WaitForBytes("[ENTER]"));
+  const std::string problem = "master.dat in " + node + " missing or empty: no restaurants";
+  EXPECT_EQ(door.Output().find("Dinoro: " + problem +
+                               ". Start the door in its directory, or name it with -DOORDIR or DINORO_DIRECTORY.\n"),
+            0u)
+      << door.Output();
+  EXPECT_NE(test_support::ReadFile(folder.Path("node1/dinoro.log")).find("problem: " + problem + "\n"),
+            std::string::npos);
+  door.Send("\r");
+  EXPECT_TRUE(door.WaitForText("Number of Restaurants in BBS Data File:  0 "));
 }
 
 }  // namespace

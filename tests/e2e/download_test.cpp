@@ -38,12 +38,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::DoorFolder;
-using e2e::DoorProcess;
-using e2e::SocketCaller;
 using e2e::CallerEnd;
+using e2e::DoorProcess;
 using e2e::FindSender;
 using e2e::ListedNames;
 using e2e::Receive;
+using e2e::SocketCaller;
 using e2e::TerminalCaller;
 
 constexpr char kMainScreenEnd[] = "\x1b[32mHelp";

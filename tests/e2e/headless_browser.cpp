@@ -182,7 +182,9 @@ HeadlessBrowser::HeadlessBrowser(const std::string& url) : channel_(std::make_un
     failure_ = "no page to attach to";
     return;
   }
-  if (!WaitFor("document.readyState === 'complete'")) {
+  // Chromium may show about:blank before it has gone to the page: wait for
+  // the page itself, loaded.
+  if (!WaitFor("location.protocol !== 'about:' && document.readyState === 'complete'")) {
     failure_ = "the page did not load";
     session_.clear();
   }

@@ -62,10 +62,6 @@ std::string AsNvt(const std::string& bytes) {
   return out;
 }
 
-std::string FixtureFile(const std::string& name) {
-  return test_support::ReadFile(std::string(DINORO_SOURCE_DIR) + "/tests/fixtures/dropfiles/" + name);
-}
-
 class LinesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -78,20 +74,14 @@ class LinesTest : public ::testing::Test {
   // A DOOR.SYS as Synchronet writes it (node 3, 60 minutes, COM1 at 38400),
   // and a file in the node's work directory for the exit hook to delete.
   void UseDoorSys() {
-    folder.Write("DOOR.SYS", FixtureFile("synchronet_DOOR.SYS"));
+    folder.Write("DOOR.SYS", e2e::DropFileFixture("synchronet_DOOR.SYS"));
     folder.MakeDirectory("temp/3");
     folder.Write("temp/3/leftover.ans", "from the call");
-  }
-  // DOOR.SYS as the write-back leaves it when the caller used no minutes.
-  static std::string DoorSysWrittenBack() {
-    std::string after = FixtureFile("synchronet_DOOR.SYS.after");
-    size_t line18 = after.find("2700\n");
-    return after.replace(line18, 8, "3600\n60\n");
   }
   // True when the exit hook ran and the drop file was written back.
   void ExpectExitPath(const std::string& how) {
     EXPECT_FALSE(folder.Exists("temp/3/leftover.ans")) << how << ": the exit hook empties the work directory";
-    EXPECT_EQ(test_support::ReadFile(folder.Path("DOOR.SYS")), DoorSysWrittenBack()) << how;
+    EXPECT_EQ(test_support::ReadFile(folder.Path("DOOR.SYS")), e2e::SynchronetDoorSysWrittenBack()) << how;
   }
 
   std::unique_ptr<DoorProcess> Start(const std::vector<std::string>& arguments,

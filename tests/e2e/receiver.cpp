@@ -1,5 +1,4 @@
-// The caller's side of a download: the sender found through /proc, the
-// receiver run on a socket pair and relayed to the caller's end of the line.
+// The receiver's run and the search for the door's sender, through /proc.
 #include "tests/e2e/receiver.hpp"
 
 #include <fcntl.h>
@@ -68,8 +67,14 @@ bool Forward(int from, int to) {
   return true;
 }
 
+// How long a receiver may take to end on its own after its sender has
+// started: far beyond a transfer of the test's packet, short of the
+// receivers' long retry chains.
+constexpr int kReceiverDeadlineMs = 20000;
+
 }  // namespace
 
+// The sender, looked for among the door's descendants every 10 ms.
 pid_t FindSender(const DoorProcess& door, const char* sender, bool listening) {
   for (int waited = 0; waited < e2e::kDefaultDeadlineMs; waited += 10) {
     for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
@@ -87,6 +92,7 @@ pid_t FindSender(const DoorProcess& door, const char* sender, bool listening) {
   return -1;
 }
 
+// The receiver on a socket pair, relayed to the line until it ends.
 int Receive(CallerEnd& caller, pid_t sender, const std::string& directory, const std::vector<std::string>& command) {
   int ends[2];
   if (sender < 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return -1;
@@ -108,7 +114,8 @@ int Receive(CallerEnd& caller, pid_t sender, const std::string& directory, const
   int status = 0;
   pid_t ended = 0;
   bool relaying = true;
-  for (int waited = 0; waited < kReceiverDeadlineMs && (ended = waitpid(receiver, &status, WNOHANG)) == 0; waited += 20) {
+  for (int waited = 0; waited < kReceiverDeadlineMs && (ended = waitpid(receiver, &status, WNOHANG)) == 0;
+       waited += 20) {
     pollfd sides[2] = {{line, POLLIN, 0}, {ends[0], POLLIN, 0}};
     if (!relaying || poll(sides, 2, 20) <= 0) {
       if (!relaying) usleep(20000);

@@ -1,12 +1,10 @@
-// The caller's side of a download as a caller's terminal program runs it:
-// the door's sender found among its children, and a real receiver (lrzsz's
-// rz, rx, rb) connected to the caller's end of the line until it ends on its
-// own.
+// The caller's side of a download as a terminal program does it: a real
+// lrzsz receiver connected to the caller's end of the door's line, and the
+// door's sender found among its descendants.
 #pragma once
 
 #include <sys/types.h>
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -43,17 +41,11 @@ class TerminalCaller final : public CallerEnd {
   DoorProcess& door_;
 };
 
-
 // The door's sender (sz, sx or sb), once it runs; with listening, once it
 // also sleeps waiting for the receiver (an XModem or YModem receiver's first
 // request would otherwise be flushed away by the sender's start). -1 at the
 // deadline.
 pid_t FindSender(const DoorProcess& door, const char* sender, bool listening);
-
-// How long a receiver may take to end on its own after its sender has
-// started: far beyond a transfer of the test's packet, short of the
-// receivers' long retry chains.
-constexpr int kReceiverDeadlineMs = 20000;
 
 // Runs the receiver in the directory, as the caller's terminal program does:
 // a socket pair to it, relayed to the caller's end of the line until the

@@ -114,6 +114,11 @@ TEST(GuideTool, BuildsTheSampleDoorDirectory) {
     EXPECT_EQ(RunProgram(scratch, {"unzip", "-tqq", archive}).exit_code, 0) << packet;
     ProgramRun menu = RunProgram(scratch, {"unzip", "-p", archive, "menu1.ans"});
     EXPECT_EQ(menu.out, ReadFile(std::string(DINORO_SOURCE_DIR) + "/sample/screens/" + packet + "/menu1.ans"));
+    // Deflated, and made by Unix as plain files of mode 0644 (what pkunzip's
+    // check of the central directory lets through).
+    ProgramRun details = RunProgram(scratch, {"zipinfo", "-s", archive, "map.ans"});
+    EXPECT_EQ(details.out.substr(0, 20), "-rw-r--r--  6.3 unx ") << details.out;
+    EXPECT_NE(details.out.find(" defX "), std::string::npos) << details.out;
   }
   EXPECT_EQ(ReadFile(door + "/dnr.ans"), ReadFile(std::string(DINORO_SOURCE_DIR) + "/sample/dnr.ans"));
   EXPECT_EQ(ReadFile(door + "/help.ans"), ReadFile(std::string(DINORO_SOURCE_DIR) + "/sample/help.ans"));
@@ -143,10 +148,13 @@ TEST(GuideTool, AFullDiskLeavesNoPartialFiles) {
   test_support::TempDirectory scratch;
   const std::string whole = scratch / "whole";
   ASSERT_EQ(Guide(scratch, {"build", kSampleGuide, whole}).exit_code, 0);
-  uintmax_t largest = 0;
-  for (const auto& entry : fs::directory_iterator(whole + "/packet")) largest = std::max(largest, entry.file_size());
+  uintmax_t smallest = UINTMAX_MAX, largest = 0;
+  for (const auto& entry : fs::directory_iterator(whole + "/packet")) {
+    smallest = std::min(smallest, entry.file_size());
+    largest = std::max(largest, entry.file_size());
+  }
   // The disk fills at the first packet, and at the largest one after others were written.
-  for (const rlim_t limit : {rlim_t{8192}, static_cast<rlim_t>(largest - 1)}) {
+  for (const rlim_t limit : {static_cast<rlim_t>(smallest - 1), static_cast<rlim_t>(largest - 1)}) {
     const std::string door = scratch / ("door" + std::to_string(limit));
     ProgramRun build = Guide(scratch, {"build", kSampleGuide, door}, limit);
     EXPECT_EQ(build.exit_code, 1) << limit;
@@ -369,3 +377,84 @@ TEST(GuideTool, AGoodGuideChecksCleanAndAcceptsNumbersAndAnyCase) {
 }
 
 }  // namespace
+
+namespace {
+
+// The width and height a PNG file's header gives, 0 and 0 when it is no PNG.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& bytes) {
+  if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+  auto big_endian = [&](size_t at) {
+    uint32_t value = 0;
+    for (size_t k = 0; k < 4; ++k) value = value << 8 | static_cast<uint8_t>(bytes[at + k]);
+    return value;
+  };
+  return {big_endian(16), big_endian(20)};
+}
+
+}  // namespace
+
+TEST(GuideTool, CheckWarnsAboutArtACallersTerminalShowsWrongly) {
+  struct Case {
+    const char* what;
+    std::string map;
+    const char* warning;  // empty: none
+  };
+  const Case cases[] = {
+      {"a row of 81 characters", "\x1b[2;1H" + std::string(81, 'x'),
+       "wider than 80 columns: the caller's terminal wraps it onto the next row (first at row 2, column 81)"},
+      {"the cursor put past column 80", "\x1b[5;85Hx", "wider than 80 columns: the caller's terminal wraps it onto "
+                                                      "the next row (first at row 5, column 85)"},
+      {"a write on row 24", "\x1b[24;1Hstatus",
+       "reaches rows 24 and 25, below the door's 23-row screen (the screen scrolls, or the status line is written "
+       "over) (first at row 24, column 1)"},
+      {"a line end on row 23", "\x1b[23;1Hlast\r\n", "reaches rows 24 and 25, below the door's 23-row screen"},
+      {"the last column of row 23", "\x1b[23;80H*",
+       "writes the last column of row 23: terminals that wrap at once scroll the screen up (first at row 23, column "
+       "80)"},
+      {"sound art to the edges", "\x1b[0m\x1b[1;1H\x1b[22;80H*\x1b[23;79H*\x1b[1;1H" + std::string(80, '=') + "\x1b[0m\r\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    test_support::TempDirectory scratch;
+    json guide = OneRestaurantGuide(scratch);
+    WriteFile(scratch / "screens/TEST/map.ans", c.map);
+    WriteFile(scratch / "guide.json", guide.dump());
+    ProgramRun check = Guide(scratch, {"check", scratch / "guide.json"});
+    EXPECT_EQ(check.exit_code, 0) << c.what;
+    const std::string prefix = scratch / "screens/TEST/map.ans: warning: ";
+    if (std::string(c.warning).empty()) {
+      EXPECT_EQ(check.out, scratch / "guide.json: 1 restaurant, no problems\n") << c.what;
+    } else {
+      EXPECT_EQ(check.out.rfind(prefix + c.warning, 0), 0u) << c.what << "\n" << check.out;
+      EXPECT_NE(check.out.find("1 restaurant, no problems, 1 warning about the art\n"), std::string::npos) << c.what;
+    }
+  }
+  // The bundled sample's art is sound.
+  test_support::TempDirectory scratch;
+  EXPECT_EQ(Guide(scratch, {"check", kSampleGuide}).out, std::string(kSampleGuide) + ": 13 restaurants, no problems\n");
+}
+
+TEST(GuideTool, PreviewDrawsTheMainScreenAndEveryScreenAsPictures) {
+  test_support::TempDirectory scratch;
+  json guide = OneRestaurantGuide(scratch);
+  WriteFile(scratch / "screens/TEST/map.ans", "\x1b[0m\x1b[1;1H\x1b[1;33;44mMAP\x1b[0m\r\n");
+  WriteFile(scratch / "guide.json", guide.dump());
+  const std::string out = scratch / "pictures";
+  ProgramRun preview = Guide(scratch, {"preview", scratch / "guide.json", out});
+  ASSERT_EQ(preview.exit_code, 0) << preview.err;
+  EXPECT_EQ(preview.out, "Drew 8 pictures in " + out + "\n");
+  // The main screen as the door draws it, the restaurant's panel over it.
+  const std::string main_screen = ReadFile(out + "/TEST-main.ans");
+  EXPECT_NE(main_screen.find("Number of Restaurants in BBS Data File: \x1b[34m \x1b[1;37m1\x1b"), std::string::npos);
+  EXPECT_NE(main_screen.find("Test Kitchen"), std::string::npos);
+  // 80 columns of 9 pixels; the main screen's 23 rows of 16.
+  EXPECT_EQ(PngSize(ReadFile(out + "/TEST-main.png")), std::make_pair(720u, 368u));
+  for (const char* picture : {"title", "help", "TEST-restad", "TEST-menu1", "TEST-menu2", "TEST-map", "TEST-host"}) {
+    EXPECT_EQ(PngSize(ReadFile(out + "/" + picture + ".png")).first, 720u) << picture;
+  }
+  // A guide with problems draws nothing.
+  guide["restaurants"][0]["food"] = "Thai";
+  WriteFile(scratch / "bad.json", guide.dump());
+  EXPECT_EQ(Guide(scratch, {"preview", scratch / "bad.json", scratch / "none"}).exit_code, 1);
+  EXPECT_FALSE(fs::exists(scratch / "none"));
+}

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tools/stored_zip.hpp"
+#include "tools/zip_writer.hpp"
 #include "viewer/packet_archive.hpp"
 #include "viewer/packet_contents.hpp"
 #include "viewer/terminal_render.hpp"
@@ -64,14 +64,14 @@ TEST(ViewerRules, EachProblemHasItsExitCode) {
 TEST(ViewerRules, AnArchiveIsCheckedMemberByMemberInMemory) {
   viewer::PacketContents contents;
   std::string member;
-  const std::string good = tools::BuildStoredZip(
+  const std::string good = *tools::BuildZip(
       {{"temp.dat", std::string(136, 'x'), 0}, {"MAP.ANS", "map", 0}, {"notes.txt", "n", 0}}, 0);
   EXPECT_EQ(viewer::ReadPacketArchive(good, contents, member), PacketProblem::kNone);
   EXPECT_EQ(contents.summary, std::string(136, 'x'));
   EXPECT_EQ(contents.screens[3], "map");
   EXPECT_FALSE(contents.screens[0].has_value());
   // A bad member after good ones still refuses the packet, and names the member.
-  const std::string bad = tools::BuildStoredZip({{"restad.ans", "ad", 0}, {"../evil", "x", 0}}, 0);
+  const std::string bad = *tools::BuildZip({{"restad.ans", "ad", 0}, {"../evil", "x", 0}}, 0);
   EXPECT_EQ(viewer::ReadPacketArchive(bad, contents, member), PacketProblem::kUnsafeName);
   EXPECT_EQ(member, "../evil");
   // Cut short: the directory at the archive's end is missing.

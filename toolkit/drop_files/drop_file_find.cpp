@@ -19,6 +19,7 @@
 #include "platform/dos_names.hpp"
 #include "platform/durable_file.hpp"
 #include "toolkit/startup/door_control.hpp"
+#include "toolkit/startup/door_directory.hpp"
 
 namespace toolkit {
 namespace {
@@ -54,13 +55,14 @@ std::array<Candidate, kCandidateCount> CandidateNames(uint16_t node) {
   return candidates;
 }
 
-// The drop path with DOS separators turned into native ones.
+// The drop path with DOS separators turned into native ones, a relative one
+// read from the directory the door was started in.
 std::string NativeDropPath() {
   std::string path = DoorControl.DropFilePath;
   for (char& character : path) {
     if (character == '\\') character = '/';
   }
-  return path;
+  return FromStartDirectory(path);
 }
 
 // Joins a directory and a file name.

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/durable_file.hpp"
+#include "platform/fault_injection.hpp"
 #include "toolkit/session/session.hpp"
 
 namespace toolkit {
@@ -75,7 +76,8 @@ bool ReplaceByRename(const std::string& target, const struct stat& old, const st
   bool named = false;
   const int descriptor = CreateNewFile(platform::DirectoryPart(target), temporary, &named);
   if (descriptor < 0) return false;
-  bool placed = TakeOverOwnerAndMode(descriptor, old) && platform::WriteAll(descriptor, contents) &&
+  bool placed = TakeOverOwnerAndMode(descriptor, old) && !platform::FaultStrikes(platform::FaultKind::kDropWrite) &&
+                platform::WriteAll(descriptor, contents) &&
                 ::fsync(descriptor) == 0;
   if (placed && session.before_placing_hook != nullptr) session.before_placing_hook();
   if (placed && !named) placed = named = NameNewFile(descriptor, temporary);
@@ -117,7 +119,8 @@ bool ReplaceDropFileContents(const std::string& path, const std::string& content
   // door that runs with the rights to override that.
   bool written = ::fstat(descriptor, &old) == 0 && S_ISREG(old.st_mode) && (old.st_mode & 0222) != 0;
   if (written) {
-    written = (old.st_nlink == 1 && ReplaceByRename(target, old, contents)) || platform::OverwriteDurably(descriptor, contents);
+    written = (old.st_nlink == 1 && ReplaceByRename(target, old, contents)) ||
+              (!platform::FaultStrikes(platform::FaultKind::kDropWrite) && platform::OverwriteDurably(descriptor, contents));
   }
   written = ::close(descriptor) == 0 && written;
   return written;

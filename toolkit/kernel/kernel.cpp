@@ -16,6 +16,13 @@ void EnsureStarted() {
   if (!session.kernel.started) DoorInit();
 }
 
+void StartWithoutLine() {
+  DoorControl.LocalMode = true;
+  DoorControl.AnsiMode = true;
+  DoorControl.ScreenLength = 23;
+  session.kernel.started = true;
+}
+
 void StartKernelForTest() {
   session.kernel.started = true;
   StartTimers();

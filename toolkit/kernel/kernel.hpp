@@ -72,6 +72,12 @@ void AdjustTimeLeft(int minutes);
 // a number of seconds, else 300. Read when the timers start.
 long InactivityTimeoutSeconds();
 
+// Starts the toolkit with no line, no console and no drop file, as a local
+// ANSI session: what the door's drawing code writes lands in LocalScreen
+// alone. For programs that draw the door's screens without a caller (the
+// sysop's guide tool makes pictures of them).
+void StartWithoutLine();
+
 // Marks the toolkit started without DoorInit, so a test's own line and
 // settings are used as they are; the timers start now.
 void StartKernelForTest();

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/fault_injection.hpp"
 #include "toolkit/line/host_signals.hpp"
 #include "toolkit/session/clock.hpp"
 #include "toolkit/session/session.hpp"
@@ -35,6 +36,7 @@ int StallLimitMs(int stall_ms) {
 // the flag belongs to the open file description, which the host and the
 // door's children (the protocol driver) share, and they expect it blocking.
 ssize_t WriteWithoutWaiting(int descriptor, const uint8_t* bytes, size_t length) {
+  if (platform::FaultStrikes(platform::FaultKind::kLineWrite)) return errno = EIO, -1;
   ssize_t sent = ::send(descriptor, bytes, length, MSG_DONTWAIT | MSG_NOSIGNAL);
   if (sent >= 0 || errno != ENOTSOCK) return sent;
   int flags = fcntl(descriptor, F_GETFL);

@@ -14,6 +14,7 @@
 #include "toolkit/line/caller_terminal.hpp"
 #include "toolkit/session/process_end.hpp"
 #include "toolkit/session/session.hpp"
+#include "toolkit/startup/door_directory.hpp"
 
 namespace toolkit {
 namespace {
@@ -42,6 +43,7 @@ enum class Option {
   kSilent,
   kTelnet,    // ours: telnet work on an inherited handle; not in the fixed help text
   kTerminal,  // ours: the caller's terminal, CP437, UTF-8 or DETECT; not in the fixed help text
+  kDoorDirectory,  // ours: the door directory entered at start; not in the fixed help text
 };
 
 struct OptionName {
@@ -50,7 +52,7 @@ struct OptionName {
 };
 
 // Every accepted name, in upper case; a typed name must match one whole.
-constexpr std::array<OptionName, 38> kOptionNames = {{
+constexpr std::array<OptionName, 39> kOptionNames = {{
     {"C", Option::kConfig},        {"CONFIG", Option::kConfig},
     {"CONFIGFILE", Option::kConfig}, {"CFGFILE", Option::kConfig},
     {"CFG", Option::kConfig},      {"L", Option::kLocal},
@@ -69,6 +71,7 @@ constexpr std::array<OptionName, 38> kOptionNames = {{
     {"GRAPHICS", Option::kGraphics}, {"BBSNAME", Option::kBbsName},
     {"HANDLE", Option::kHandle},   {"SILENT", Option::kSilent},
     {"TELNET", Option::kTelnet},   {"TERMINAL", Option::kTerminal},
+    {"DOORDIR", Option::kDoorDirectory},
 }};
 
 // The help text, printed piece by piece exactly as it stands; the first piece
@@ -246,6 +249,9 @@ int ApplySingleValue(Option option, int index, int argument_count, char** argume
       break;
     case Option::kDropFile:
       TakeDropFilePath(value);
+      break;
+    case Option::kDoorDirectory:
+      SetDoorDirectory(value);
       break;
     case Option::kTimeLeft:
       DoorControl.TimeLeft = ParseMinutes(value);

@@ -25,6 +25,7 @@
 #include "toolkit/line/utf8_line.hpp"
 #include "toolkit/log/sysop_log.hpp"
 #include "toolkit/session/process_end.hpp"
+#include "toolkit/startup/door_directory.hpp"
 #include "toolkit/startup/startup_settings.hpp"
 
 namespace toolkit {
@@ -33,6 +34,8 @@ namespace {
 constexpr int kDrainOnHangUpMs = 10000;
 // The errorlevel of a carrier loss, also given when the caller's line cannot be opened.
 constexpr int kNoLineErrorlevel = 1;
+// The errorlevel when the door directory named for the door cannot be entered.
+constexpr int kNoDoorDirectoryErrorlevel = 1;
 
 bool DescriptorIsOpen(int descriptor) { return descriptor >= 0 && fcntl(descriptor, F_GETFD) != -1; }
 
@@ -134,15 +137,22 @@ void LogStart() {
 
 // The log line of a drop file that was not read: where it was looked for.
 void LogDropFileNotRead(const char* message) {
-  DoorLog("problem: %s Looked in: %s", message,
-          DoorControl.DropFilePath[0] != '\0' ? DoorControl.DropFilePath : "the current directory");
+  const std::string place = FromStartDirectory(DoorControl.DropFilePath);
+  DoorLog("problem: %s Looked in: %s", message, !place.empty() ? place.c_str() : "the current directory");
 }
 
 }  // namespace
 
 void StartToolkit() {
+  std::string failure;
+  const bool in_door_directory = EnterDoorDirectory(&failure);
   // Chosen here, in the door's directory: later the door works inside its work directory.
   ChooseSysopLogPlace(std::getenv(kSysopLogSetting));
+  if (!in_door_directory) {
+    DoorLog("problem: %s", failure.c_str());
+    PrintFatalStartupMessage(failure.c_str(), stderr);
+    EndProcess(kNoDoorDirectoryErrorlevel);
+  }
   StartupOutcome outcome = TakeStartupSettings();
   if (outcome == StartupOutcome::kDropFileNotRead || outcome == StartupOutcome::kDropFilePathTooLong) {
     const char* message =

@@ -1,0 +1,116 @@
+// The door as a sysop installs it: `cmake --install` to a prefix of its
+// own, the sample guide built with the installed guide tool, and the
+// installed door started by a host in the node directory with the system's
+// PATH only (/usr/bin:/bin, without the stand-ins): it enters its door
+// directory, reads the drop file named relative to the node directory, and
+// runs its installed stand-ins for a pick and a ZModem download that a real
+// rz receives.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/door_process.hpp"
+#include "tests/e2e/receiver.hpp"
+#include "tests/support/temp_directory.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::DoorProcess;
+
+constexpr char kSystemPath[] = "PATH=/usr/bin:/bin";
+constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
+
+// Runs a shell command line of the test's own making (paths it chose).
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+std::string DropFileFixture() {
+  return test_support::ReadFile(std::string(DINORO_SOURCE_DIR) + "/tests/fixtures/dropfiles/synchronet_DOOR.SYS");
+}
+
+class InstalledDoorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(Shell(std::string("'") + CMAKE_PROGRAM + "' --install '" DINORO_BUILD_DIR "' --prefix '" + prefix.path() +
+                    "' >/dev/null"),
+              0);
+    ASSERT_EQ(Shell(std::string("env -i ") + kSystemPath + " '" + prefix / "bin/dinoro-guide" + "' build '" +
+                    DINORO_SOURCE_DIR "/sample/guide.json' '" + door_directory.path() + "' >/dev/null"),
+              0);
+    test_support::WriteFile(node / "DOOR.SYS", DropFileFixture());
+  }
+
+  void Press(DoorProcess& door, const std::string& keys, const std::string& awaited) {
+    const size_t mark = door.Mark();
+    door.Send(keys);
+    ASSERT_TRUE(door.WaitForBytes(awaited, mark)) << "after " << testing::PrintToString(keys);
+  }
+
+  test_support::TempDirectory prefix;
+  test_support::TempDirectory door_directory;
+  test_support::TempDirectory node;
+  test_support::TempDirectory received;
+};
+
+TEST_F(InstalledDoorTest, StartedInTheNodeDirectoryItPicksAndSendsAPacketWithItsInstalledStandIns) {
+  for (const char* installed :
+       {"bin/dinoro", "bin/dinoro-guide", "bin/dnrview", "share/dinoro/dnrview.html", "libexec/dinoro/pkunzip",
+        "libexec/dinoro/pkzip", "libexec/dinoro/DSZ", "libexec/dinoro/dos-paths.bash", "share/man/man1/dinoro.1",
+        "share/man/man1/dinoro-guide.1"}) {
+    EXPECT_TRUE(fs::is_regular_file(prefix / installed)) << installed;
+  }
+  DoorProcess door(DoorProcess::Program{prefix / "bin/dinoro"}, node.path(),
+                   {"-D", "DOOR.SYS", "-DOORDIR", door_directory.path()}, {kSystemPath});
+  ASSERT_TRUE(door.WaitForBytes("[ENTER]"));
+  Press(door, "\r", kMainScreenEnd);
+  EXPECT_NE(door.Output().find("Number of Restaurants in BBS Data File: "), std::string::npos);
+  EXPECT_EQ(door.Output().find("Number of Restaurants in BBS Data File: 0"), std::string::npos);
+  // The pick unpacks the packet with the installed pkunzip.
+  Press(door, "L", "Please Pick One");
+  Press(door, "\r", kMainScreenEnd);
+  ASSERT_TRUE(fs::is_regular_file(door_directory / "temp/3/restad.ans"));
+  Press(door, "1", "[ENTER]");
+  EXPECT_EQ(door.Output().find("FILE NOT FOUND!"), std::string::npos);
+  Press(door, "\r", kMainScreenEnd);
+  // The download packs with the installed pkzip and sends through DSZ.
+  Press(door, "D", "Please select a protocol: ");
+  Press(door, "z",
+        "**\x18"
+        "B00");
+  e2e::TerminalCaller caller(door);
+  const size_t mark = door.Mark();
+  EXPECT_EQ(e2e::Receive(caller, e2e::FindSender(door, "sz", false), received.path(), {"rz", "-q"}), 0);
+  ASSERT_TRUE(door.WaitForBytes("File transfer successful.", mark));
+  std::vector<fs::path> arrived;
+  for (const fs::directory_entry& entry : fs::directory_iterator(received.path())) arrived.push_back(entry.path());
+  ASSERT_EQ(arrived.size(), 1u);
+  EXPECT_EQ(arrived[0].extension(), ".dnr");
+  EXPECT_EQ(Shell("unzip -tqq '" + arrived[0].string() + "'"), 0);
+  EXPECT_EQ(Shell("unzip -l '" + arrived[0].string() + "' | grep -qi 'restad.ans'"), 0);
+  Press(door, "\r", kMainScreenEnd);
+  Press(door, "Q", "Returning to BBS");
+  EXPECT_EQ(door.WaitForExit(), 0);
+  // The drop file named relative to the node directory was read and written back there.
+  EXPECT_NE(test_support::ReadFile(node / "DOOR.SYS"), DropFileFixture());
+}
+
+TEST_F(InstalledDoorTest, ASysopsOwnProgramOnPathComesBeforeTheInstalledStandIn) {
+  // A pkunzip of the sysop's own, which leaves a mark and unpacks nothing;
+  // the door directory named in the environment this time.
+  test_support::TempDirectory own;
+  test_support::WriteFile(own / "pkunzip", "#!/bin/sh\ntouch '" + own / "ran" + "'\nexit 0\n");
+  fs::permissions(own / "pkunzip", fs::perms::owner_all);
+  DoorProcess door(DoorProcess::Program{prefix / "bin/dinoro"}, node.path(), {"-D", "DOOR.SYS"},
+                   {"PATH=" + own.path() + ":/usr/bin:/bin", "DINORO_DIRECTORY=" + door_directory.path()});
+  ASSERT_TRUE(door.WaitForBytes("[ENTER]"));
+  Press(door, "\r", kMainScreenEnd);
+  Press(door, "L", "Please Pick One");
+  Press(door, "\r", kMainScreenEnd);
+  EXPECT_TRUE(fs::exists(own / "ran"));
+  EXPECT_FALSE(fs::exists(door_directory / "temp/3/restad.ans"));
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// The door's screens drawn into the toolkit's local screen and rendered
+// through libansilove.
+#include "tools/screen_pictures.hpp"
+
+#include <ansilove.h>
+
+#include "data/restaurant_table.hpp"
+#include "door_core/main_screen.hpp"
+#include "toolkit/kernel/kernel.hpp"
+#include "toolkit/screen/colour_code.hpp"
+#include "toolkit/screen/local_screen.hpp"
+#include "toolkit/session/session.hpp"
+
+namespace tools {
+
+// Row by row from column 1, a colour change (as the door sends one)
+// wherever the attribute changes.
+std::string ScreenModelAsAnsi(const toolkit::ScreenModel& screen) {
+  std::string bytes;
+  int16_t attribute = -1;
+  for (int row = 1; row <= toolkit::kTextWindowRows; ++row) {
+    bytes += "\x1b[" + std::to_string(row) + ";1H";
+    for (int column = 1; column <= toolkit::kScreenColumns; ++column) {
+      const toolkit::Cell cell = screen.At(row, column);
+      char change[toolkit::kMaxAnsiColourChange];
+      bytes.append(change, toolkit::BuildAnsiColourChange(attribute, cell.attribute, change));
+      attribute = cell.attribute;
+      bytes += static_cast<char>(cell.character);
+    }
+  }
+  return bytes + "\x1b[0m";
+}
+
+// Puts the restaurant in the table as the only current one and lets the
+// door draw; the local screen keeps what a caller's terminal would show.
+toolkit::ScreenModel MainScreenWith(const data::RestaurantRecord& restaurant, int restaurant_count) {
+  toolkit::ResetSession();  // a clean local screen for each picture
+  toolkit::StartWithoutLine();
+  data::RestaurantTable[1] = restaurant;
+  data::RestaurantCount = static_cast<int16_t>(restaurant_count);
+  data::CurrentRestaurant = 1;
+  door::DrawMainScreenWithPanel();
+  return toolkit::LocalScreen();
+}
+
+// libansilove reads the file, draws it and writes the image.
+bool RenderAnsiFile(const std::string& ansi_path, const std::string& png_path, std::string& failure) {
+  struct ansilove_ctx context;
+  struct ansilove_options options;
+  if (ansilove_init(&context, &options) != 0) {
+    failure = "libansilove cannot start";
+    return false;
+  }
+  options.columns = toolkit::kScreenColumns;
+  options.bits = 9;  // the VGA text mode's 9-pixel character cells
+  const bool rendered = ansilove_loadfile(&context, ansi_path.c_str()) == 0 && ansilove_ansi(&context, &options) == 0 &&
+                        ansilove_savefile(&context, png_path.c_str()) == 0;
+  if (!rendered) failure = ansi_path + ": " + ansilove_error(&context);
+  ansilove_clean(&context);
+  return rendered;
+}
+
+}  // namespace tools

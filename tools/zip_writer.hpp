@@ -1,0 +1,26 @@
+// Zip archives written through libzip, members deflated: the guide tool's
+// packets and the offline viewer archive, read by Info-ZIP unzip (the door's
+// pkunzip), by minizip (dnrview) and by the viewer page.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+struct ZipMember {
+  std::string name;   // stored name, without directories
+  std::string bytes;  // content
+  // Unix permission bits to restore on extraction (0755 for a script); 0
+  // gives a plain file's 0644.
+  uint32_t permissions = 0;
+};
+
+// The archive's bytes, every member deflated, made by Unix as a regular
+// file, carrying the given time; nothing when libzip fails.
+std::optional<std::string> BuildZip(const std::vector<ZipMember>& members, std::time_t modified);
+
+}  // namespace tools
