@@ -7,19 +7,31 @@
 #include <string>
 
 #include "platform/directory_search.hpp"
+#include "platform/exclusive_open.hpp"
 #include "platform/paths.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/startup/door_control.hpp"
 
 namespace door {
 
-char WorkDirectory[13] = "";
+char WorkDirectory[kWorkDirectorySize] = "";
 
 namespace {
 
 // Absolute native paths fixed at start-up.
 std::string door_directory;
 std::string work_directory_path;
+// The lock that keeps the work directory this door's own, held from
+// start-up to the end of the process; -1 when none is held.
+int work_directory_lock = -1;
+// False when every work directory of the node is held by another door: the
+// door then has none, and unpacks into, packs from and empties nothing.
+bool work_directory_owned = false;
+
+// The letters that name a node's further work directories: temp\7b for
+// the second live door on node 7, temp\7c for the third, up to temp\7z.
+constexpr char kFirstFurtherLetter = 'b';
+constexpr char kLastFurtherLetter = 'z';
 
 // Tells the sysop (on standard error and in the log) that the work
 // directory is refused, and why nothing of the packets will appear.
@@ -32,29 +44,82 @@ void ReportForeignWorkDirectory() {
   DoorLog("problem: %s is a link or not a directory; no packet is unpacked into it", work_directory_path.c_str());
 }
 
-}  // namespace
+// Tells the sysop (on standard error and in the log) that another live
+// door holds the node's work directory, and which one this door took
+// instead, or that it has none.
+void ReportWorkDirectoryTaken(const std::string& first_name) {
+  const unsigned node = DoorControl.NodeNumber;
+  if (work_directory_owned) {
+    std::fprintf(stderr, "%s: %s is in use by another door on node %u; this door uses %s of its own.\n",
+                 DoorControl.ProgramName, first_name.c_str(), node, WorkDirectory);
+    DoorLog("work directory %s is in use by another door; this door uses %s", first_name.c_str(), WorkDirectory);
+  } else {
+    std::fprintf(stderr,
+                 "%s: every work directory of node %u (%s to %sz) is in use by other doors; this door unpacks no "
+                 "packet.\n",
+                 DoorControl.ProgramName, node, first_name.c_str(), first_name.c_str());
+    DoorLog("problem: every work directory from %s to %sz is in use by other doors; no packet is unpacked",
+            first_name.c_str(), first_name.c_str());
+  }
+  std::fflush(stderr);
+}
 
-// Builds the work directory's name and path and creates its last level.
-void CreateWorkDirectory() {
-  std::snprintf(WorkDirectory, sizeof WorkDirectory, ".\\temp\\%u", static_cast<unsigned>(DoorControl.NodeNumber));
-  door_directory = platform::CurrentDirectory();
+// Names WorkDirectory ".\temp\" and the node number, followed by the letter
+// when it is not 0, and fixes its absolute path.
+void NameWorkDirectory(char letter) {
+  const unsigned node = DoorControl.NodeNumber;
+  if (letter == 0) {
+    std::snprintf(WorkDirectory, sizeof WorkDirectory, ".\\temp\\%u", node);
+  } else {
+    std::snprintf(WorkDirectory, sizeof WorkDirectory, ".\\temp\\%u%c", node, letter);
+  }
   std::string native = platform::NativePath(WorkDirectory);
   if (native.starts_with("./")) native.erase(0, 2);
   work_directory_path = door_directory + "/" + native;
+}
+
+// Creates the named work directory's last level and tries its lock once.
+// False only when another live door holds it; any other failure leaves the
+// directory as it is found (a missing .\temp stays unreported).
+bool TakeWorkDirectory() {
   platform::MakeDirectory(work_directory_path);
-  // A missing .\temp stays unreported; an entry of the node's name that is
-  // not a directory of its own is something the sysop must fix.
+  const platform::DirectoryLock lock = platform::LockDirectory(work_directory_path);
+  if (lock.result == platform::Result::kAccessDenied) return false;
+  work_directory_lock = lock.handle;
+  return true;
+}
+
+}  // namespace
+
+// Builds the work directory's name and path, creates its last level and
+// takes it under the lock: the node's own, or the first free further one.
+void CreateWorkDirectory() {
+  platform::ReleaseDirectoryLock(work_directory_lock);  // a second start in one process
+  work_directory_lock = -1;
+  door_directory = platform::CurrentDirectory();
+  NameWorkDirectory(0);
+  const std::string first_name = WorkDirectory;
+  work_directory_owned = TakeWorkDirectory();
+  for (char letter = kFirstFurtherLetter; !work_directory_owned && letter <= kLastFurtherLetter; ++letter) {
+    NameWorkDirectory(letter);
+    work_directory_owned = TakeWorkDirectory();
+  }
+  if (first_name != WorkDirectory || !work_directory_owned) ReportWorkDirectoryTaken(first_name);
+  // An entry of the node's name that is not a directory of its own is
+  // something the sysop must fix.
   if (platform::RealDirectory(work_directory_path) == platform::Result::kNotPlainFile) ReportForeignWorkDirectory();
 }
 
-// True when the work directory is a directory itself, not a link.
+// True when the work directory is this door's and a directory itself, not a link.
 bool WorkDirectoryUsable() {
-  return !door_directory.empty() && platform::RealDirectory(work_directory_path) == platform::Result::kOk;
+  return !door_directory.empty() && work_directory_owned &&
+         platform::RealDirectory(work_directory_path) == platform::Result::kOk;
 }
 
 // Enters the work directory, deletes its plain files, returns to the door's directory.
 void EmptyWorkDirectory() {
   if (door_directory.empty()) return;  // start-up has not fixed the paths yet
+  if (!work_directory_owned) return;   // every one is another door's
   // Entered only when it is no link, by its descriptor: the files deleted are
   // those of the directory checked.
   if (platform::ChangeDirectory(work_directory_path, platform::Links::kRefuse) == platform::Result::kOk) {

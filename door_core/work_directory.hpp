@@ -1,22 +1,30 @@
 // The node's work directory, ".\temp\" followed by the node number: created
-// at start-up, emptied before each unpacking and when the door ends.
+// at start-up and held under a lock for the door's lifetime, emptied before
+// each unpacking and when the door ends.
 #pragma once
+
+#include <cstddef>
 
 namespace door {
 
-// ".\temp\" and up to five digits of the node number, terminated.
-extern char WorkDirectory[13];
+// ".\temp\", up to five digits of the node number and a letter, terminated.
+inline constexpr size_t kWorkDirectorySize = 14;
+extern char WorkDirectory[kWorkDirectorySize];
 
 // Builds WorkDirectory from the toolkit's NodeNumber, remembers the door's
-// directory (the current one) and the work directory as absolute paths, and
-// creates the work directory's last level. A failure (it exists already, or
+// directory (the current one) and the work directory as absolute paths,
+// creates the work directory's last level and locks it. When another live
+// door holds the node's directory (two doors started with one node number),
+// this door takes the first free one of ".\temp\7b" to ".\temp\7z" (for
+// node 7) instead and says so on standard error and in the sysop's log; the
+// directories are never shared. A failure to create (it exists already, or
 // .\temp is missing) is not reported; a work directory that is a link or no
-// directory at all is reported to the sysop on standard error.
+// directory at all is reported to the sysop on standard error and in the log.
 void CreateWorkDirectory();
 
-// True when the work directory is there as a directory of its own (not a
-// link, nor any other kind of entry): the only kind the door unpacks into,
-// packs from or empties.
+// True when the work directory is this door's and there as a directory of
+// its own (not a link, nor any other kind of entry): the only kind the door
+// unpacks into, packs from or empties.
 bool WorkDirectoryUsable();
 
 // Deletes the plain files of the work directory (hidden files, directories

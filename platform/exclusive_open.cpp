@@ -1,5 +1,6 @@
 // Exclusive open of a data file: the regular open, flock(2) without waiting,
-// fdopen. Touches only the file named.
+// fdopen; and the lock on a directory, flock(2) on its descriptor. Touches
+// only the file or directory named.
 #include "platform/exclusive_open.hpp"
 
 #include <fcntl.h>
@@ -42,6 +43,26 @@ ExclusiveOpen OpenExclusive(std::string_view dos_path, const char* mode, Creatio
 
 void CloseExclusive(FILE* stream) {
   if (stream != nullptr) fclose(stream);
+}
+
+DirectoryLock LockDirectory(std::string_view dos_path) {
+  const int descriptor = open(NativePath(dos_path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) {
+    const Result why = errno == ENOENT ? Result::kNotFound
+                       : errno == ELOOP || errno == ENOTDIR ? Result::kNotPlainFile
+                                                             : Result::kFailed;
+    return DirectoryLock{-1, why};
+  }
+  if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+    const Result why = errno == EWOULDBLOCK ? Result::kAccessDenied : Result::kFailed;
+    close(descriptor);
+    return DirectoryLock{-1, why};
+  }
+  return DirectoryLock{descriptor, Result::kOk};
+}
+
+void ReleaseDirectoryLock(int handle) {
+  if (handle >= 0) close(handle);
 }
 
 ExclusiveOpen OpenExclusiveRetrying(std::string_view dos_path, const char* mode, const RetryPlan& plan, Links links) {

@@ -50,4 +50,18 @@ ExclusiveOpen OpenExclusiveRetrying(std::string_view dos_path, const char* mode,
 // nothing.
 void CloseExclusive(FILE* stream);
 
+struct DirectoryLock {
+  int handle;     // the descriptor holding the lock, -1 unless result is kOk
+  Result result;  // kAccessDenied: another process holds the lock
+};
+
+// One attempt to lock a directory exclusively without waiting; the lock
+// lasts until ReleaseDirectoryLock or the process's end, and is not handed
+// to child programs. A last component that is a link is not locked
+// (kNotPlainFile), nor is anything that is not a directory.
+DirectoryLock LockDirectory(std::string_view dos_path);
+
+// Lets go of a directory lock. -1 does nothing.
+void ReleaseDirectoryLock(int handle);
+
 }  // namespace platform

@@ -1,6 +1,6 @@
-// The node's work directory: its name, its creation, and an emptying that
-// deletes plain files only, never anything outside, and always ends in the
-// door's directory.
+// The node's work directory: its name, its creation, its lock against a
+// second live door on the node, and an emptying that deletes plain files
+// only, never anything outside, and always ends in the door's directory.
 #include "door_core/work_directory.hpp"
 
 #include <sys/stat.h>
@@ -9,8 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/exclusive_open.hpp"
 #include "tests/support/temp_directory.hpp"
 #include "tests/support/toolkit/sysop_log_capture.hpp"
 #include "toolkit/startup/door_control.hpp"
@@ -160,6 +164,85 @@ TEST_F(WorkDirectoryTest, ANameWithBackslashesNeverReachesOutside) {
   WriteFile(Work("a\\..\\..\\victim"), "hostile");
   door::EmptyWorkDirectory();
   EXPECT_EQ(ReadFile(door + "/temp/victim"), "keep me");
+  EXPECT_EQ(fs::current_path().string(), door);
+}
+
+// Holds the locks of the named work directories (below temp) as another
+// live door on the node would; lets go at the end of the scope.
+class OtherDoors {
+ public:
+  OtherDoors(const std::string& door, std::initializer_list<std::string> names) {
+    for (const std::string& name : names) {
+      fs::create_directory(door + "/temp/" + name);
+      const platform::DirectoryLock lock = platform::LockDirectory(door + "/temp/" + name);
+      EXPECT_EQ(lock.result, platform::Result::kOk) << name;
+      handles_.push_back(lock.handle);
+    }
+  }
+  ~OtherDoors() {
+    for (int handle : handles_) platform::ReleaseDirectoryLock(handle);
+  }
+
+ private:
+  std::vector<int> handles_;
+};
+
+TEST_F(WorkDirectoryTest, TheDoorHoldsItsWorkDirectoryUnderALock) {
+  door::CreateWorkDirectory();
+  const platform::DirectoryLock other = platform::LockDirectory(door + "/temp/7");
+  EXPECT_EQ(other.result, platform::Result::kAccessDenied) << "a second door cannot take it";
+  EXPECT_EQ(other.handle, -1);
+}
+
+TEST_F(WorkDirectoryTest, ASecondLiveDoorOnTheNodeTakesAFreeDirectoryOfItsOwnAndSaysSo) {
+  struct HeldCase {
+    std::initializer_list<std::string> held;
+    std::string taken;
+  };
+  const HeldCase cases[] = {
+      {{"7", "7b"}, "7c"},
+      {{"7"}, "7b"},
+      {{"7", "7c"}, "7b"},  // the first free one, whatever is held after it
+  };
+  testing_support::SysopLogCapture log;
+  for (const HeldCase& c : cases) {
+    OtherDoors others(door, c.held);
+    WriteFile(Work("OTHER.ANS"), "the other caller's");
+    testing::internal::CaptureStderr();
+    door::CreateWorkDirectory();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              ": .\\temp\\7 is in use by another door on node 7; this door uses .\\temp\\" + c.taken +
+                  " of its own.\n");
+    EXPECT_EQ(log.Events().back(),
+              "work directory .\\temp\\7 is in use by another door; this door uses .\\temp\\" + c.taken);
+    EXPECT_EQ(std::string(door::WorkDirectory), ".\\temp\\" + c.taken);
+    EXPECT_TRUE(door::WorkDirectoryUsable());
+    WriteFile(door + "/temp/" + c.taken + "/MINE.ANS", "mine");
+    door::EmptyWorkDirectory();
+    EXPECT_FALSE(EntryExists(door + "/temp/" + c.taken + "/MINE.ANS"));
+    EXPECT_EQ(ReadFile(Work("OTHER.ANS")), "the other caller's") << "the other door's files stay";
+  }
+}
+
+TEST_F(WorkDirectoryTest, WithEveryDirectoryOfTheNodeHeldTheDoorUsesAndEmptiesNone) {
+  std::vector<std::unique_ptr<OtherDoors>> others;
+  others.push_back(std::make_unique<OtherDoors>(door, std::initializer_list<std::string>{"7"}));
+  for (char letter = 'b'; letter <= 'z'; ++letter) {
+    others.push_back(std::make_unique<OtherDoors>(door, std::initializer_list<std::string>{std::string("7") + letter}));
+  }
+  WriteFile(door + "/temp/7z/OTHER.ANS", "the other caller's");
+  testing_support::SysopLogCapture log;
+  testing::internal::CaptureStderr();
+  door::CreateWorkDirectory();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            ": every work directory of node 7 (.\\temp\\7 to .\\temp\\7z) is in use by other doors; this door "
+            "unpacks no packet.\n");
+  EXPECT_EQ(log.Events().back(),
+            "problem: every work directory from .\\temp\\7 to .\\temp\\7z is in use by other doors; no packet is "
+            "unpacked");
+  EXPECT_FALSE(door::WorkDirectoryUsable());
+  door::EmptyWorkDirectory();
+  EXPECT_EQ(ReadFile(door + "/temp/7z/OTHER.ANS"), "the other caller's");
   EXPECT_EQ(fs::current_path().string(), door);
 }
 

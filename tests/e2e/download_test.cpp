@@ -41,6 +41,7 @@ using e2e::DoorFolder;
 using e2e::CallerEnd;
 using e2e::DoorProcess;
 using e2e::FindSender;
+using e2e::ListedNames;
 using e2e::Receive;
 using e2e::SocketCaller;
 using e2e::TerminalCaller;
@@ -67,13 +68,6 @@ class DescriptorEnd final : public CallerEnd {
  private:
   e2e::CallerDescriptor& end_;
 };
-
-// The names an archive lists, one per line, sorted.
-std::string ListedNames(const std::string& archive) {
-  test_support::TempDirectory out;
-  Shell("unzip -Z1 '" + archive + "' 2>/dev/null | sort > '" + out.path() + "/names'");
-  return test_support::ReadFile(out / "names");
-}
 
 // Screen bytes that a protocol must carry through as they are: byte 255
 // (telnet's IAC), CR NUL and CR LF, a run of CAN (five end a ZModem

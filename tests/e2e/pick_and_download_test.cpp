@@ -1,6 +1,7 @@
 // The door as a remote caller uses its restaurants: a pick that unpacks a
 // real zip packet into the work directory, the packet's screens on keys 1
-// to 5, two nodes counting picks of one restaurant at once, a download that
+// to 5, two nodes counting picks of one restaurant at once, two live doors
+// on one node each with a work directory of its own, a download that
 // the caller cancels from the caller's end of the line, and the picker's Esc
 // against an arrow key that reaches the door in two pieces.
 #include <sys/stat.h>
@@ -163,6 +164,34 @@ TEST_F(PickAndDownloadTest, TwoNodesPickingAtOnceLoseNoPick) {
     if (!events.empty()) events.front() = events.front().substr(0, 5);
     EXPECT_EQ(events, expected) << node;
   }
+}
+
+TEST_F(PickAndDownloadTest, TwoLiveDoorsOnOneNodeEachHaveAWorkDirectoryOfTheirOwn) {
+  auto first = StartAtMainScreen(1);
+  auto second = StartAtMainScreen(1);
+  EXPECT_NE(second->Output().find("temp\\1 is in use by another door on node 1; this door uses .\\temp\\1b of its own."),
+            std::string::npos);
+  EXPECT_EQ(first->Output().find("in use by another door"), std::string::npos);
+  PickFirst(*first);
+  PickFirst(*second);
+  for (const char* name : kScreenNames) {
+    EXPECT_TRUE(folder.Exists(std::string("temp/1/") + name)) << name;
+    EXPECT_TRUE(folder.Exists(std::string("temp/1b/") + name)) << name;
+  }
+  // The first leaves: its directory is emptied, the second's files stay and still show.
+  Press(*first, "Q", "Returning to BBS");
+  EXPECT_EQ(first->WaitForExit(), 0);
+  EXPECT_FALSE(folder.Exists("temp/1/restad.ans"));
+  EXPECT_TRUE(folder.Exists("temp/1b/restad.ans"));
+  Press(*second, "1", "[ENTER]");
+  EXPECT_EQ(second->RowText(2).substr(2, 17), "SCREEN restad.ans");
+  Press(*second, "\r", kMainScreenEnd);
+  // A third door finds the node's own directory free again.
+  auto third = StartAtMainScreen(1);
+  EXPECT_EQ(third->Output().find("in use by another door"), std::string::npos);
+  Press(*second, "Q", "Returning to BBS");
+  EXPECT_EQ(second->WaitForExit(), 0);
+  EXPECT_FALSE(folder.Exists("temp/1b/restad.ans"));
 }
 
 TEST_F(PickAndDownloadTest, AnArrowKeyInTwoWritesLeavesThePickerOpen) {

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/temp_directory.hpp"
+
 namespace e2e {
 namespace {
 
@@ -134,6 +136,13 @@ int Receive(CallerEnd& caller, pid_t sender, const std::string& directory, const
     return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ListedNames(const std::string& archive) {
+  test_support::TempDirectory out;
+  // The test's own paths on the command line.
+  (void)!std::system(("unzip -Z1 '" + archive + "' 2>/dev/null | sort > '" + out.path() + "/names'").c_str());
+  return test_support::ReadFile(out / "names");
 }
 
 }  // namespace e2e

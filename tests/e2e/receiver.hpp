@@ -53,4 +53,7 @@ pid_t FindSender(const DoorProcess& door, const char* sender, bool listening);
 // exit code; -1 when it had to be ended at the deadline.
 int Receive(CallerEnd& caller, pid_t sender, const std::string& directory, const std::vector<std::string>& command);
 
+// The names an archive lists, one per line, sorted.
+std::string ListedNames(const std::string& archive);
+
 }  // namespace e2e

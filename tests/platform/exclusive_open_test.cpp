@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "tests/support/temp_directory.hpp"
 
 namespace {
@@ -128,6 +131,37 @@ TEST(ExclusiveOpenTest, AFifoIsNotOpened) {
   TempDirectory door;
   ASSERT_EQ(mkfifo((door / "temp.dat").c_str(), 0600), 0);
   EXPECT_EQ(OpenExclusive(door / "temp.dat", "wb+", Creation::kCreateWhenMissing).result, Result::kNotPlainFile);
+}
+
+TEST(DirectoryLockTest, HeldUntilReleasedAndNotHandedToAChildProgram) {
+  TempDirectory door;
+  ASSERT_EQ(mkdir((door / "7").c_str(), 0777), 0);
+  const platform::DirectoryLock first = platform::LockDirectory(door / "7");
+  ASSERT_EQ(first.result, Result::kOk);
+  EXPECT_EQ(platform::LockDirectory(door / "7").result, Result::kAccessDenied);
+  // A program run by the door does not inherit the lock: it cannot outlive the door.
+  const std::string child = "test -e /proc/self/fd/" + std::to_string(first.handle);
+  EXPECT_NE(std::system(child.c_str()), 0);
+  platform::ReleaseDirectoryLock(first.handle);
+  const platform::DirectoryLock again = platform::LockDirectory(door / "7");
+  EXPECT_EQ(again.result, Result::kOk);
+  platform::ReleaseDirectoryLock(again.handle);
+}
+
+TEST(DirectoryLockTest, OnlyADirectoryItselfIsLocked) {
+  TempDirectory door;
+  ASSERT_EQ(mkdir((door / "real").c_str(), 0777), 0);
+  ASSERT_EQ(symlink((door / "real").c_str(), (door / "link").c_str()), 0);
+  WriteFile(door / "file", "x");
+  const struct {
+    const char* name;
+    Result result;
+  } cases[] = {{"missing", Result::kNotFound}, {"link", Result::kNotPlainFile}, {"file", Result::kNotPlainFile}};
+  for (const auto& c : cases) {
+    const platform::DirectoryLock lock = platform::LockDirectory(door / c.name);
+    EXPECT_EQ(lock.result, c.result) << c.name;
+    EXPECT_EQ(lock.handle, -1) << c.name;
+  }
 }
 
 }  // namespace

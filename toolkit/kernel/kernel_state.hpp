@@ -42,6 +42,8 @@ struct KernelState {
   bool chatting = false;
   bool chat_ended = false;
   size_t noise_bytes = 0;  // bytes read in a row that brought no key
+  long input_second_start_ms = -1;  // when the second of the input allowance began
+  size_t input_second_bytes = 0;    // bytes read from the line in that second
   std::array<uint8_t, kOutputBufferSize> output{};  // bytes for the caller not yet written
   size_t output_length = 0;
 };

@@ -10,6 +10,7 @@
 #include "toolkit/console/console.hpp"
 #include "toolkit/console/status_line.hpp"
 #include "toolkit/door_toolkit.hpp"
+#include "toolkit/limits.hpp"
 #include "toolkit/line/host_signals.hpp"
 #include "toolkit/line/line.hpp"
 #include "toolkit/line/line_output.hpp"
@@ -30,6 +31,22 @@ constexpr int kNoiseRestMs = 100;
 // again; ending signals and the console still end the rest at once.
 int NoiseRestMs(int timeout_ms) {
   return session.kernel.noise_bytes >= kNoiseBytesBeforeRest ? std::min(timeout_ms, kNoiseRestMs) : 0;
+}
+
+// The bytes the line may still give in the current second; a second that
+// has ended starts a new allowance.
+size_t InputAllowance() {
+  const long now = TimerMs();
+  if (session.kernel.input_second_start_ms < 0 || now - session.kernel.input_second_start_ms >= 1000) {
+    session.kernel.input_second_start_ms = now;
+    session.kernel.input_second_bytes = 0;
+  }
+  return kMaxInputBytesPerSecond - session.kernel.input_second_bytes;
+}
+
+// Milliseconds until a spent input allowance is renewed.
+int MsUntilInputAllowed() {
+  return static_cast<int>(std::max(0L, session.kernel.input_second_start_ms + 1000 - TimerMs()));
 }
 
 // Writes bytes to the line at once; a write that fails ends the door.
@@ -63,10 +80,14 @@ void ServeLine(int timeout_ms) {
   Line* line = CurrentLine();
   if (line == nullptr) return;
   FlushCallerOutput();
-  uint8_t buffer[256];
-  int count = line->Read(buffer, sizeof buffer, timeout_ms);
+  // A caller's flood stays in the line's buffers beyond the allowance.
+  const size_t allowance = std::min(kMaxInputBytesPerPass, InputAllowance());
+  if (allowance == 0) return;
+  uint8_t buffer[kMaxInputBytesPerPass];
+  int count = line->Read(buffer, allowance, timeout_ms);
   if (count < 0) DoorExit(1, false);
   if (count <= 0) return;
+  session.kernel.input_second_bytes += static_cast<size_t>(count);
   size_t keys_before = session.kernel.key_count;
   QueueCallerBytes(buffer, count);
   session.kernel.noise_bytes = session.kernel.key_count == keys_before ? session.kernel.noise_bytes + static_cast<size_t>(count) : 0;
@@ -111,6 +132,12 @@ void WaitForInput(int timeout_ms) {
   timeout_ms = WaitUntilKeyDue(timeout_ms);
   Line* line = CurrentLine();
   Console* console = CurrentConsole();
+  // With the second's input spent the line is not watched: the wait ends
+  // when the allowance is renewed (or at its own end, a signal, the console).
+  if (line != nullptr && InputAllowance() == 0) {
+    timeout_ms = std::min(timeout_ms, MsUntilInputAllowed());
+    line = nullptr;
+  }
   if (line != nullptr && line->PollDescriptor() < 0) {
     // A line without a descriptor (a test's fake) waits inside its own Read.
     ServeLine(timeout_ms);

@@ -16,6 +16,7 @@
 #include "platform/regular_file.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
+#include "toolkit/limits.hpp"
 
 namespace toolkit {
 namespace {
@@ -102,7 +103,8 @@ bool AskToContinue(bool* page_pausing) {
 }
 
 // The picture's size of an open screen file, read from its end; the file
-// is left at its start. A file whose size cannot be told is taken whole.
+// is left at its start. A file whose size cannot be told counts as larger
+// than any bound.
 uint64_t PictureSizeOf(std::FILE* file) {
   if (std::fseek(file, 0, SEEK_END) != 0) return UINT64_MAX;
   const long size = std::ftell(file);
@@ -172,10 +174,15 @@ int DoorSendFile(const char* path, platform::Links links) {
     LastError = kErrorFileNotFound;
     return 0;
   }
+  uint64_t picture_left = PictureSizeOf(file.stream.Get());
+  if (picture_left > kMaxScreenFileBytes) {
+    // Refused whole, before a byte goes out: as a file that is not there.
+    LastError = kErrorFileNotFound;
+    return 0;
+  }
   bool page_pausing = DoorControl.PagePausing && !file.rip;
   ClearPendingRequest();
   uint8_t line_counter = kFirstLineCount;
-  uint64_t picture_left = PictureSizeOf(file.stream.Get());
   char line[kScreenFileReadSize + 1];
   size_t chunk_bytes = 0;
   for (;;) {

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
 #include "toolkit/kernel/key_decoder.hpp"
+#include "toolkit/limits.hpp"
 #include "toolkit/screen/local_screen.hpp"
 #include "toolkit/session/clock.hpp"
 
@@ -378,3 +380,51 @@ TEST_F(KernelTest, ASysopKeySplitAcrossReadsIsOneKeyAndNeverTypedForTheCaller) {
 }
 
 }  // namespace
+
+// A caller who floods: the line always has more NULs than asked for. Counts
+// the bytes taken and the largest read asked for; records what was sent.
+class FloodLine final : public toolkit::Line {
+ public:
+  bool Write(const uint8_t* bytes, size_t length) override {
+    sent.append(reinterpret_cast<const char*>(bytes), length);
+    return true;
+  }
+  int Read(uint8_t* buffer, size_t capacity, int) override {
+    std::memset(buffer, 0, capacity);
+    taken += capacity;
+    largest_read = std::max(largest_read, capacity);
+    return static_cast<int>(capacity);
+  }
+  std::string sent;
+  size_t taken = 0;
+  size_t largest_read = 0;
+};
+
+namespace {
+
+// Runs the kernel's pass the given number of times.
+void KernelPasses(int count) {
+  for (int pass = 0; pass < count; ++pass) DoorKernel();
+}
+
+}  // namespace
+
+TEST_F(KernelTest, AFloodingCallerIsReadUpToTheBoundEachSecondAndTheDoorGoesOn) {
+  Restart(10, "0");
+  auto flood = std::make_unique<FloodLine>();
+  FloodLine* flooding = flood.get();
+  toolkit::SetCurrentLine(std::move(flood));
+  KernelPasses(15);
+  EXPECT_EQ(flooding->taken, 15 * toolkit::kMaxInputBytesPerPass) << "just under the second's bound: all read";
+  KernelPasses(200);
+  EXPECT_EQ(flooding->taken, toolkit::kMaxInputBytesPerSecond) << "the second's bound and not a byte more";
+  EXPECT_EQ(flooding->largest_read, toolkit::kMaxInputBytesPerPass);
+  // The door's output and its timers go on while the caller floods.
+  DoorDisplayString("still here");
+  DoorKernel();
+  EXPECT_EQ(flooding->sent, "still here");
+  EXPECT_EQ(At(1), -1);
+  KernelPasses(200);
+  EXPECT_EQ(flooding->taken, 2 * toolkit::kMaxInputBytesPerSecond) << "the next second brings a new allowance";
+  EXPECT_EQ(At(10 * 60), 3) << "the time limit still ends the door";
+}

@@ -16,6 +16,7 @@
 #include "tests/support/toolkit/toolkit_session.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
+#include "toolkit/limits.hpp"
 #include "toolkit/windows/send_file.hpp"
 
 namespace {
@@ -208,6 +209,47 @@ TEST_F(SendFileTest, SauceRecordAndItsCommentsAreLeftOut) {
     Write("sauce.ans", c.file);
     EXPECT_EQ(DoorSendFile("sauce.ans"), 1) << c.name;
     EXPECT_EQ(TakeSent(), c.sent) << c.name;
+  }
+}
+
+// A picture of exactly the given size: lines of 78 bytes and their line ends.
+std::string PictureOfSize(uint64_t size) {
+  std::string picture;
+  while (picture.size() + 80 <= size) picture += std::string(78, 'x') + "\r\n";
+  picture += std::string(size - picture.size(), 'y');
+  return picture;
+}
+
+TEST_F(SendFileTest, AScreenFileAboveTheBoundIsRefusedWholeAndOneAtItIsSent) {
+  const std::string at_bound = PictureOfSize(toolkit::kMaxScreenFileBytes);
+  const std::string over_bound = PictureOfSize(toolkit::kMaxScreenFileBytes + 1);
+  struct BoundCase {
+    const char* name;
+    std::string file;
+    int result;
+    std::string sent;
+  };
+  const BoundCase cases[] = {
+      {"one byte under", at_bound.substr(1), 1, at_bound.substr(1)},
+      {"at the bound", at_bound, 1, at_bound},
+      {"one byte over", over_bound, 0, ""},
+      // The SAUCE record is not sent and not counted.
+      {"at the bound with a record", at_bound + "\x1a" + SauceRecord(0), 1, at_bound},
+      {"over the bound with a record", over_bound + "\x1a" + SauceRecord(0), 0, ""},
+  };
+  for (const BoundCase& c : cases) {
+    Begin(Mode::kAnsi);
+    DoorControl.PagePausing = false;
+    Write("big.ans", c.file);
+    LastError = 0;
+    EXPECT_EQ(DoorSendFile("big.ans"), c.result) << c.name;
+    EXPECT_EQ(LastError, c.result == 1 ? 0 : kErrorFileNotFound) << c.name;
+    const std::string sent = TakeSent();
+    EXPECT_EQ(sent.size(), c.sent.size()) << c.name;
+    EXPECT_TRUE(sent == c.sent) << c.name;
+    if (c.result == 0) {
+      EXPECT_EQ(Screen().RowText(1), std::string(80, ' ')) << c.name << ": nothing drawn";
+    }
   }
 }
 
