@@ -47,7 +47,8 @@ void PrepareFolder(const e2e::DoorFolder& folder) {
   folder.Write("dnr.ans", test_support::ReadFile(DINORO_SOURCE_DIR "/sample/dnr.ans"));
   folder.Write("help.ans", test_support::ReadFile(DINORO_SOURCE_DIR "/sample/help.ans"));
   std::vector<data::RestaurantRecord> records;
-  for (int i = 1; i <= kRestaurants; ++i) records.push_back(test_support::MakeRestaurant("Restaurant", static_cast<uint16_t>(i % 9 + 1)));
+  for (int i = 1; i <= kRestaurants; ++i)
+    records.push_back(test_support::MakeRestaurant("Restaurant", static_cast<uint16_t>(i % 9 + 1)));
   folder.WriteMaster(records);
 }
 
@@ -186,7 +187,8 @@ int RunTimings(int runs) {
   std::printf("%-40s %zu bytes\n", "main screen, form feed to last byte", door.bytes);
   PrintTimes("C reference: start to title prompt", reference.to_prompt);
   PrintTimes("C reference: Enter to main screen sent", reference.to_main);
-  std::printf("ratio door / C, start to title prompt:     %.2f\n", Median(door.to_prompt) / Median(reference.to_prompt));
+  std::printf("ratio door / C, start to title prompt:     %.2f\n",
+              Median(door.to_prompt) / Median(reference.to_prompt));
   std::printf("ratio door / C, Enter to main screen sent: %.2f\n", Median(door.to_main) / Median(reference.to_main));
   return 0;
 }
@@ -209,10 +211,11 @@ int RunIdle(int seconds) {
   long peak_kib = PeakMemoryKiB(door.pid());
   size_t idle_bytes = door.Mark() - mark;
   Quit(door);
-  std::printf("idle at the main screen for %d s: CPU time %.1f ms (user + system, counted in steps of %.0f ms), "
-              "%zu bytes sent, peak memory %.2f MiB\n",
-              seconds, after - before, 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)), idle_bytes,
-              static_cast<double>(peak_kib) / 1024.0);
+  std::printf(
+      "idle at the main screen for %d s: CPU time %.1f ms (user + system, counted in steps of %.0f ms), "
+      "%zu bytes sent, peak memory %.2f MiB\n",
+      seconds, after - before, 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)), idle_bytes,
+      static_cast<double>(peak_kib) / 1024.0);
   return 0;
 }
 

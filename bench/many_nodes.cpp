@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
   std::printf("files crossed %d, downloads whole %d of %d\n", run.files_crossed, run.downloads_whole, run.doors);
   if (!run.cpu_seconds.empty()) {
     const auto [least, most] = std::minmax_element(run.cpu_seconds.begin(), run.cpu_seconds.end());
-    const double mean =
-        std::accumulate(run.cpu_seconds.begin(), run.cpu_seconds.end(), 0.0) / static_cast<double>(run.cpu_seconds.size());
+    const double mean = std::accumulate(run.cpu_seconds.begin(), run.cpu_seconds.end(), 0.0) /
+                        static_cast<double>(run.cpu_seconds.size());
     std::printf("CPU per door: least %.3f s, mean %.3f s, most %.3f s\n", *least, mean, *most);
   }
   if (!run.failure.empty()) std::printf("failed: %s\n", run.failure.c_str());

@@ -70,7 +70,8 @@ int main() {
   folder.Write("dnr.ans", test_support::ReadFile(DINORO_SOURCE_DIR "/sample/dnr.ans"));
   folder.Write("help.ans", test_support::ReadFile(DINORO_SOURCE_DIR "/sample/help.ans"));
   std::vector<data::RestaurantRecord> records;
-  for (int i = 1; i <= 13; ++i) records.push_back(test_support::MakeRestaurant("Restaurant", static_cast<uint16_t>(i % 9 + 1)));
+  for (int i = 1; i <= 13; ++i)
+    records.push_back(test_support::MakeRestaurant("Restaurant", static_cast<uint16_t>(i % 9 + 1)));
   folder.WriteMaster(records);
 
   int ends[2] = {-1, -1};
@@ -85,10 +86,8 @@ int main() {
   std::printf("writes per step (ANSI caller, line on a socket, one record per write)\n");
   size_t writes = 0, bytes = 0;
   const Step steps[] = {
-      {"title to its [ENTER] prompt", ""},
-      {"Enter: main screen", "\r"},
-      {"M: the \"Sorry\" window opens", "M"},
-      {"a key: it closes", "\r"},
+      {"title to its [ENTER] prompt", ""},      {"Enter: main screen", "\r"},
+      {"M: the \"Sorry\" window opens", "M"},   {"a key: it closes", "\r"},
       {"C: the preferences window opens", "C"},
   };
   for (const Step& step : steps) {

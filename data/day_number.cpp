@@ -31,9 +31,7 @@ int32_t DayNumber(int32_t changeover, uint8_t month, uint8_t day, int16_t year) 
 }
 
 // Day count of a date from 1 January 1899.
-int32_t ListingDay(CalendarDate today) {
-  return DayNumber(0, today.month, today.day, today.year) - ListingDayBase;
-}
+int32_t ListingDay(CalendarDate today) { return DayNumber(0, today.month, today.day, today.year) - ListingDayBase; }
 
 // Reads the toolkit's clock and breaks it down into the local date.
 CalendarDate Today() {
@@ -49,8 +47,6 @@ CalendarDate Today() {
 
 // A listing takes part up to and including its stored last day. Compared
 // as plain signed numbers, so no stored value can wrap the difference.
-bool ListingExpired(int32_t listing_expiry, int32_t today_listing_day) {
-  return today_listing_day > listing_expiry;
-}
+bool ListingExpired(int32_t listing_expiry, int32_t today_listing_day) { return today_listing_day > listing_expiry; }
 
 }  // namespace data

@@ -18,9 +18,9 @@ constexpr int SummaryPacketNameOffset = 128;
 
 // The coded fields in summary order, as members of the record.
 constexpr uint16_t RestaurantRecord::*kSummaryCodes[] = {
-    &RestaurantRecord::PaymentFlags, &RestaurantRecord::FoodType,     &RestaurantRecord::ServiceFlags,
-    &RestaurantRecord::Attire,       &RestaurantRecord::MealFlags,    &RestaurantRecord::Reservations,
-    &RestaurantRecord::SeatingSize,  &RestaurantRecord::Smoking,      &RestaurantRecord::PriceRange};
+    &RestaurantRecord::PaymentFlags, &RestaurantRecord::FoodType,  &RestaurantRecord::ServiceFlags,
+    &RestaurantRecord::Attire,       &RestaurantRecord::MealFlags, &RestaurantRecord::Reservations,
+    &RestaurantRecord::SeatingSize,  &RestaurantRecord::Smoking,   &RestaurantRecord::PriceRange};
 
 }  // namespace
 
@@ -30,8 +30,8 @@ PacketSummary BuildPacketSummary(const RestaurantRecord& record) {
   uint8_t* s = summary.data();
   // The name up to and including its terminator; the decoded record always has one.
   const void* terminator = std::memchr(record.Name, '\0', NameSize);
-  size_t name_length = terminator ? static_cast<size_t>(static_cast<const char*>(terminator) - record.Name)
-                                  : NameSize - 1;
+  size_t name_length =
+      terminator ? static_cast<size_t>(static_cast<const char*>(terminator) - record.Name) : NameSize - 1;
   std::memcpy(s + SummaryNameOffset, record.Name, name_length);
   std::memcpy(s + SummaryInfoBlockOffset, record.InfoBlock, InfoBlockSize);
   for (size_t i = 0; i < std::size(kSummaryCodes); ++i) {

@@ -58,8 +58,8 @@ std::string MasterFileProblem(const SharedFile& file, long length, int16_t recor
     std::snprintf(text, sizeof text, "%s short: %ld bytes, %d whole records of %d bytes read", where.c_str(), length,
                   records_read, RecordSize);
   } else if (length / RecordSize > TableCapacity) {
-    std::snprintf(text, sizeof text, "%s holds %ld records; the first %d are used", where.c_str(),
-                  length / RecordSize, TableCapacity);
+    std::snprintf(text, sizeof text, "%s holds %ld records; the first %d are used", where.c_str(), length / RecordSize,
+                  TableCapacity);
   } else {
     return {};
   }
@@ -112,8 +112,7 @@ bool RecordPick(int16_t restaurant) {
   if (file.stream == nullptr) return false;
   const long position = PickCountPosition(restaurant);
   uint8_t counter[2] = {};
-  bool written = std::fseek(file.stream, position, SEEK_SET) == 0 &&
-                 std::fread(counter, 1, 2, file.stream) == 2;
+  bool written = std::fseek(file.stream, position, SEEK_SET) == 0 && std::fread(counter, 1, 2, file.stream) == 2;
   if (written) {
     platform::Put16(counter, static_cast<uint16_t>(platform::Get16(counter) + 1));
     // A seek is required between reading and writing the same stream.

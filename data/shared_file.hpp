@@ -11,8 +11,8 @@
 namespace data {
 
 struct SharedFile {
-  std::FILE* stream = nullptr;  // null when no file was opened
-  int handle = -1;              // the descriptor under the stream, -1 for none
+  std::FILE* stream = nullptr;                          // null when no file was opened
+  int handle = -1;                                      // the descriptor under the stream, -1 for none
   platform::Result result = platform::Result::kFailed;  // kAccessDenied: held by another node past the wait
 };
 

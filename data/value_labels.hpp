@@ -16,10 +16,9 @@ struct LabelTable {
   constexpr int16_t Count() const { return static_cast<int16_t>(texts.size()); }
 };
 
-inline constexpr const char* kFoodTypeTexts[] = {"Italian", "Greek",   "Spanish", "American", "Seafood",
-                                                 "Chinese", "Deli",    "Bakery",  "Bar"};
-inline constexpr const char* kPriceRangeTexts[] = {"$1 - $3",   "$3 - $5",   "$6 - $10",
-                                                   "$11 - $20", "$20 - $50", "$50+"};
+inline constexpr const char* kFoodTypeTexts[] = {"Italian", "Greek", "Spanish", "American", "Seafood",
+                                                 "Chinese", "Deli",  "Bakery",  "Bar"};
+inline constexpr const char* kPriceRangeTexts[] = {"$1 - $3", "$3 - $5", "$6 - $10", "$11 - $20", "$20 - $50", "$50+"};
 inline constexpr const char* kSeatingSizeTexts[] = {"1 - 25", "26 - 50", "51 - 100", "100 - 200", "200+"};
 inline constexpr const char* kYesNoTexts[] = {"Yes", "No"};
 inline constexpr const char* kAttireTexts[] = {"Formal", "Casual"};

@@ -27,29 +27,14 @@ void ShowHelp() {
 
 bool ActOnKey(char key) {
   switch (key) {
-    case 'R':
-      DrawMainScreenWithPanel();
-      return true;
-    case 'C':
-      search::SearchRestaurants();
-      return true;
-    case 'L':
-      search::PickRestaurant();
-      return true;
-    case 'D':
-      transfer::DownloadPacket();
-      return true;
-    case 'M':
-      ShowNotImplemented();
-      return true;
-    case 'O':
-      transfer::DownloadViewer();
-      return true;
-    case 'H':
-      ShowHelp();
-      return true;
-    case 'Q':
-      return false;
+    case 'R': DrawMainScreenWithPanel(); return true;
+    case 'C': search::SearchRestaurants(); return true;
+    case 'L': search::PickRestaurant(); return true;
+    case 'D': transfer::DownloadPacket(); return true;
+    case 'M': ShowNotImplemented(); return true;
+    case 'O': transfer::DownloadViewer(); return true;
+    case 'H': ShowHelp(); return true;
+    case 'Q': return false;
     default:
       // The digits 1 to 5: the current restaurant's screens from the work directory.
       transfer::ViewRestaurantScreen(key);

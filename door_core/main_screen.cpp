@@ -32,10 +32,10 @@ constexpr char kTitleRule[] =
 static_assert(sizeof kTitleRule - 1 == 39);
 
 constexpr std::array<Box, 4> kBoxes = {{
-    {1, 3, 79, 7},     // current information
-    {4, 8, 42, 16},    // menu commands
-    {51, 9, 72, 15},   // view current
-    {1, 17, 79, 21},   // current restaurant stats
+    {1, 3, 79, 7},    // current information
+    {4, 8, 42, 16},   // menu commands
+    {51, 9, 72, 15},  // view current
+    {1, 17, 79, 21},  // current restaurant stats
 }};
 
 // Where the restaurant count, the Help hint and the banner stand.

@@ -9,14 +9,10 @@
 namespace platform {
 
 // The byte with A to Z folded to a to z.
-inline char FoldCase(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+inline char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The byte with a to z raised to A to Z.
-inline char RaiseCase(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+inline char RaiseCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The text with a to z raised to A to Z.
 inline std::string UpperCase(std::string_view text) {

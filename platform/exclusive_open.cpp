@@ -48,9 +48,9 @@ void CloseExclusive(FILE* stream) {
 DirectoryLock LockDirectory(std::string_view dos_path) {
   const int descriptor = open(NativePath(dos_path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (descriptor < 0) {
-    const Result why = errno == ENOENT ? Result::kNotFound
+    const Result why = errno == ENOENT                      ? Result::kNotFound
                        : errno == ELOOP || errno == ENOTDIR ? Result::kNotPlainFile
-                                                             : Result::kFailed;
+                                                            : Result::kFailed;
     return DirectoryLock{-1, why};
   }
   if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {

@@ -8,9 +8,7 @@
 namespace platform {
 
 // The 16-bit number at bytes, low byte first.
-inline uint16_t Get16(const uint8_t* bytes) {
-  return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
+inline uint16_t Get16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
 
 // The 32-bit number at bytes, low byte first.
 inline uint32_t Get32(const uint8_t* bytes) {

@@ -82,8 +82,7 @@ class SharedMemory {
   SharedMemory() = default;
   // Maps size bytes, zeroed; none (Valid false) when the map fails.
   explicit SharedMemory(size_t size);
-  SharedMemory(SharedMemory&& other) noexcept
-      : address_(std::exchange(other.address_, nullptr)), size_(other.size_) {}
+  SharedMemory(SharedMemory&& other) noexcept : address_(std::exchange(other.address_, nullptr)), size_(other.size_) {}
   SharedMemory& operator=(SharedMemory&& other) noexcept;
   ~SharedMemory() { Reset(); }
 
@@ -103,8 +102,7 @@ class OwnedChild {
  public:
   OwnedChild() = default;
   OwnedChild(pid_t child, int grace_ms) : child_(child), grace_ms_(grace_ms) {}
-  OwnedChild(OwnedChild&& other) noexcept
-      : child_(std::exchange(other.child_, -1)), grace_ms_(other.grace_ms_) {}
+  OwnedChild(OwnedChild&& other) noexcept : child_(std::exchange(other.child_, -1)), grace_ms_(other.grace_ms_) {}
   OwnedChild& operator=(OwnedChild&& other) noexcept;
   ~OwnedChild() { End(); }
 

@@ -78,16 +78,13 @@ std::string NativePath(std::string_view dos_path) {
 
 Result ResultFromErrno(int error_number) {
   switch (error_number) {
-    case 0:
-      return Result::kOk;
+    case 0: return Result::kOk;
     case ENOENT:
-    case ENOTDIR:
-      return Result::kNotFound;
+    case ENOTDIR: return Result::kNotFound;
     case EISDIR:
     case ELOOP:  // a link where the operation refuses links
       return Result::kNotPlainFile;
-    default:
-      return Result::kFailed;
+    default: return Result::kFailed;
   }
 }
 

@@ -59,8 +59,7 @@ long NowMs() {
 // True when the path names a regular file this process may execute.
 bool IsExecutableFile(const std::string& path) {
   struct stat status;
-  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-         access(path.c_str(), X_OK) == 0;
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 // The installed helper directory: libexec/dinoro beside the bin/ folder the
@@ -177,9 +176,8 @@ void EndOwnGroup(int) { kill(0, SIGKILL); }
 // The child's side of the fork: a process group of its own (the terminal's
 // foreground when given one), handles in place, signals back to default,
 // then the program forked and exec'd under the guard. Never returns.
-[[noreturn]] void RunChild(const std::string& path, const char* const* arguments,
-                           char* const* environment, const int (&handles)[3], int report, int terminal,
-                           pid_t door) {
+[[noreturn]] void RunChild(const std::string& path, const char* const* arguments, char* const* environment,
+                           const int (&handles)[3], int report, int terminal, pid_t door) {
   struct sigaction default_action = {};
   default_action.sa_handler = SIG_DFL;
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
@@ -340,8 +338,8 @@ OwnedChild ForkFunction(std::initializer_list<int> kept, int grace_ms, const std
   return child > 0 ? OwnedChild(child, grace_ms) : OwnedChild();
 }
 
-int Spawn(const char* program, const char* const* arguments, char* const* environment,
-          ChildHandles handles, ChildWatch watch) {
+int Spawn(const char* program, const char* const* arguments, char* const* environment, ChildHandles handles,
+          ChildWatch watch) {
   assert(program != nullptr && arguments != nullptr);
   std::string path = FindProgram(program);
   if (path.empty()) return -1;

@@ -45,8 +45,8 @@ std::string FindProgram(std::string_view program);
 // ended (nothing it left behind outlives it), and when the door dies,
 // even by SIGKILL. Returns its exit code, 128 + the signal number when a
 // signal ended it, or -1 when it could not be started.
-int Spawn(const char* program, const char* const* arguments, char* const* environment,
-          ChildHandles handles, ChildWatch watch = {});
+int Spawn(const char* program, const char* const* arguments, char* const* environment, ChildHandles handles,
+          ChildWatch watch = {});
 
 // Runs body in a child process of the door under Spawn's discipline: every
 // signal blocked across the fork, the kept descriptors and the standard

@@ -106,31 +106,16 @@ void PickRestaurant() {
           chosen = true;
         }
         break;
-      case kEscape:
-        cancelled = true;
-        break;
+      case kEscape: cancelled = true; break;
       case '2':
-      case kDoorKeyDown:
-        MoveDown(view);
-        break;
+      case kDoorKeyDown: MoveDown(view); break;
       case '8':
-      case kDoorKeyUp:
-        MoveUp(view);
-        break;
-      case kDoorKeyPageDown:
-        MoveBy(view, MoveDown, kViewRows);
-        break;
-      case kDoorKeyPageUp:
-        MoveBy(view, MoveUp, kViewRows);
-        break;
-      case kDoorKeyEnd:
-        MoveBy(view, MoveDown, data::MatchCount);
-        break;
-      case kDoorKeyHome:
-        MoveBy(view, MoveUp, data::MatchCount);
-        break;
-      default:
-        break;
+      case kDoorKeyUp: MoveUp(view); break;
+      case kDoorKeyPageDown: MoveBy(view, MoveDown, kViewRows); break;
+      case kDoorKeyPageUp: MoveBy(view, MoveUp, kViewRows); break;
+      case kDoorKeyEnd: MoveBy(view, MoveDown, data::MatchCount); break;
+      case kDoorKeyHome: MoveBy(view, MoveUp, data::MatchCount); break;
+      default: break;
     }
   }
   DoorWindowRemove(window);

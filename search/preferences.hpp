@@ -16,8 +16,13 @@ namespace search {
 using PreferenceSet = std::array<int16_t, 5>;
 
 // Positions of the preferences inside a PreferenceSet.
-enum PreferencePosition : int { kFoodTypePreference, kSeatingSizePreference, kSmokingPreference,
-                                kPriceRangePreference, kAttirePreference };
+enum PreferencePosition : int {
+  kFoodTypePreference,
+  kSeatingSizePreference,
+  kSmokingPreference,
+  kPriceRangePreference,
+  kAttirePreference
+};
 
 // Opens the preference window, asks the five questions and returns the
 // answers. When the window cannot be opened nothing is asked and the set is

@@ -36,9 +36,7 @@ constexpr const char* kLevelLines[kLevels] = {
 };
 
 // True when the preference is none (0) or equals the record's field.
-bool Meets(int16_t preference, uint16_t field) {
-  return preference == 0 || static_cast<uint16_t>(preference) == field;
-}
+bool Meets(int16_t preference, uint16_t field) { return preference == 0 || static_cast<uint16_t>(preference) == field; }
 
 // Empties the match list and fills it with the restaurants scoring at least
 // the level, in file order.
@@ -76,8 +74,8 @@ void SearchRestaurants() {
     MatchScore[k] = ScoreRestaurant(data::RestaurantTable[k], preferences, today);
     for (int level = 1; level <= MatchScore[k]; ++level) ++level_counts[level];
   }
-  const int16_t level = ShowSearchResults(level_counts[1], level_counts[2], level_counts[3], level_counts[4],
-                                          level_counts[5]);
+  const int16_t level =
+      ShowSearchResults(level_counts[1], level_counts[2], level_counts[3], level_counts[4], level_counts[5]);
   if (level >= 1) data::MatchCount = level_counts[level];
   RebuildMatchList(level);
   PickRestaurant();

@@ -48,9 +48,8 @@ inline constexpr int kDoorKeyPageDown = toolkit::kKeyPageDown;
 // Boxes, popup windows and screen files.
 struct PopupWindow;
 int DoorDrawBox(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom);
-PopupWindow* DoorWindowCreate(int left, int top, int right, int bottom, const char* title,
-                              uint8_t border_colour, uint8_t title_colour, uint8_t inside_colour,
-                              int flags);
+PopupWindow* DoorWindowCreate(int left, int top, int right, int bottom, const char* title, uint8_t border_colour,
+                              uint8_t title_colour, uint8_t inside_colour, int flags);
 int DoorWindowRemove(PopupWindow* window);
 // A screen file: 1 when it was opened, 0 when not. Only a regular file counts
 // (a FIFO or device is never waited for); with links refused, as for the

@@ -79,13 +79,14 @@ void ControlSequence(Tracker& cursor, const std::string& parameters, char final)
 
 // The warning text of a fault at its first place.
 std::string Describe(Fault fault, std::pair<int, int> place) {
-  const std::string where = " (first at row " + std::to_string(place.first) + ", column " +
-                            std::to_string(place.second) + ")";
+  const std::string where =
+      " (first at row " + std::to_string(place.first) + ", column " + std::to_string(place.second) + ")";
   switch (fault) {
     case Fault::kTooWide: return "wider than 80 columns: the caller's terminal wraps it onto the next row" + where;
     case Fault::kStatusRows:
       return "reaches rows 24 and 25, below the door's 23-row screen (the screen scrolls, or the status line is "
-             "written over)" + where;
+             "written over)" +
+             where;
     case Fault::kScrollingCorner:
       return "writes the last column of row 23: terminals that wrap at once scroll the screen up" + where;
   }

@@ -34,15 +34,14 @@ struct FlagName {
 const std::vector<FlagName> kPaymentNames = {{data::PaymentVisa, {"Visa"}},
                                              {data::PaymentMasterCard, {"MC", "MasterCard"}},
                                              {data::PaymentAmericanExpress, {"American Express", "AmEx"}}};
-const std::vector<FlagName> kServiceNames = {{data::ServiceDineIn, {"Dine In"}},
-                                             {data::ServiceCarryOut, {"Carry Out"}},
-                                             {data::ServiceDelivery, {"Delivery"}}};
+const std::vector<FlagName> kServiceNames = {
+    {data::ServiceDineIn, {"Dine In"}}, {data::ServiceCarryOut, {"Carry Out"}}, {data::ServiceDelivery, {"Delivery"}}};
 const std::vector<FlagName> kMealNames = {
     {data::MealBreakfast, {"Breakfast"}}, {data::MealLunch, {"Lunch"}}, {data::MealDinner, {"Dinner"}}};
 
-const std::set<std::string> kRestaurantKeys = {"name",     "info",     "expires", "reservations", "smoking",
-                                               "attire",   "food",     "price",   "seating",      "payment",
-                                               "services", "meals",    "phone",   "packet",       "screens"};
+const std::set<std::string> kRestaurantKeys = {"name",     "info",  "expires", "reservations", "smoking",
+                                               "attire",   "food",  "price",   "seating",      "payment",
+                                               "services", "meals", "phone",   "packet",       "screens"};
 const std::set<std::string> kGuideKeys = {"restaurants", "title", "help", "viewer"};
 
 // Collects the problems of one restaurant, each prefixed with its name.
@@ -138,8 +137,8 @@ uint16_t ReadCode(const json& value, const std::string& field, const data::Label
   } else if (value.is_string()) {
     if (int16_t code = data::ValueForLabel(table, value.get<std::string>())) return static_cast<uint16_t>(code);
   }
-  problems.Add(field, value.dump() + " is not one of " + ListLabels(table) + " (or 1 to " +
-                          std::to_string(table.Count()) + ")");
+  problems.Add(
+      field, value.dump() + " is not one of " + ListLabels(table) + " (or 1 to " + std::to_string(table.Count()) + ")");
   return 0;
 }
 
@@ -180,8 +179,8 @@ int32_t ReadExpiry(const json& value, Problems& problems) {
   if (value.is_string()) {
     std::istringstream text(value.get<std::string>());
     text >> year >> dash1 >> month >> dash2 >> day;
-    valid = text && dash1 == '-' && dash2 == '-' && !(text >> extra) && year >= 1900 && year <= 9999 &&
-            month >= 1 && month <= 12 && day >= 1;
+    valid = text && dash1 == '-' && dash2 == '-' && !(text >> extra) && year >= 1900 && year <= 9999 && month >= 1 &&
+            month <= 12 && day >= 1;
     if (valid) {
       static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
       bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -253,8 +252,8 @@ GuideRestaurant ReadRestaurant(const json& entry, size_t number, const fs::path&
   for (const auto& [key, value] : entry.items()) {
     if (!kRestaurantKeys.count(key)) problems.Add(key, "is not a field of a restaurant");
   }
-  for (const char* key : {"name", "expires", "reservations", "smoking", "attire", "food", "price", "seating",
-                          "phone", "packet"}) {
+  for (const char* key :
+       {"name", "expires", "reservations", "smoking", "attire", "food", "price", "seating", "phone", "packet"}) {
     if (!entry.contains(key)) problems.Add(key, "is missing");
   }
   data::RestaurantRecord& record = restaurant.record;
@@ -316,8 +315,9 @@ void CheckUniquePackets(const Guide& guide, std::vector<std::string>& problems) 
     std::string packet = platform::UpperCase(StoredPacketName(record));
     if (packet.empty()) continue;
     if (!seen.insert(packet).second) {
-      problems.push_back("restaurant " + std::to_string(i + 1) + " \"" + Cp437ToUtf8Text(record.Name, std::strlen(record.Name)) +
-                         "\": packet: \"" + packet + "\" is already the packet of another restaurant");
+      problems.push_back("restaurant " + std::to_string(i + 1) + " \"" +
+                         Cp437ToUtf8Text(record.Name, std::strlen(record.Name)) + "\": packet: \"" + packet +
+                         "\" is already the packet of another restaurant");
     }
   }
 }
@@ -364,8 +364,8 @@ Guide ReadGuide(const std::string& path, std::vector<std::string>& problems) {
   }
   const json& restaurants = document["restaurants"];
   if (restaurants.size() > static_cast<size_t>(data::TableCapacity)) {
-    problems.push_back("guide: restaurants: " + std::to_string(restaurants.size()) + " listed; the door holds at most " +
-                       std::to_string(data::TableCapacity));
+    problems.push_back("guide: restaurants: " + std::to_string(restaurants.size()) +
+                       " listed; the door holds at most " + std::to_string(data::TableCapacity));
   }
   for (size_t i = 0; i < restaurants.size(); ++i) {
     guide.restaurants.push_back(ReadRestaurant(restaurants[i], i + 1, guide_directory, problems));

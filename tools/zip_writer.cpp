@@ -34,8 +34,8 @@ bool AddMember(zip_t* archive, const ZipMember& member, std::time_t modified) {
   const uint32_t permissions = member.permissions != 0 ? member.permissions : kPlainFilePermissions;
   return zip_set_file_compression(archive, entry, ZIP_CM_DEFLATE, 9) == 0 &&
          zip_file_set_mtime(archive, entry, modified, 0) == 0 &&
-         zip_file_set_external_attributes(archive, entry, 0, ZIP_OPSYS_UNIX,
-                                          (kUnixRegularFile | permissions) << 16) == 0;
+         zip_file_set_external_attributes(archive, entry, 0, ZIP_OPSYS_UNIX, (kUnixRegularFile | permissions) << 16) ==
+             0;
 }
 
 // The bytes a closed archive left in its buffer source.

@@ -16,10 +16,8 @@ namespace {
 
 // What to check when a screen file is missing, one line per window row.
 const char* const kNotFoundLines[] = {
-    "Please check and make sure you have an",
-    "active restaurant in memory.  You can tell",
-    "by looking at the Current Restaurant at the",
-    "top of your screen.  If a name is present,",
+    "Please check and make sure you have an",      "active restaurant in memory.  You can tell",
+    "by looking at the Current Restaurant at the", "top of your screen.  If a name is present,",
     "please notify your sysop of the problem.",
 };
 

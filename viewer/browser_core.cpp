@@ -15,7 +15,7 @@ namespace {
 
 viewer::PacketContents contents;
 std::string packet_name = "This file";  // for the messages
-std::string transfer_area;  // bytes passed in either direction
+std::string transfer_area;              // bytes passed in either direction
 uint8_t cells[toolkit::kScreenColumns * toolkit::kScreenRows * 2];
 
 }  // namespace

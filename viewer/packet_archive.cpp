@@ -16,9 +16,7 @@ struct MemoryFile {
   uint64_t position = 0;
 };
 
-voidpf OpenMemory(voidpf opaque, const void*, int mode) {
-  return (mode & ZLIB_FILEFUNC_MODE_READ) ? opaque : nullptr;
-}
+voidpf OpenMemory(voidpf opaque, const void*, int mode) { return (mode & ZLIB_FILEFUNC_MODE_READ) ? opaque : nullptr; }
 
 uLong ReadMemory(voidpf, voidpf stream, void* buffer, uLong size) {
   auto* file = static_cast<MemoryFile*>(stream);
@@ -94,8 +92,8 @@ PacketProblem ReadPacketArchive(const std::string& archive, PacketContents& cont
   member.clear();
   if (archive.size() > kLargestPacket) return PacketProblem::kPacketTooLarge;
   MemoryFile file{&archive};
-  zlib_filefunc64_def functions{OpenMemory, ReadMemory, WriteNothing, TellMemory, SeekMemory,
-                                CloseMemory, NoError,   &file};
+  zlib_filefunc64_def functions{OpenMemory, ReadMemory,  WriteNothing, TellMemory,
+                                SeekMemory, CloseMemory, NoError,      &file};
   unzFile opened = unzOpen2_64("packet", &functions);
   if (opened == nullptr) return PacketProblem::kNotAZip;
   contents = PacketContents{};

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "platform/dos_names.hpp"
 #include "data/restaurant_screens.hpp"
+#include "platform/dos_names.hpp"
 
 namespace viewer {
 namespace {

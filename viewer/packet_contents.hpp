@@ -20,7 +20,7 @@ constexpr uint64_t kLargestMember = 1u << 20;
 constexpr int kScreenCount = 5;
 
 struct PacketContents {
-  std::optional<std::string> summary;  // temp.dat, when the packet holds one
+  std::optional<std::string> summary;                            // temp.dat, when the packet holds one
   std::array<std::optional<std::string>, kScreenCount> screens;  // restad.ans .. host.ans
 };
 

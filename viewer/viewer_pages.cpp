@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "data/packet_summary.hpp"
+#include "data/restaurant_screens.hpp"
 #include "data/value_labels.hpp"
 #include "toolkit/screen/terminal_interpreter.hpp"
-#include "data/restaurant_screens.hpp"
 
 namespace viewer {
 namespace {
@@ -40,8 +40,8 @@ constexpr int kKeyHelpRow = 25;
 constexpr int kTitleBarRow = 24;
 
 // The menu names of the screens, by page.
-constexpr const char* kPageTitles[] = {"Summary", "Restaurant Ad", "Menu File 1", "Menu File 2", "Map File",
-                                       "Host Data File"};
+constexpr const char* kPageTitles[] = {"Summary",     "Restaurant Ad", "Menu File 1",
+                                       "Menu File 2", "Map File",      "Host Data File"};
 // The short names on the key row.
 constexpr const char* kKeyNames[] = {"Summary", "Ad", "Menu 1", "Menu 2", "Map", "Host"};
 
@@ -177,8 +177,8 @@ void DrawScreen(ScreenModel& screen, const PacketContents& contents, int page) {
     interpreter.Feed(reinterpret_cast<const uint8_t*>(file->data()), file->size());
     return;
   }
-  const std::string note = std::string("This packet has no ") + kPageTitles[page] + " (" +
-                           data::RestaurantFileNames[page - 1] + ").";
+  const std::string note =
+      std::string("This packet has no ") + kPageTitles[page] + " (" + data::RestaurantFileNames[page - 1] + ").";
   Write(screen, 11, (toolkit::kScreenColumns - static_cast<int>(note.size())) / 2 + 1, kHeading, note);
 }
 
@@ -192,7 +192,8 @@ void DrawKeyRows(ScreenModel& screen, int page) {
   int column = 2;
   for (int key = 0; key <= kLastPage; ++key) {
     column = Write(screen, kKeyHelpRow, column, key == page ? kKeyCurrent : kKeyRow,
-                   std::to_string(key) + " " + kKeyNames[key]) + 2;
+                   std::to_string(key) + " " + kKeyNames[key]) +
+             2;
   }
   Write(screen, kKeyHelpRow, column, kKeyRow, "Enter/Space next  Q quit");
 }

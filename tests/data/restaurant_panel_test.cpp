@@ -6,8 +6,8 @@
 
 #include <cstring>
 #include <initializer_list>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "data/restaurant_table.hpp"
 #include "tests/support/toolkit/toolkit_session.hpp"
@@ -80,7 +80,7 @@ TEST_F(PanelTest, RestaurantZeroDrawsNothing) {
   TakeSent();
   std::string before = Screen().TextDump() + Screen().AttributeDump();
   data::ShowCurrentRestaurant(0);
-  data::ShowCurrentRestaurant(3);   // beyond the loaded restaurants
+  data::ShowCurrentRestaurant(3);  // beyond the loaded restaurants
   data::ShowCurrentRestaurant(-1);
   EXPECT_EQ(TakeSent(), "");
   EXPECT_EQ(Screen().TextDump() + Screen().AttributeDump(), before);
@@ -112,12 +112,14 @@ TEST_F(PanelTest, EveryFlagLightsEveryLegendWord) {
   const toolkit::ScreenModel& screen = Screen();
   EXPECT_EQ(screen.RowText(5), Row({{3, "Current Restaurant: "}, {24, "Mama Rosa's Trattoria"}}));
   EXPECT_EQ(screen.RowText(6), Row({{3, "Restaurant Phone Number: "}, {28, "(312) 555-0123"}}));
-  EXPECT_EQ(screen.RowText(18), Row({{3, "Reservations:"}, {17, "Yes"}, {27, "Price Range:"}, {40, "$50+"},
-                                     {52, "Breakfast   Lunch   Dinner"}}));
-  EXPECT_EQ(screen.RowText(19), Row({{3, "Dress:"}, {10, "Casual"}, {27, "Seating Size:"}, {41, "200+"},
-                                     {51, "Dine In  Carry Out  Delivery"}}));
-  EXPECT_EQ(screen.RowText(20), Row({{3, "Cuisine:"}, {12, "Bar"}, {27, "Smoking:"}, {36, "No"},
-                                     {52, "Visa  MC  American Express"}}));
+  EXPECT_EQ(
+      screen.RowText(18),
+      Row({{3, "Reservations:"}, {17, "Yes"}, {27, "Price Range:"}, {40, "$50+"}, {52, "Breakfast   Lunch   Dinner"}}));
+  EXPECT_EQ(
+      screen.RowText(19),
+      Row({{3, "Dress:"}, {10, "Casual"}, {27, "Seating Size:"}, {41, "200+"}, {51, "Dine In  Carry Out  Delivery"}}));
+  EXPECT_EQ(screen.RowText(20),
+            Row({{3, "Cuisine:"}, {12, "Bar"}, {27, "Smoking:"}, {36, "No"}, {52, "Visa  MC  American Express"}}));
   // The lit words are white on black; the blanks between them keep the legend's grey.
   auto lit = [](int cells) { return std::string(static_cast<size_t>(cells), 'F'); };
   auto grey = [](int cells) { return std::string(static_cast<size_t>(cells), '8'); };
@@ -141,7 +143,8 @@ TEST_F(PanelTest, NoFlagsAndCodesWithoutLabelsShowNothingButNameAndPhone) {
   EXPECT_EQ(screen.At(5, 72).character, 'N');
   EXPECT_EQ(screen.RowText(6), Row({{3, "Restaurant Phone Number: "}, {28, "(800) 555-0199"}}));
   EXPECT_EQ(screen.RowText(18), Row({{3, "Reservations:           Price Range:"}, {52, "Breakfast   Lunch   Dinner"}}));
-  EXPECT_EQ(screen.RowText(19), Row({{3, "Dress:                  Seating Size:"}, {51, "Dine in  Carry out  Delivery"}}));
+  EXPECT_EQ(screen.RowText(19),
+            Row({{3, "Dress:                  Seating Size:"}, {51, "Dine in  Carry out  Delivery"}}));
   EXPECT_EQ(screen.RowText(20), Row({{3, "Cuisine:                Smoking:"}, {52, "Visa  MC  American Express"}}));
   EXPECT_EQ(screen.AttributeDump(18, 20), legends_before);
 }

@@ -20,16 +20,15 @@ TEST(ValueLabels, TablesHoldTheDoorsTextsInValueOrder) {
   using V = std::vector<std::string>;
   EXPECT_EQ(AllLabels(data::FoodTypeLabels),
             (V{"Italian", "Greek", "Spanish", "American", "Seafood", "Chinese", "Deli", "Bakery", "Bar"}));
-  EXPECT_EQ(AllLabels(data::PriceRangeLabels),
-            (V{"$1 - $3", "$3 - $5", "$6 - $10", "$11 - $20", "$20 - $50", "$50+"}));
+  EXPECT_EQ(AllLabels(data::PriceRangeLabels), (V{"$1 - $3", "$3 - $5", "$6 - $10", "$11 - $20", "$20 - $50", "$50+"}));
   EXPECT_EQ(AllLabels(data::SeatingSizeLabels), (V{"1 - 25", "26 - 50", "51 - 100", "100 - 200", "200+"}));
   EXPECT_EQ(AllLabels(data::YesNoLabels), (V{"Yes", "No"}));
   EXPECT_EQ(AllLabels(data::AttireLabels), (V{"Formal", "Casual"}));
 }
 
 TEST(ValueLabels, ValuesOutsideATableHaveNoLabel) {
-  const data::LabelTable* tables[] = {&data::FoodTypeLabels, &data::PriceRangeLabels,
-                                      &data::SeatingSizeLabels, &data::YesNoLabels, &data::AttireLabels};
+  const data::LabelTable* tables[] = {&data::FoodTypeLabels, &data::PriceRangeLabels, &data::SeatingSizeLabels,
+                                      &data::YesNoLabels, &data::AttireLabels};
   for (const data::LabelTable* table : tables) {
     EXPECT_EQ(LabelFor(*table, 0), nullptr);
     EXPECT_EQ(LabelFor(*table, -1), nullptr);

@@ -43,7 +43,9 @@ class DoorKeysTest : public ToolkitSession {
 };
 
 TEST_F(DoorKeysTest, EnterPromptWaitsForEnterOrLineFeedOnly) {
-  for (const char* keys : {"\r", "\n", "x \x1b" "a\r"}) {
+  for (const char* keys : {"\r", "\n",
+                           "x \x1b"
+                           "a\r"}) {
     StartSession(Mode::kAnsi);
     TypeKeys(keys);
     door::WaitForEnter();

@@ -76,7 +76,8 @@ TEST_F(MainScreenTest, TextAsTheLocalScreenShowsIt) {
     for (int row = 1; row <= 22; ++row) {
       const std::string expected = kMainScreenRows[row - 1];
       ASSERT_EQ(expected.size(), 80u) << "row " << row;
-      EXPECT_EQ(test_support::ReadableRow(Screen().RowText(row)), expected) << "row " << row << (mode == Mode::kAvatar ? " (AVATAR)" : "");
+      EXPECT_EQ(test_support::ReadableRow(Screen().RowText(row)), expected)
+          << "row " << row << (mode == Mode::kAvatar ? " (AVATAR)" : "");
     }
     EXPECT_EQ(Screen().RowText(23), std::string(80, ' '));
   }
@@ -145,8 +146,8 @@ TEST_F(MainScreenTest, FirstStepsAnsiBytes) {
   for (int row = 4; row <= 6; ++row) box += "\x1b[" + std::to_string(row) + ";1H\xB3" + std::string(77, ' ') + "\xB3";
   box += "\x1b[7;1H\xC0" + std::string(77, '\xC4') + "\xD9";
   // No colour was in effect, so the clear sends the form feed alone.
-  const std::string expected = "\f\x1b[0;33;40m\x1b[1;23H" + rule + "\x1b[1;36m\x1b[1;30HDinoro" +
-                               "\x1b[0;34;40m" + box + "\x1b[8;4H\xDA";
+  const std::string expected =
+      "\f\x1b[0;33;40m\x1b[1;23H" + rule + "\x1b[1;36m\x1b[1;30HDinoro" + "\x1b[0;34;40m" + box + "\x1b[8;4H\xDA";
   EXPECT_EQ(sent.substr(0, expected.size()), expected);
   // The last steps: the digits in their slots, then the Help hint, whose
   // dark grey follows the bright magenta of the keys.

@@ -113,7 +113,8 @@ TEST_F(WorkDirectoryTest, AWorkDirectoryThatIsNoDirectoryOfItsOwnIsReportedAndNe
     void (*make)(const std::string& door);
   };
   const Row rows[] = {
-      {"link to a directory", [](const std::string& d) { fs::create_directory_symlink(d + "/elsewhere", d + "/temp/7"); }},
+      {"link to a directory",
+       [](const std::string& d) { fs::create_directory_symlink(d + "/elsewhere", d + "/temp/7"); }},
       {"relative link", [](const std::string& d) { fs::create_directory_symlink("../elsewhere", d + "/temp/7"); }},
       {"plain file", [](const std::string& d) { WriteFile(d + "/temp/7", "x"); }},
   };
@@ -124,7 +125,8 @@ TEST_F(WorkDirectoryTest, AWorkDirectoryThatIsNoDirectoryOfItsOwnIsReportedAndNe
     testing::internal::CaptureStderr();
     door::CreateWorkDirectory();
     const std::string message = testing::internal::GetCapturedStderr();
-    EXPECT_NE(message.find(door + "/temp/7 is a link or not a directory"), std::string::npos) << row.label << ": " << message;
+    EXPECT_NE(message.find(door + "/temp/7 is a link or not a directory"), std::string::npos)
+        << row.label << ": " << message;
     EXPECT_EQ(log.Events().back(),
               "problem: " + door + "/temp/7 is a link or not a directory; no packet is unpacked into it")
         << row.label;
@@ -200,9 +202,7 @@ TEST_F(WorkDirectoryTest, ASecondLiveDoorOnTheNodeTakesAFreeDirectoryOfItsOwnAnd
     std::string taken;
   };
   const HeldCase cases[] = {
-      {{"7", "7b"}, "7c"},
-      {{"7"}, "7b"},
-      {{"7", "7c"}, "7b"},  // the first free one, whatever is held after it
+      {{"7", "7b"}, "7c"}, {{"7"}, "7b"}, {{"7", "7c"}, "7b"},  // the first free one, whatever is held after it
   };
   testing_support::SysopLogCapture log;
   for (const HeldCase& c : cases) {
@@ -210,9 +210,9 @@ TEST_F(WorkDirectoryTest, ASecondLiveDoorOnTheNodeTakesAFreeDirectoryOfItsOwnAnd
     WriteFile(Work("OTHER.ANS"), "the other caller's");
     testing::internal::CaptureStderr();
     door::CreateWorkDirectory();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              ": .\\temp\\7 is in use by another door on node 7; this door uses .\\temp\\" + c.taken +
-                  " of its own.\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        ": .\\temp\\7 is in use by another door on node 7; this door uses .\\temp\\" + c.taken + " of its own.\n");
     EXPECT_EQ(log.Events().back(),
               "work directory .\\temp\\7 is in use by another door; this door uses .\\temp\\" + c.taken);
     EXPECT_EQ(std::string(door::WorkDirectory), ".\\temp\\" + c.taken);

@@ -58,11 +58,13 @@ class CallerTerminalTest : public ::testing::Test {
   void SetUp() override {
     folder.Write("dnr.ans", kTitleScreen);
     folder.Write("help.ans", kHelpScreen);
-    folder.WriteMaster({test_support::MakeRestaurant("Pizza Palace", 1), test_support::MakeRestaurant("Steak House", 2)});
+    folder.WriteMaster(
+        {test_support::MakeRestaurant("Pizza Palace", 1), test_support::MakeRestaurant("Steak House", 2)});
   }
 
   // The door for a remote caller with the extra arguments and environment.
-  std::unique_ptr<DoorProcess> Start(std::vector<std::string> extra_arguments, std::vector<std::string> environment = {}) {
+  std::unique_ptr<DoorProcess> Start(std::vector<std::string> extra_arguments,
+                                     std::vector<std::string> environment = {}) {
     std::vector<std::string> arguments = {"-B", "38400", "-P", "0"};
     arguments.insert(arguments.end(), extra_arguments.begin(), extra_arguments.end());
     return std::make_unique<DoorProcess>(folder.path(), arguments, environment);
@@ -131,8 +133,10 @@ TEST_F(CallerTerminalTest, CodePage437IsByteForByteAsWithoutTheSetting) {
   const Screens expected = OnABbsTerminal();
   EXPECT_EQ(expected.output.substr(0, 15), "\fLEFT OVER TEXT") << "the title's bytes unchanged";
   for (const auto& given : std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>>{
-           {{"-TERMINAL", "CP437"}, {}}, {{}, {"DINORO_TERMINAL=cp437"}},
-           {{"-TERMINAL", "CP437"}, {"DINORO_TERMINAL=UTF-8"}}, {{}, {"DINORO_TERMINAL=nonsense"}}}) {
+           {{"-TERMINAL", "CP437"}, {}},
+           {{}, {"DINORO_TERMINAL=cp437"}},
+           {{"-TERMINAL", "CP437"}, {"DINORO_TERMINAL=UTF-8"}},
+           {{}, {"DINORO_TERMINAL=nonsense"}}}) {
     auto door = Start(given.first, given.second);
     EXPECT_EQ(Walk(*door).output, expected.output);
   }

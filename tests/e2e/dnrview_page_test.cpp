@@ -212,7 +212,9 @@ TEST_F(DnrviewPageTest, ThePageAsksForNothingOutsideItself) {
 // ---- A packet downloaded from the door with rz ---------------------------
 
 constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
-constexpr char kZmodemRequest[] = "**\x18" "B00";
+constexpr char kZmodemRequest[] =
+    "**\x18"
+    "B00";
 constexpr char kTransferDone[] = "File transfer successful.";
 
 // Runs rz in the directory on the caller's end of the line, as a terminal

@@ -35,8 +35,8 @@ class DnrviewTest : public ::testing::Test {
   // Starts dnrview with the arguments in the environment, the summary drawn.
   std::unique_ptr<DoorProcess> Start(const std::vector<std::string>& arguments,
                                      const std::vector<std::string>& environment, bool utf8) {
-    auto viewer = std::make_unique<DoorProcess>(DoorProcess::Program{DNRVIEW_PROGRAM}, packets->Path(""), arguments,
-                                                environment);
+    auto viewer =
+        std::make_unique<DoorProcess>(DoorProcess::Program{DNRVIEW_PROGRAM}, packets->Path(""), arguments, environment);
     if (utf8) viewer->RenderAsUtf8();
     EXPECT_TRUE(viewer->WaitForBytes(kPageEnd)) << testing::PrintToString(viewer->Output());
     return viewer;
@@ -317,8 +317,8 @@ TEST_F(DnrviewTest, HtmlExportWritesOnePageOfThePacketsScreens) {
   DoorProcess failing(DoorProcess::Program{DNRVIEW_PROGRAM}, packets->Path(""),
                       {"--html", packets->Packet("ROSA.dnr"), packets->Path("no/such/dir/out.html")}, kUtf8Locale);
   EXPECT_EQ(failing.WaitForExit(), 1);
-  EXPECT_EQ(failing.Output(), "dnrview: cannot write " + packets->Path("no/such/dir/out.html") +
-                                  ": No such file or directory\r\n");
+  EXPECT_EQ(failing.Output(),
+            "dnrview: cannot write " + packets->Path("no/such/dir/out.html") + ": No such file or directory\r\n");
 }
 
 }  // namespace

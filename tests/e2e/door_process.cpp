@@ -113,7 +113,9 @@ bool DoorFolder::WritePacket(const std::string& code, const std::map<std::string
                             given != screens.end() ? given->second : std::string("\x1b[2;3HSCREEN ") + name + "\r\n");
     names += std::string(" ") + name;
   }
-  return std::system(("cd '" + staging.path() + "' && zip -q -X '" + Path("packet/" + code + ".dnr") + "'" + names).c_str()) == 0;
+  return std::system(
+             ("cd '" + staging.path() + "' && zip -q -X '" + Path("packet/" + code + ".dnr") + "'" + names).c_str()) ==
+         0;
 }
 
 bool DoorFolder::Exists(const std::string& name) const { return test_support::EntryExists(Path(name)); }

@@ -35,7 +35,8 @@ class DoorSessionTest : public ::testing::Test {
   void SetUp() override {
     folder.Write("dnr.ans", kTitleScreen);
     folder.Write("help.ans", "\x1b[1;35mHelp for callers\x1b[0m\r\n");
-    folder.WriteMaster({test_support::MakeRestaurant("Pizza Palace", 1), test_support::MakeRestaurant("Steak House", 2)});
+    folder.WriteMaster(
+        {test_support::MakeRestaurant("Pizza Palace", 1), test_support::MakeRestaurant("Steak House", 2)});
     // The node is 1 (no TASK, no -N): something left in its work directory
     // by an earlier run is what the exit hook must clear away.
     folder.MakeDirectory("temp/1");
@@ -113,8 +114,8 @@ TEST_F(DoorSessionTest, EnterLeadsToTheMainScreenAndOtherKeysSendNothing) {
   const std::string sent = door.OutputSince(mark);
   const std::string rule = std::string(6, '\xC4') + std::string(27, ' ') + std::string(6, '\xC4');
   const std::string first_steps = std::string(kPromptBlanked) + "\f\x1b[0;1;37;40m" + "\x1b[0;33;40m\x1b[1;23H" + rule +
-                                  "\x1b[1;36m\x1b[1;30HDinoro" + "\x1b[0;34;40m\x1b[3;1H\xDA" + std::string(77, '\xC4') +
-                                  "\xBF\x1b[4;1H\xB3";
+                                  "\x1b[1;36m\x1b[1;30HDinoro" + "\x1b[0;34;40m\x1b[3;1H\xDA" +
+                                  std::string(77, '\xC4') + "\xBF\x1b[4;1H\xB3";
   EXPECT_EQ(sent.substr(0, first_steps.size()), first_steps);
   EXPECT_EQ(sent.substr(sent.size() - std::string(kMainScreenEnd).size()), kMainScreenEnd);
 
@@ -134,7 +135,8 @@ TEST_F(DoorSessionTest, EnterLeadsToTheMainScreenAndOtherKeysSendNothing) {
       {22, "  Dinoro  Your guide to dining out  -  Release 0896                             "},
       {23, "                                                                                "},
   };
-  for (const auto& row : rows) EXPECT_EQ(test_support::ReadableRow(door.RowText(row.row)), row.text) << "row " << row.row;
+  for (const auto& row : rows)
+    EXPECT_EQ(test_support::ReadableRow(door.RowText(row.row)), row.text) << "row " << row.row;
 
   const struct {
     const char* place;
@@ -142,14 +144,15 @@ TEST_F(DoorSessionTest, EnterLeadsToTheMainScreenAndOtherKeysSendNothing) {
     int column;
     uint8_t attribute;
   } colours[] = {
-      {"title rule", 1, 23, 0x06},      {"product name", 1, 30, 0x0B},   {"box corner", 3, 1, 0x01},
-      {"box title", 3, 3, 0x0E},        {"label", 4, 3, 0x07},           {"count", 4, 44, 0x0F},
-      {"stats divider", 19, 50, 0x01},  {"menu key", 9, 6, 0x0D},        {"file key", 14, 53, 0x0D},
-      {"item text", 9, 7, 0x07},        {"legend", 18, 52, 0x08},        {"banner start", 22, 1, 0x4F},
-      {"banner name", 22, 3, 0x4F},     {"banner end", 22, 79, 0x4F},    {"hint bracket", 16, 58, 0x08},
-      {"hint key", 16, 59, 0x0F},       {"hint word", 16, 62, 0x0A},
+      {"title rule", 1, 23, 0x06},     {"product name", 1, 30, 0x0B}, {"box corner", 3, 1, 0x01},
+      {"box title", 3, 3, 0x0E},       {"label", 4, 3, 0x07},         {"count", 4, 44, 0x0F},
+      {"stats divider", 19, 50, 0x01}, {"menu key", 9, 6, 0x0D},      {"file key", 14, 53, 0x0D},
+      {"item text", 9, 7, 0x07},       {"legend", 18, 52, 0x08},      {"banner start", 22, 1, 0x4F},
+      {"banner name", 22, 3, 0x4F},    {"banner end", 22, 79, 0x4F},  {"hint bracket", 16, 58, 0x08},
+      {"hint key", 16, 59, 0x0F},      {"hint word", 16, 62, 0x0A},
   };
-  for (const auto& colour : colours) EXPECT_EQ(door.At(colour.row, colour.column).attribute, colour.attribute) << colour.place;
+  for (const auto& colour : colours)
+    EXPECT_EQ(door.At(colour.row, colour.column).attribute, colour.attribute) << colour.place;
   EXPECT_EQ(door.At(22, 80).attribute & 0x70, 0) << "nothing red behind the banner";
   EXPECT_EQ(door.CursorRow(), 16);
   EXPECT_EQ(door.CursorColumn(), 66);
@@ -219,8 +222,8 @@ TEST_F(DoorSessionTest, ADoorDirectoryThatCannotBeEnteredEndsWithItsMessageAndEx
   DoorProcess door(folder.path(), {"-L", "-USERNAME", "Jane", "-DOORDIR", missing});
   EXPECT_EQ(door.WaitForExit(), 1);
   const std::string problem = "Cannot enter the door directory " + missing + ": No such file or directory.";
-  EXPECT_EQ(door.Output(), "Dinoro: " + problem +
-                               "\r\nUse the -HELP command line option for help, or -LOCAL for local mode.\r\n");
+  EXPECT_EQ(door.Output(),
+            "Dinoro: " + problem + "\r\nUse the -HELP command line option for help, or -LOCAL for local mode.\r\n");
   // Logged where the door was started, there being no door directory.
   EXPECT_NE(test_support::ReadFile(folder.Path("dinoro.log")).find("problem: " + problem + "\n"), std::string::npos);
 }

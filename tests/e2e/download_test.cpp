@@ -37,8 +37,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using e2e::DoorFolder;
 using e2e::CallerEnd;
+using e2e::DoorFolder;
 using e2e::DoorProcess;
 using e2e::FindSender;
 using e2e::ListedNames;
@@ -48,7 +48,9 @@ using e2e::TerminalCaller;
 
 constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
 constexpr char kBeginTransfer[] = "Begin your transfer now, or press [Ctrl]-[X] several times to abort.\n\r";
-constexpr char kZmodemRequest[] = "**\x18" "B00";
+constexpr char kZmodemRequest[] =
+    "**\x18"
+    "B00";
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
@@ -73,8 +75,13 @@ class DescriptorEnd final : public CallerEnd {
 // (telnet's IAC), CR NUL and CR LF, a run of CAN (five end a ZModem
 // session), XON, XOFF and DLE, among bytes that do not compress, so that the
 // packer stores them and they reach the line unchanged.
-const char* const kSensitiveRuns[] = {"\xff\xff\xff", "\r\0", "\r\n", "\x18\x18\x18\x18\x18\x18", "\x11\x13\x10",
-                                      "**\x18" "B00"};
+const char* const kSensitiveRuns[] = {"\xff\xff\xff",
+                                      "\r\0",
+                                      "\r\n",
+                                      "\x18\x18\x18\x18\x18\x18",
+                                      "\x11\x13\x10",
+                                      "**\x18"
+                                      "B00"};
 constexpr size_t kSensitiveRunLengths[] = {3, 2, 2, 6, 3, 6};
 
 std::string SensitiveScreen() {
@@ -143,8 +150,8 @@ class DownloadTest : public ::testing::Test {
     ASSERT_TRUE(folder.WritePacket("PIZZA", {{"host.ans", SensitiveScreen()}}));
     const char* path = std::getenv("PATH");
     std::vector<std::string> arguments = {"-B", "38400", "-P", "0"};
-    std::vector<std::string> environment = {std::string("PATH=") + DINORO_SOURCE_DIR "/bin:" +
-                                            (path != nullptr ? path : "")};
+    std::vector<std::string> environment = {std::string("PATH=") +
+                                            DINORO_SOURCE_DIR "/bin:" + (path != nullptr ? path : "")};
     std::unique_ptr<SocketCaller> socket;
     if (kind == LineKind::kSocketHandle) {
       socket = std::make_unique<SocketCaller>();
@@ -171,7 +178,8 @@ class DownloadTest : public ::testing::Test {
   void Press(const std::string& keys, const std::string& awaited) {
     const size_t mark = caller->Mark();
     caller->Send(keys);
-    ASSERT_TRUE(caller->WaitForBytes(awaited, mark, e2e::kDefaultDeadlineMs)) << "after " << testing::PrintToString(keys);
+    ASSERT_TRUE(caller->WaitForBytes(awaited, mark, e2e::kDefaultDeadlineMs))
+        << "after " << testing::PrintToString(keys);
   }
 
   // Chooses the protocol after the key that starts a download and runs the
@@ -242,13 +250,13 @@ TEST_P(PacketDownloadTest, ArrivesIntactTheReceiverEndsAndTheDoorWaitsAtItsPromp
   EXPECT_EQ(events[3], "exit errorlevel 0");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LinesAndProtocols, PacketDownloadTest,
-    ::testing::Combine(::testing::Values(LineKind::kPseudoTerminal, LineKind::kSocketHandle, LineKind::kSerialDevice),
-                       ::testing::ValuesIn(kProtocols)),
-    [](const ::testing::TestParamInfo<PacketDownloadTest::ParamType>& test) {
-      return std::string(NameOf(std::get<0>(test.param))) + std::get<1>(test.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(LinesAndProtocols, PacketDownloadTest,
+                         ::testing::Combine(::testing::Values(LineKind::kPseudoTerminal, LineKind::kSocketHandle,
+                                                              LineKind::kSerialDevice),
+                                            ::testing::ValuesIn(kProtocols)),
+                         [](const ::testing::TestParamInfo<PacketDownloadTest::ParamType>& test) {
+                           return std::string(NameOf(std::get<0>(test.param))) + std::get<1>(test.param).name;
+                         });
 
 TEST_F(DownloadTest, TheViewerArrivesTheSameWay) {
   Start(LineKind::kPseudoTerminal);

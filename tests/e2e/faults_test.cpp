@@ -69,7 +69,9 @@ const Step kVisit[] = {
     {"1", "[ENTER]"},
     {"\r", kMainScreenEnd},
     {"D", "Please select a protocol: "},
-    {"Z", "**\x18" "B00"},
+    {"Z",
+     "**\x18"
+     "B00"},
     {"\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18", "[ENTER]"},
     {"\r", kMainScreenEnd},
     {"Q", "Returning to BBS"},
@@ -123,8 +125,8 @@ class FaultsTest : public ::testing::Test {
     std::vector<std::string> environment{std::string("PATH=") + DINORO_SOURCE_DIR "/bin:" + (path ? path : ""),
                                          "DINORO_FAULT_LOG=" + log.path() + "/strikes", run_mark};
     if (!arming.empty()) environment.push_back("DINORO_FAULT=" + arming);
-    return std::make_unique<DoorProcess>(DoorProcess::Program{program}, folder.path(),
-                                         std::vector<std::string>{}, environment);
+    return std::make_unique<DoorProcess>(DoorProcess::Program{program}, folder.path(), std::vector<std::string>{},
+                                         environment);
   }
 
   // Types the visit's first steps (all of them unless a count is given)
@@ -158,7 +160,8 @@ class FaultsTest : public ::testing::Test {
     EXPECT_EQ(FilesIn("temp/3"), "") << "the work directory emptied";
     const std::string drop = ReadFile(folder.Path("DOOR.SYS"));
     EXPECT_TRUE(drop == e2e::DropFileFixture("synchronet_DOOR.SYS") || drop == e2e::SynchronetDoorSysWrittenBack())
-        << "DOOR.SYS neither the old nor the new one:\n" << drop;
+        << "DOOR.SYS neither the old nor the new one:\n"
+        << drop;
     ExpectMasterIntact();
     EXPECT_EQ(ProcessesOfRun(run_mark), std::vector<std::string>{}) << "processes of the run left";
   }
@@ -344,7 +347,8 @@ const std::vector<CallState> kCallStates = {
     {"Unpacker", {kEnter, kToMain, kToPicker, {"\r", ""}}, kNoNudge, Holdup::kSlowUnpacker},
     {"Packer", {kEnter, kToMain, kToPicker, kPick, {"D", ""}}, kNoNudge, Holdup::kSlowPacker},
     {"LockedMasterDat", {kEnter, kToMain, kToPicker, {"\r", ""}}, kNoNudge, Holdup::kLockedMaster},
-    {"Chat", {kEnter, kToMain, {"\x1bOP", "The sysop would like to chat with you.", Keyboard::kConsole}},
+    {"Chat",
+     {kEnter, kToMain, {"\x1bOP", "The sysop would like to chat with you.", Keyboard::kConsole}},
      {"x", "x", Keyboard::kConsole}},
 };
 
@@ -355,14 +359,10 @@ struct CarrierLossCase {
 
 const char* NameOf(Loss loss) {
   switch (loss) {
-    case Loss::kEndOfFile:
-      return "EndOfFile";
-    case Loss::kHangUp:
-      return "Sighup";
-    case Loss::kTerminate:
-      return "Sigterm";
-    case Loss::kWriteError:
-      return "WriteError";
+    case Loss::kEndOfFile: return "EndOfFile";
+    case Loss::kHangUp: return "Sighup";
+    case Loss::kTerminate: return "Sigterm";
+    case Loss::kWriteError: return "WriteError";
   }
   return "";
 }
@@ -392,8 +392,8 @@ class CarrierLossTest : public FaultsTest, public ::testing::WithParamInterface<
   // before the stand-in does its work.
   std::string SlowProgram(const char* name) {
     const std::string path = programs.path() + "/" + name;
-    test_support::WriteFile(path, std::string("#!/bin/sh\nsleep 2\nexec '") + DINORO_SOURCE_DIR + "/bin/" + name +
-                                      "' \"$@\"\n");
+    test_support::WriteFile(
+        path, std::string("#!/bin/sh\nsleep 2\nexec '") + DINORO_SOURCE_DIR + "/bin/" + name + "' \"$@\"\n");
     chmod(path.c_str(), 0755);
     return programs.path() + ":";
   }
@@ -446,15 +446,9 @@ TEST_P(CarrierLossTest, EndsTheCallCleanly) {
   for (int tries = 0; state.holdup == Holdup::kLockedMaster && tries < 20 && !caller.QuietFor(300); ++tries) {
   }
   switch (loss) {
-    case Loss::kEndOfFile:
-      caller.Close();
-      break;
-    case Loss::kHangUp:
-      kill(door.pid(), SIGHUP);
-      break;
-    case Loss::kTerminate:
-      kill(door.pid(), SIGTERM);
-      break;
+    case Loss::kEndOfFile: caller.Close(); break;
+    case Loss::kHangUp: kill(door.pid(), SIGHUP); break;
+    case Loss::kTerminate: kill(door.pid(), SIGTERM); break;
     case Loss::kWriteError:
       ASSERT_EQ(shutdown(caller.Descriptor(), SHUT_RD), 0);
       Type(door, caller, state.nudge);

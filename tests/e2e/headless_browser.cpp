@@ -34,12 +34,12 @@ std::string DecodeBase64(const std::string& text) {
   std::string out;
   int value = 0, bits = 0;
   for (char c : text) {
-    int digit = c >= 'A' && c <= 'Z' ? c - 'A'
+    int digit = c >= 'A' && c <= 'Z'   ? c - 'A'
                 : c >= 'a' && c <= 'z' ? c - 'a' + 26
                 : c >= '0' && c <= '9' ? c - '0' + 52
-                : c == '+' ? 62
-                : c == '/' ? 63
-                           : -1;
+                : c == '+'             ? 62
+                : c == '/'             ? 63
+                                       : -1;
     if (digit < 0) continue;
     value = (value << 6) | digit;
     bits += 6;
@@ -136,10 +136,17 @@ HeadlessBrowser::HeadlessBrowser(const std::string& url) : channel_(std::make_un
     return;
   }
   const std::string log = profile_ / "chromium.log";
-  std::vector<std::string> words = {"chromium", "--headless", "--disable-gpu", "--no-first-run",
-                                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                                    "--user-data-dir=" + profile_.path() + "/profile", "--remote-debugging-pipe",
-                                    "--window-size=1500,1100", "--hide-scrollbars"};
+  std::vector<std::string> words = {"chromium",
+                                    "--headless",
+                                    "--disable-gpu",
+                                    "--no-first-run",
+                                    "--disable-background-networking",
+                                    "--disable-component-update",
+                                    "--disable-sync",
+                                    "--user-data-dir=" + profile_.path() + "/profile",
+                                    "--remote-debugging-pipe",
+                                    "--window-size=1500,1100",
+                                    "--hide-scrollbars"};
   // Chromium's sandbox cannot run as root; an ordinary user keeps it.
   if (geteuid() == 0) words.push_back("--no-sandbox");
   words.push_back(url);
@@ -207,8 +214,8 @@ HeadlessBrowser::~HeadlessBrowser() {
 bool HeadlessBrowser::SetInputFiles(const std::string& selector, const std::vector<std::string>& paths) {
   json document = channel_->Call("DOM.getDocument", {{"depth", 0}}, session_);
   if (document.is_null()) return false;
-  json found = channel_->Call("DOM.querySelector", {{"nodeId", document["root"]["nodeId"]}, {"selector", selector}},
-                              session_);
+  json found =
+      channel_->Call("DOM.querySelector", {{"nodeId", document["root"]["nodeId"]}, {"selector", selector}}, session_);
   if (found.is_null() || found.value("nodeId", 0) == 0) return false;
   return !channel_->Call("DOM.setFileInputFiles", {{"files", paths}, {"nodeId", found["nodeId"]}}, session_).is_null();
 }
@@ -230,8 +237,8 @@ void HeadlessBrowser::PressKey(const std::string& key) {
 }
 
 std::string HeadlessBrowser::Evaluate(const std::string& expression) {
-  json answer = channel_->Call(
-      "Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}}, session_);
+  json answer = channel_->Call("Runtime.evaluate",
+                               {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}}, session_);
   if (answer.is_null() || answer.contains("exceptionDetails")) return "";
   const json& value = answer["result"]["value"];
   return value.is_string() ? value.get<std::string>() : value.dump();

@@ -255,9 +255,7 @@ TEST_F(LinesTest, Door32SysLineChoices) {
         EXPECT_TRUE(caller.WaitForBytes("[ENTER]")) << c.name;
         EXPECT_TRUE(door->WaitForBytes("\x1b[?1049h")) << c.name << ": the terminal is the sysop's console";
         break;
-      case Where::kStandardHandles:
-        EXPECT_TRUE(door->WaitForBytes("\f" + kTitleScreen)) << c.name;
-        break;
+      case Where::kStandardHandles: EXPECT_TRUE(door->WaitForBytes("\f" + kTitleScreen)) << c.name; break;
       case Where::kLocalConsole:
         door->RenderAsUtf8();
         EXPECT_TRUE(door->WaitForText("Local session")) << c.name;
@@ -444,7 +442,8 @@ TEST_F(LinesTest, AConsoleThatHangsUpWithoutASignalDoesNotSpin) {
   {
     UseDoorSys();
     SocketCaller caller;
-    auto door = std::make_unique<DoorProcess>(folder.path(), std::vector<std::string>{"-HANDLE", std::to_string(caller.DoorEnd())},
+    auto door = std::make_unique<DoorProcess>(folder.path(),
+                                              std::vector<std::string>{"-HANDLE", std::to_string(caller.DoorEnd())},
                                               std::vector<std::string>{}, false);
     caller.LetGoOfDoorEnd();
     ASSERT_TRUE(caller.WaitForBytes("[ENTER]"));

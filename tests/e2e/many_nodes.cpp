@@ -19,7 +19,9 @@ namespace e2e {
 namespace {
 
 constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
-constexpr char kZmodemRequest[] = "**\x18" "B00";
+constexpr char kZmodemRequest[] =
+    "**\x18"
+    "B00";
 constexpr char kPacketFiles[] = "host.ans\nmap.ans\nmenu1.ans\nmenu2.ans\nrestad.ans\ntemp.dat\n";
 
 // A file the test leaves in the node's work directory before the download:
@@ -95,11 +97,11 @@ class Run {
   bool StartDoors() {
     const char* path = std::getenv("PATH");
     for (int number = 1; number <= result_.doors; ++number) {
-      nodes_.push_back(Node{number, std::make_unique<DoorProcess>(
-                                        folder_.path(),
-                                        std::vector<std::string>{"-B", "38400", "-P", "0", "-N", std::to_string(number)},
-                                        std::vector<std::string>{std::string("PATH=") + DINORO_SOURCE_DIR "/bin:" +
-                                                                 (path != nullptr ? path : "")})});
+      nodes_.push_back(Node{
+          number, std::make_unique<DoorProcess>(
+                      folder_.path(), std::vector<std::string>{"-B", "38400", "-P", "0", "-N", std::to_string(number)},
+                      std::vector<std::string>{std::string("PATH=") +
+                                               DINORO_SOURCE_DIR "/bin:" + (path != nullptr ? path : "")})});
     }
     return Everyone("", "[ENTER]") && Everyone("\r", kMainScreenEnd);
   }

@@ -70,7 +70,8 @@ TEST_F(PanelTest, ARestaurantOfferingEverythingLightsEveryWord) {
   folder.WriteMaster({Restaurant("The Everything Place, open all day and all night!", "3125550190", 7),
                       Restaurant("Nothing Offered", "7735550101", 0)});
   auto door = PickAt(0, "\x1b[20;62HAmerican Express");
-  EXPECT_TRUE(ShowsAt(*door, 5, 3, "Current Restaurant:  The Everything Place, open all day and all night!")) << door->RowText(5);
+  EXPECT_TRUE(ShowsAt(*door, 5, 3, "Current Restaurant:  The Everything Place, open all day and all night!"))
+      << door->RowText(5);
   EXPECT_TRUE(ShowsAt(*door, 6, 3, "Restaurant Phone Number: (312) 555-0190")) << door->RowText(6);
   EXPECT_TRUE(WordHasAttribute(*door, 5, 24, "The Everything Place", kWhite));
   EXPECT_TRUE(WordHasAttribute(*door, 6, 28, "(312) 555-0190", kWhite));
@@ -80,16 +81,17 @@ TEST_F(PanelTest, ARestaurantOfferingEverythingLightsEveryWord) {
   const struct {
     int row, column;
     const char* word;
-  } lit[] = {{18, 52, "Breakfast"}, {18, 64, "Lunch"},     {18, 72, "Dinner"}, {19, 51, "Dine In"},
-             {19, 60, "Carry Out"}, {19, 71, "Delivery"}, {20, 52, "Visa"},   {20, 58, "MC"},
-             {20, 62, "American Express"}};
-  for (const auto& word : lit) EXPECT_TRUE(WordHasAttribute(*door, word.row, word.column, word.word, kWhite)) << word.word;
+  } lit[] = {{18, 52, "Breakfast"}, {18, 64, "Lunch"},     {18, 72, "Dinner"},
+             {19, 51, "Dine In"},   {19, 60, "Carry Out"}, {19, 71, "Delivery"},
+             {20, 52, "Visa"},      {20, 58, "MC"},        {20, 62, "American Express"}};
+  for (const auto& word : lit)
+    EXPECT_TRUE(WordHasAttribute(*door, word.row, word.column, word.word, kWhite)) << word.word;
   EXPECT_TRUE(WordHasAttribute(*door, 18, 17, "Yes", kWhite));
 }
 
 TEST_F(PanelTest, ARestaurantOfferingNothingLeavesTheLegendsDarkGrey) {
-  folder.WriteMaster({Restaurant("The Everything Place", "3125550190", 7),
-                      Restaurant("Nothing Offered", "7735550101", 0)});
+  folder.WriteMaster(
+      {Restaurant("The Everything Place", "3125550190", 7), Restaurant("Nothing Offered", "7735550101", 0)});
   auto door = PickAt(1, "\x1b[20;36HYes");
   EXPECT_TRUE(ShowsAt(*door, 5, 3, "Current Restaurant:  Nothing Offered")) << door->RowText(5);
   EXPECT_TRUE(ShowsAt(*door, 6, 3, "Restaurant Phone Number: (773) 555-0101")) << door->RowText(6);

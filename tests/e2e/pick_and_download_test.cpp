@@ -75,8 +75,8 @@ class PickAndDownloadTest : public ::testing::Test {
     const char* path = std::getenv("PATH");
     auto door = std::make_unique<DoorProcess>(
         folder.path(), std::vector<std::string>{"-B", "38400", "-P", "0", "-N", std::to_string(node)},
-        std::vector<std::string>{std::string("PATH=") + path_first + DINORO_SOURCE_DIR "/bin:" +
-                                 (path != nullptr ? path : "")});
+        std::vector<std::string>{std::string("PATH=") + path_first +
+                                 DINORO_SOURCE_DIR "/bin:" + (path != nullptr ? path : "")});
     EXPECT_TRUE(door->WaitForBytes("[ENTER]"));
     Press(*door, "\r", kMainScreenEnd);
     return door;
@@ -169,8 +169,9 @@ TEST_F(PickAndDownloadTest, TwoNodesPickingAtOnceLoseNoPick) {
 TEST_F(PickAndDownloadTest, TwoLiveDoorsOnOneNodeEachHaveAWorkDirectoryOfTheirOwn) {
   auto first = StartAtMainScreen(1);
   auto second = StartAtMainScreen(1);
-  EXPECT_NE(second->Output().find("temp\\1 is in use by another door on node 1; this door uses .\\temp\\1b of its own."),
-            std::string::npos);
+  EXPECT_NE(
+      second->Output().find("temp\\1 is in use by another door on node 1; this door uses .\\temp\\1b of its own."),
+      std::string::npos);
   EXPECT_EQ(first->Output().find("in use by another door"), std::string::npos);
   PickFirst(*first);
   PickFirst(*second);
@@ -260,7 +261,9 @@ TEST_F(PickAndDownloadTest, ATransferTheReceiverAbortsIsNotCompleted) {
   PickFirst(*door);
   Press(*door, "D", kProtocolQuestion);
   // The driver's first ZModem header: the sender is listening now.
-  Press(*door, "Z", "**\x18" "B00");
+  Press(*door, "Z",
+        "**\x18"
+        "B00");
   // The caller presses Ctrl-X several times.
   const std::string cancel(10, '\x18');
   ASSERT_EQ(write(door->CallerDescriptor(), cancel.data(), cancel.size()), static_cast<ssize_t>(cancel.size()));
@@ -291,8 +294,8 @@ TEST_F(PickAndDownloadTest, AHostilePacketShowsNoFileOfTheDoorAndRunsNoneOfItsPr
       test_support::WriteFile(staging / program, "#!/bin/sh\ntouch '" + marks + "'\n");
       chmod((staging / program).c_str(), 0755);
     }
-    ASSERT_EQ(Shell("cd '" + staging.path() + "' && zip -q -X '" + fs::absolute(folder.Path("packet/STEAK.dnr")).string() +
-                    "' restad.ans pkzip DSZ"),
+    ASSERT_EQ(Shell("cd '" + staging.path() + "' && zip -q -X '" +
+                    fs::absolute(folder.Path("packet/STEAK.dnr")).string() + "' restad.ans pkzip DSZ"),
               0);
   }
   const std::string master = ReadFile(folder.Path("master.dat"));
@@ -313,7 +316,9 @@ TEST_F(PickAndDownloadTest, AHostilePacketShowsNoFileOfTheDoorAndRunsNoneOfItsPr
   EXPECT_EQ(status.st_mode & 0111, 0u);
   Press(*door, "D", kProtocolQuestion);
   // The stand-in DSZ (sz) answers, not the packet's.
-  Press(*door, "Z", "**\x18" "B00");
+  Press(*door, "Z",
+        "**\x18"
+        "B00");
   const std::string cancel(10, '\x18');
   ASSERT_EQ(write(door->CallerDescriptor(), cancel.data(), cancel.size()), static_cast<ssize_t>(cancel.size()));
   EXPECT_TRUE(door->WaitForText("File transfer not completed."));

@@ -50,8 +50,8 @@ TEST(SampleArt, HelpCoversTheMainScreenAndPanelItIsDrawnOver) {
     for (int column = 2; column <= 78; ++column) {
       const e2e::ScreenCell shown = door.At(row, column), own = alone.At(row, column);
       EXPECT_TRUE(shown.character == own.character && shown.attribute == own.attribute)
-          << "row " << row << " column " << column << ": '" << shown.character << "' for '" << own.character
-          << "'\n" << door.RowText(row);
+          << "row " << row << " column " << column << ": '" << shown.character << "' for '" << own.character << "'\n"
+          << door.RowText(row);
     }
   }
   Press(door, "\r", kMainScreenEnd);
@@ -61,8 +61,8 @@ TEST(SampleArt, HelpCoversTheMainScreenAndPanelItIsDrawnOver) {
 
 // True for the characters a north-south street is drawn with, crossings included.
 bool IsVerticalStreet(uint8_t character) {
-  static const std::set<uint8_t> kStreet = {0xB3, 0xBA, 0xC5, 0xD7, 0xD8, 0xCE, 0xC2, 0xD2,
-                                            0xD1, 0xCB, 0xC1, 0xD0, 0xCF, 0xCA};
+  static const std::set<uint8_t> kStreet = {0xB3, 0xBA, 0xC5, 0xD7, 0xD8, 0xCE, 0xC2,
+                                            0xD2, 0xD1, 0xCB, 0xC1, 0xD0, 0xCF, 0xCA};
   return kStreet.count(character) != 0;
 }
 
@@ -82,7 +82,8 @@ TEST(SampleArt, NoMapNameInterruptsAStreet) {
       if (rows.size() < 3) continue;
       for (int row = rows.front(); row <= rows.back(); ++row) {
         EXPECT_TRUE(IsVerticalStreet(map.At(row, column).character))
-            << entry.path().filename() << " row " << row << " column " << column << ":\n" << map.RowText(row);
+            << entry.path().filename() << " row " << row << " column " << column << ":\n"
+            << map.RowText(row);
       }
     }
   }

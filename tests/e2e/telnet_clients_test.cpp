@@ -42,7 +42,9 @@ using e2e::DoorProcess;
 using e2e::SocketCaller;
 
 constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
-constexpr char kZmodemRequest[] = "**\x18" "B00";
+constexpr char kZmodemRequest[] =
+    "**\x18"
+    "B00";
 constexpr int kTransferDeadlineMs = 60000;
 
 long NowMs() {
@@ -86,7 +88,7 @@ class LoopbackListener {
 class PeerProgram {
  public:
   PeerProgram(const std::vector<std::string>& command, int handles, bool on_terminal,
-                const std::string& directory = ".") {
+              const std::string& directory = ".") {
     std::vector<char*> argv;
     for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
@@ -335,17 +337,18 @@ TEST(TelnetClients, AZModemDownloadArrivesIntactThroughRealClientsWithAndWithout
     const long started = NowMs();
     EXPECT_EQ(Receive(terminal, received.path(), {"rz", "-q"}), 0);
     const long receiving_ms = NowMs() - started;
-    EXPECT_TRUE(terminal.WaitForBytes("File transfer successful.\n\r", mark)) << testing::PrintToString(terminal.Since(mark));
+    EXPECT_TRUE(terminal.WaitForBytes("File transfer successful.\n\r", mark))
+        << testing::PrintToString(terminal.Since(mark));
     EXPECT_TRUE(terminal.WaitForBytes("[ENTER]", terminal.Received().find("File transfer successful.", mark)));
     const size_t at_prompt = terminal.Mark();
-    EXPECT_TRUE(terminal.QuietFor(3000)) << "still at the Enter prompt: " << testing::PrintToString(terminal.Since(at_prompt));
+    EXPECT_TRUE(terminal.QuietFor(3000)) << "still at the Enter prompt: "
+                                         << testing::PrintToString(terminal.Since(at_prompt));
     // rz waits 10 seconds for each "OO" that does not come.
     EXPECT_LT(receiving_ms, 8000) << "rz ended as soon as the sender closed the session";
 
     const std::string sent = test_support::ReadFile(folder.Path("temp/1/PIZZA.dnr"));
     EXPECT_EQ(test_support::ReadFile(received / "PIZZA.dnr"), sent);
-    EXPECT_NE(sent.find(kSensitiveRun), std::string::npos)
-        << "the packet holds the sensitive bytes as they are";
+    EXPECT_NE(sent.find(kSensitiveRun), std::string::npos) << "the packet holds the sensitive bytes as they are";
 
     ASSERT_TRUE(press("\r", kMainScreenEnd)) << "the prompt answers Enter, then the main screen";
     ASSERT_TRUE(press("q", "Returning to BBS, please wait..."));

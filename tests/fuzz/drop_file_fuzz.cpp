@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr const char* kNames[] = {"DORINFO1.DEF", "CHAIN.TXT",    "SFDOORS.DAT", "DOOR.SYS",
-                                  "CALLINFO.BBS", "TRIBBS.SYS",   "DOOR32.SYS",  "EXITINFO.BBS"};
+constexpr const char* kNames[] = {"DORINFO1.DEF", "CHAIN.TXT",  "SFDOORS.DAT", "DOOR.SYS",
+                                  "CALLINFO.BBS", "TRIBBS.SYS", "DOOR32.SYS",  "EXITINFO.BBS"};
 constexpr size_t kNameCount = sizeof(kNames) / sizeof(kNames[0]);
 
 }  // namespace

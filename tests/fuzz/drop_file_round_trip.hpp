@@ -19,7 +19,8 @@ namespace fuzz_toolkit {
 
 // A DORINFO1.DEF as a host writes it beside EXITINFO.BBS.
 inline constexpr std::string_view kDorinfoBesideExitInfo =
-    "The Rusty Fork\r\nJane\r\nDoe\r\nCOM1\r\n115200 BAUD,N,8,1\r\n 0\r\nJOHN\r\nSMITH\r\nLeeds, UK\r\n1\r\n30\r\n45\r\n";
+    "The Rusty Fork\r\nJane\r\nDoe\r\nCOM1\r\n115200 BAUD,N,8,1\r\n 0\r\nJOHN\r\nSMITH\r\nLeeds, "
+    "UK\r\n1\r\n30\r\n45\r\n";
 
 // The settings as the command line left them: the drop path names the folder.
 inline DoorControlRecord SettingsBeforeReading(const std::string& folder) {

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr size_t kSizes[] = {0, 451, 452, 453, 475, 476, 477, 478, 643, 644, 645, 1491, 1492, 1493, 1494,
-                             2361, 2362, 2363, 2364, 3000};
+constexpr size_t kSizes[] = {0,   451,  452,  453,  475,  476,  477,  478,  643,  644,
+                             645, 1491, 1492, 1493, 1494, 2361, 2362, 2363, 2364, 3000};
 constexpr size_t kSizeCount = sizeof(kSizes) / sizeof(kSizes[0]);
 
 // The record of the given size: the bytes, then zeros.

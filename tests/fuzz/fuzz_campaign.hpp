@@ -88,8 +88,8 @@ inline std::string RandomInput(std::mt19937& generator, const std::vector<std::s
 // bytes; the others to run_random(generator, data, size), which draws them
 // from the generator. Reports what held.
 template <typename RunRandom>
-int RunCampaign(int argument_count, char** arguments, unsigned long default_seed, const char* driver,
-                size_t longest, const char* what_held, RunRandom run_random) {
+int RunCampaign(int argument_count, char** arguments, unsigned long default_seed, const char* driver, size_t longest,
+                const char* what_held, RunRandom run_random) {
   const std::vector<std::string> dictionary = LoadDictionary(driver);
   const long inputs = argument_count > 1 ? std::strtol(arguments[1], nullptr, 10) : 20000;
   const unsigned long seed = argument_count > 2 ? std::strtoul(arguments[2], nullptr, 10) : default_seed;

@@ -40,13 +40,13 @@ inline void Require(bool condition, const char* what) {
 #define DINORO_TEXT_FIELD(field) \
   std::pair<size_t, size_t> { offsetof(DoorControlRecord, field), sizeof(DoorControlRecord::field) }
 inline constexpr std::pair<size_t, size_t> kTextFields[] = {
-    DINORO_TEXT_FIELD(ProgramName),   DINORO_TEXT_FIELD(ProgramVersion), DINORO_TEXT_FIELD(StatusLineNotice),
-    DINORO_TEXT_FIELD(ConfigFileName), DINORO_TEXT_FIELD(DropFilePath),  DINORO_TEXT_FIELD(UserName),
-    DINORO_TEXT_FIELD(UserLocation),  DINORO_TEXT_FIELD(BbsName),        DINORO_TEXT_FIELD(SysopName),
-    DINORO_TEXT_FIELD(UserAlias),     DINORO_TEXT_FIELD(UserPassword),   DINORO_TEXT_FIELD(HomePhone),
-    DINORO_TEXT_FIELD(DataPhone),     DINORO_TEXT_FIELD(LastCallDate),   DINORO_TEXT_FIELD(BirthDate),
-    DINORO_TEXT_FIELD(ExpirationDate), DINORO_TEXT_FIELD(LoginTime),     DINORO_TEXT_FIELD(LastCallTime),
-    DINORO_TEXT_FIELD(EventTime),     DINORO_TEXT_FIELD(UserComment),    DINORO_TEXT_FIELD(CallSign),
+    DINORO_TEXT_FIELD(ProgramName),    DINORO_TEXT_FIELD(ProgramVersion), DINORO_TEXT_FIELD(StatusLineNotice),
+    DINORO_TEXT_FIELD(ConfigFileName), DINORO_TEXT_FIELD(DropFilePath),   DINORO_TEXT_FIELD(UserName),
+    DINORO_TEXT_FIELD(UserLocation),   DINORO_TEXT_FIELD(BbsName),        DINORO_TEXT_FIELD(SysopName),
+    DINORO_TEXT_FIELD(UserAlias),      DINORO_TEXT_FIELD(UserPassword),   DINORO_TEXT_FIELD(HomePhone),
+    DINORO_TEXT_FIELD(DataPhone),      DINORO_TEXT_FIELD(LastCallDate),   DINORO_TEXT_FIELD(BirthDate),
+    DINORO_TEXT_FIELD(ExpirationDate), DINORO_TEXT_FIELD(LoginTime),      DINORO_TEXT_FIELD(LastCallTime),
+    DINORO_TEXT_FIELD(EventTime),      DINORO_TEXT_FIELD(UserComment),    DINORO_TEXT_FIELD(CallSign),
 };
 #undef DINORO_TEXT_FIELD
 

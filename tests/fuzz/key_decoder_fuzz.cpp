@@ -39,8 +39,7 @@ void Require(bool condition, const char* what) {
 }
 
 bool IsKnownKey(int key) {
-  return (key >= 1 && key <= 255) || (key >= toolkit::kKeyF1 && key <= toolkit::kKeyF10) ||
-         toolkit::IsCursorKey(key);
+  return (key >= 1 && key <= 255) || (key >= toolkit::kKeyF1 && key <= toolkit::kKeyF10) || toolkit::IsCursorKey(key);
 }
 
 // The decoder's state stays within its bounds whatever came.
@@ -117,8 +116,8 @@ void RunWithRandomGaps(std::mt19937& generator, const uint8_t* data, size_t size
 }  // namespace
 
 int main(int argument_count, char** arguments) {
-  return fuzz_campaign::RunCampaign(argument_count, arguments, 20261224, "key_decoder_fuzz", kLongestInput, "the decoder held",
-                                    RunWithRandomGaps);
+  return fuzz_campaign::RunCampaign(argument_count, arguments, 20261224, "key_decoder_fuzz", kLongestInput,
+                                    "the decoder held", RunWithRandomGaps);
 }
 
 #endif

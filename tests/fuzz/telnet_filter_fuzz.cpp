@@ -77,7 +77,8 @@ void RunInput(const uint8_t* data, size_t size, const std::vector<size_t>& cuts)
   std::string escaped;
   TelnetFilter().EscapeOutput(data, size, escaped);
   TelnetFilter receiver;
-  const Filtered received = FilterInPieces(receiver, reinterpret_cast<const uint8_t*>(escaped.data()), escaped.size(), {});
+  const Filtered received =
+      FilterInPieces(receiver, reinterpret_cast<const uint8_t*>(escaped.data()), escaped.size(), {});
   Require(received.data == std::string(reinterpret_cast<const char*>(data), size), "escaped bytes come back as sent");
   Require(received.replies.empty(), "escaped data asks nothing");
 }

@@ -48,7 +48,8 @@ struct Terminal {
 // The cursor stands in the text window, whatever bytes came.
 void CheckCursor(const ScreenModel& screen) {
   Require(screen.CursorRow() >= 1 && screen.CursorRow() <= toolkit::kTextWindowRows, "cursor row in the text window");
-  Require(screen.CursorColumn() >= 1 && screen.CursorColumn() <= toolkit::kScreenColumns, "cursor column on the screen");
+  Require(screen.CursorColumn() >= 1 && screen.CursorColumn() <= toolkit::kScreenColumns,
+          "cursor column on the screen");
 }
 
 // The model's shape and bounds, whatever bytes came.
@@ -56,11 +57,13 @@ void CheckInvariant(const ScreenModel& screen) {
   CheckCursor(screen);
   const std::string text = screen.TextDump();
   const std::string attributes = screen.AttributeDump();
-  Require(text.size() == static_cast<size_t>(toolkit::kScreenRows * (toolkit::kScreenColumns + 1)), "text dump is 25 x 80");
+  Require(text.size() == static_cast<size_t>(toolkit::kScreenRows * (toolkit::kScreenColumns + 1)),
+          "text dump is 25 x 80");
   Require(attributes.size() == static_cast<size_t>(toolkit::kScreenRows * (2 * toolkit::kScreenColumns + 1)),
           "attribute dump is 25 x 80");
   for (int row = 1; row <= toolkit::kScreenRows; ++row) {
-    Require(text[static_cast<size_t>(row * (toolkit::kScreenColumns + 1) - 1)] == '\n', "text dump rows end in a line feed");
+    Require(text[static_cast<size_t>(row * (toolkit::kScreenColumns + 1) - 1)] == '\n',
+            "text dump rows end in a line feed");
   }
   for (int row = toolkit::kTextWindowRows + 1; row <= toolkit::kScreenRows; ++row) {
     for (int column = 1; column <= toolkit::kScreenColumns; ++column) {
@@ -135,8 +138,8 @@ void RunWithRandomCuts(std::mt19937& generator, const uint8_t* data, size_t size
 }  // namespace
 
 int main(int argument_count, char** arguments) {
-  return fuzz_campaign::RunCampaign(argument_count, arguments, 20261222, "terminal_interpreter_fuzz", kLongestInput, "the model held",
-                                    RunWithRandomCuts);
+  return fuzz_campaign::RunCampaign(argument_count, arguments, 20261222, "terminal_interpreter_fuzz", kLongestInput,
+                                    "the model held", RunWithRandomCuts);
 }
 
 #endif

@@ -85,8 +85,8 @@ class Steps {
     const std::string title(Next() % 90, 'T');
     if (open_.size() >= kMostWindows) return;
     const toolkit::ScreenModel before = toolkit::LocalScreen();
-    PopupWindow* window =
-        DoorWindowCreate(left, top, right, bottom, title.empty() ? nullptr : title.c_str(), border, title_colour, inside, 0);
+    PopupWindow* window = DoorWindowCreate(left, top, right, bottom, title.empty() ? nullptr : title.c_str(), border,
+                                           title_colour, inside, 0);
     if (window == nullptr) {
       Require(TextWindow(toolkit::LocalScreen()) == TextWindow(before), "a window refused changes nothing");
       return;

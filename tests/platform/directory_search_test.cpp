@@ -28,10 +28,18 @@ TEST(DosPatternTest, Table) {
     bool matches;
   };
   const Row rows[] = {
-      {"RESTAD.ANS", "*.*", true},   {"README", "*.*", true},       {"temp.dat", "*.*", true},
-      {"a.b.c", "*.*", true},        {"README", "*", true},         {"menu1.ans", "MENU?.ANS", true},
-      {"menu12.ans", "MENU?.ANS", false}, {"map.ans", "*.ans", true}, {"map.asc", "*.ans", false},
-      {"map", "map.*", true},        {"mapx", "map.*", false},      {"PIZZA.dnr", "pizza.DNR", true},
+      {"RESTAD.ANS", "*.*", true},
+      {"README", "*.*", true},
+      {"temp.dat", "*.*", true},
+      {"a.b.c", "*.*", true},
+      {"README", "*", true},
+      {"menu1.ans", "MENU?.ANS", true},
+      {"menu12.ans", "MENU?.ANS", false},
+      {"map.ans", "*.ans", true},
+      {"map.asc", "*.ans", false},
+      {"map", "map.*", true},
+      {"mapx", "map.*", false},
+      {"PIZZA.dnr", "pizza.DNR", true},
       {"x", "", false},
   };
   for (const Row& row : rows) {

@@ -105,8 +105,7 @@ TEST(ExclusiveOpenTest, WriteModeNeitherEmptiesNorCutsTheFile) {
 TEST(ExclusiveOpenTest, DirectoriesAreNotOpened) {
   TempDirectory door;
   mkdir((door / "master.dat").c_str(), 0777);
-  EXPECT_EQ(OpenExclusive(door / "master.dat", "r+b", Creation::kCreateWhenMissing).result,
-            Result::kNotPlainFile);
+  EXPECT_EQ(OpenExclusive(door / "master.dat", "r+b", Creation::kCreateWhenMissing).result, Result::kNotPlainFile);
 }
 
 TEST(ExclusiveOpenTest, WithLinksRefusedALinkIsNeitherOpenedNorCreatedThrough) {
@@ -115,7 +114,8 @@ TEST(ExclusiveOpenTest, WithLinksRefusedALinkIsNeitherOpenedNorCreatedThrough) {
   ASSERT_EQ(symlink((door / "master.dat").c_str(), (door / "temp.dat").c_str()), 0);
   ASSERT_EQ(symlink((door / "elsewhere.dat").c_str(), (door / "dangling.dat").c_str()), 0);
   for (Creation creation : {Creation::kExistingOnly, Creation::kCreateWhenMissing}) {
-    EXPECT_EQ(OpenExclusive(door / "temp.dat", "wb+", creation, platform::Links::kRefuse).result, Result::kNotPlainFile);
+    EXPECT_EQ(OpenExclusive(door / "temp.dat", "wb+", creation, platform::Links::kRefuse).result,
+              Result::kNotPlainFile);
     EXPECT_EQ(OpenExclusive(door / "dangling.dat", "wb+", creation, platform::Links::kRefuse).result,
               Result::kNotPlainFile);
   }

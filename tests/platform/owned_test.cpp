@@ -63,9 +63,7 @@ TEST(UniqueStreamAndDirectory, CloseWhenTheyGo) {
 TEST(OwnedChild, AChildThatEndsWithinTheGraceTimeIsReapedAsItIs) {
   pid_t child = fork();
   if (child == 0) _exit(0);
-  {
-    OwnedChild owned(child, 5000);
-  }
+  { OwnedChild owned(child, 5000); }
   EXPECT_TRUE(Reaped(child));
 }
 
@@ -76,9 +74,7 @@ TEST(OwnedChild, AChildThatDoesNotEndIsKilledAndReapedWhenItsOwnerGoes) {
     _exit(0);
   }
   const auto start = std::chrono::steady_clock::now();
-  {
-    OwnedChild owned(child, 100);
-  }
+  { OwnedChild owned(child, 100); }
   EXPECT_TRUE(Reaped(child));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "ended after its grace time";
 }
@@ -96,9 +92,8 @@ TEST(ForkFunction, TheChildHoldsOnlyItsKeptDescriptorsAndTheMaskItHad) {
     sigset_t mask;
     sigprocmask(SIG_SETMASK, nullptr, &mask);
     const bool as_it_was = sigismember(&mask, SIGUSR2) == 1 && sigismember(&mask, SIGTERM) == 0;
-    const char verdict = IsOpen(kept[1]) && !IsOpen(other[0]) && !IsOpen(other[1]) && !IsOpen(kept[0]) && as_it_was
-                             ? 'y'
-                             : 'n';
+    const char verdict =
+        IsOpen(kept[1]) && !IsOpen(other[0]) && !IsOpen(other[1]) && !IsOpen(kept[0]) && as_it_was ? 'y' : 'n';
     ssize_t ignored = write(kept[1], &verdict, 1);
     (void)ignored;
   });

@@ -37,16 +37,16 @@ TEST_F(PathsTest, NativePathTable) {
     const char* native;
   };
   const Row rows[] = {
-      {".\\temp\\3", "./TEMP/3"},                       // directory found in another case
-      {".\\temp\\3\\temp.dat", "./TEMP/3/temp.dat"},    // missing last name kept as spelled
-      {"..\\..", "../.."},                              // dots are never looked up
-      {".\\packet\\PIZZA.dnr", "./packet/PIZZA.dnr"},   // as spelled
-      {".\\PACKET\\pizza.DNR", "./packet/PIZZA.dnr"},   // both levels in another case
+      {".\\temp\\3", "./TEMP/3"},                      // directory found in another case
+      {".\\temp\\3\\temp.dat", "./TEMP/3/temp.dat"},   // missing last name kept as spelled
+      {"..\\..", "../.."},                             // dots are never looked up
+      {".\\packet\\PIZZA.dnr", "./packet/PIZZA.dnr"},  // as spelled
+      {".\\PACKET\\pizza.DNR", "./packet/PIZZA.dnr"},  // both levels in another case
       {"master.dat", "MASTER.DAT"},
-      {"door.sys", "DOOR.SYS"},                         // first match in byte order
-      {"dorinfo1.def", "dorinfo1.def"},                 // exact spelling wins
-      {"nothere\\MASTER.DAT", "nothere/MASTER.DAT"},    // nothing below a missing level
-      {".\\temp\\", "./TEMP/"},                         // trailing separator kept
+      {"door.sys", "DOOR.SYS"},                       // first match in byte order
+      {"dorinfo1.def", "dorinfo1.def"},               // exact spelling wins
+      {"nothere\\MASTER.DAT", "nothere/MASTER.DAT"},  // nothing below a missing level
+      {".\\temp\\", "./TEMP/"},                       // trailing separator kept
       {"", ""},
   };
   for (const Row& row : rows) {

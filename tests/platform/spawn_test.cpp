@@ -69,7 +69,9 @@ TEST(SpawnTest, ReturnsTheExitCode) {
 TEST(SpawnTest, NotStartedIsMinusOne) {
   TempDirectory bin;
   WriteFile(bin / "notexec", "#!/bin/sh\nexit 0\n");  // not executable
-  WriteProgram(bin / "badformat", std::string("\x7f" "ELF garbage", 12));
+  WriteProgram(bin / "badformat", std::string("\x7f"
+                                              "ELF garbage",
+                                              12));
   SearchPathScope path(bin.path());
   const char* const missing[] = {"no-such-program-here", nullptr};
   EXPECT_EQ(Spawn("no-such-program-here", missing, nullptr, kNullHandles), -1);
@@ -106,8 +108,8 @@ TEST(SpawnTest, OnlyAbsolutePathEntriesAreSearched) {
   WriteProgram(bin / "dsz", "#!/bin/sh\nexit 42\n");
   test_support::CurrentDirectoryScope inside(work.path());
   const std::string work_by_parent = "../" + work.path().substr(work.path().rfind('/') + 1);
-  for (const std::string& relative : {std::string("."), std::string(), std::string("./"), std::string("sub"),
-                                      std::string("./sub"), work_by_parent}) {
+  for (const std::string& relative :
+       {std::string("."), std::string(), std::string("./"), std::string("sub"), std::string("./sub"), work_by_parent}) {
     SearchPathScope path(relative + ":" + bin.path());
     const char* const pkzip[] = {"pkzip", nullptr};
     EXPECT_EQ(Spawn("pkzip", pkzip, nullptr, kNullHandles), 41) << "PATH entry '" << relative << "'";

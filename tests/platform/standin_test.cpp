@@ -43,24 +43,23 @@ ToolRun RunIn(const std::string& directory, const std::vector<std::string>& word
   arguments.push_back(nullptr);
   std::string program = EntryExists(kBin + words[0]) ? kBin + words[0] : words[0];
   CurrentDirectoryScope inside(directory);
-  int exit_code = platform::Spawn(program.c_str(), arguments.data(), nullptr, platform::ChildHandles{-1, output, output});
+  int exit_code =
+      platform::Spawn(program.c_str(), arguments.data(), nullptr, platform::ChildHandles{-1, output, output});
   close(output);
   return ToolRun{exit_code, ReadFile(scratch / "out")};
 }
 
 // The names of an archive's members, one per line, as unzip lists them.
-std::string MembersOf(const std::string& archive) {
-  return RunIn(".", {"unzip", "-Z1", archive}).output;
-}
+std::string MembersOf(const std::string& archive) { return RunIn(".", {"unzip", "-Z1", archive}).output; }
 
 // One member of a hand-built zip archive.
 struct Member {
   std::string name;
   std::string data;
-  uint32_t unix_mode;         // 0100644 for a file, 0120777 for a link (data = target)
-  uint8_t host = 3;           // the "made by" system: 0 MS-DOS, 2 VMS, 3 Unix, 10 NTFS
-  std::string extra = {};     // the member's extra field in the central directory
-  uint32_t crc_change = 0;    // added to the true CRC, to make the data fail its check
+  uint32_t unix_mode;       // 0100644 for a file, 0120777 for a link (data = target)
+  uint8_t host = 3;         // the "made by" system: 0 MS-DOS, 2 VMS, 3 Unix, 10 NTFS
+  std::string extra = {};   // the member's extra field in the central directory
+  uint32_t crc_change = 0;  // added to the true CRC, to make the data fail its check
 };
 
 uint32_t Crc32(const std::string& bytes) {
@@ -150,7 +149,8 @@ TEST_F(DoorDirectoryTest, PkunzipExtractsEveryFileFlatOverwritingOldOnes) {
   WriteFile(door / "source/restad.ans", "advert");
   WriteFile(door / "source/sub/menu1.ans", "menu one");
   WriteFile(door / "source/README", "no dot");
-  ASSERT_EQ(RunIn(door / "source", {"zip", "-q", "-r", "../packet/PIZZA.dnr", "restad.ans", "sub", "README"}).exit_code, 0);
+  ASSERT_EQ(RunIn(door / "source", {"zip", "-q", "-r", "../packet/PIZZA.dnr", "restad.ans", "sub", "README"}).exit_code,
+            0);
   WriteFile(door / "temp/3/restad.ans", "old advert from the last pick");
 
   ToolRun run = RunIn(door.path(), {"pkunzip", ".\\packet\\PIZZA.dnr", ".\\temp\\3"});
@@ -220,13 +220,13 @@ TEST_F(DoorDirectoryTest, PkunzipRefusesEveryMemberThatIsNoPlainFileWhateverItsH
       {"zip -y link from NTFS", with_host(10)},
       {"zip -y link from Atari", with_host(5)},
       {"hand-made VMS link", BuildZip({{"restad.ans", "/etc/passwd", 0120777, 2}})},
-      {"link mode in an ASi extra field",
-       BuildZip({{"restad.ans", "/etc/passwd", 0, 3, AsiUnixBlock(0120777)}})},
+      {"link mode in an ASi extra field", BuildZip({{"restad.ans", "/etc/passwd", 0, 3, AsiUnixBlock(0120777)}})},
       {"FIFO", BuildZip({{"restad.ans", "", 0010644}})},
       {"character device", BuildZip({{"restad.ans", "", 0020644, 2}})},
       {"directory mode on a file name", BuildZip({{"restad.ans", "", 0040755}})},
       {"socket", BuildZip({{"restad.ans", "", 0140644}})},
-      {"good file, then a VMS link", BuildZip({{"menu1.ans", "menu", 0100644}, {"map.ans", "/etc/passwd", 0120777, 2}})},
+      {"good file, then a VMS link",
+       BuildZip({{"menu1.ans", "menu", 0100644}, {"map.ans", "/etc/passwd", 0120777, 2}})},
   };
   for (const Row& row : rows) {
     WriteFile(door / "packet/HOSTILE.dnr", row.archive);
@@ -267,7 +267,7 @@ TEST_F(DoorDirectoryTest, PkunzipBoundsMembersAndUnpackedSizeEvenWhenTheArchiveU
   ASSERT_EQ(RunIn(door / "source", {"zip", "-q", "../big.zip", "big.ans"}).exit_code, 0);
   const std::string big = ReadFile(door / "big.zip");
   std::string understated = big;
-  PatchField(understated, 22, 100, 4);                                // local header
+  PatchField(understated, 22, 100, 4);                                     // local header
   PatchField(understated, FirstDirectoryEntry(understated) + 24, 100, 4);  // central directory
   std::vector<Member> many;
   for (int i = 0; i < 65; ++i) many.push_back({"f" + std::to_string(i) + ".ans", "x", 0100644});
@@ -324,10 +324,8 @@ TEST_F(DoorDirectoryTest, PkunzipRefusesPathsThatLeaveItsDirectory) {
     int exit_code;
   };
   const Row rows[] = {
-      {".\\packet\\PIZZA.dnr", "..\\outside", 2},
-      {".\\packet\\PIZZA.dnr", door / "temp/3", 2},
-      {door / "packet/PIZZA.dnr", ".\\temp\\3", 2},
-      {".\\packet\\..\\packet\\PIZZA.dnr", ".\\temp\\3", 2},
+      {".\\packet\\PIZZA.dnr", "..\\outside", 2},   {".\\packet\\PIZZA.dnr", door / "temp/3", 2},
+      {door / "packet/PIZZA.dnr", ".\\temp\\3", 2}, {".\\packet\\..\\packet\\PIZZA.dnr", ".\\temp\\3", 2},
       {".\\packet\\PIZZA.dnr", ".\\temp\\9", 2},  // no such directory: not created
       {".\\packet\\MISSING.dnr", ".\\temp\\3", 9},
   };
@@ -372,10 +370,8 @@ TEST_F(DoorDirectoryTest, PkzipRefusalsAndEmptyMatches) {
     int exit_code;
   };
   const Row rows[] = {
-      {{"pkzip", "..\\..\\PIZZA.dnr", "*.*"}, 2},
-      {{"pkzip", door / "PIZZA.dnr", "*.*"}, 2},
-      {{"pkzip", "PIZZA.dnr", "..\\*.*"}, 2},
-      {{"pkzip", "PIZZA.dnr"}, 2},
+      {{"pkzip", "..\\..\\PIZZA.dnr", "*.*"}, 2}, {{"pkzip", door / "PIZZA.dnr", "*.*"}, 2},
+      {{"pkzip", "PIZZA.dnr", "..\\*.*"}, 2},     {{"pkzip", "PIZZA.dnr"}, 2},
       {{"pkzip", "PIZZA.dnr", "*.txt"}, 12},
   };
   for (const Row& row : rows) {
@@ -427,7 +423,8 @@ TEST_F(DoorDirectoryTest, DszFailsWhenNoReceiverAnswers) {
     close(line[1]);  // the caller has gone
     const char* const arguments[] = {"DSZ", "port", "1", "restrict", command, "PIZZA.dnr", nullptr};
     CurrentDirectoryScope inside(door.path());
-    int exit_code = platform::Spawn((kBin + "DSZ").c_str(), arguments, nullptr, platform::ChildHandles{line[0], line[0], -1});
+    int exit_code =
+        platform::Spawn((kBin + "DSZ").c_str(), arguments, nullptr, platform::ChildHandles{line[0], line[0], -1});
     close(line[0]);
     EXPECT_NE(exit_code, 0) << command;
     EXPECT_NE(exit_code, -1) << command;
@@ -465,7 +462,12 @@ TEST_F(DoorDirectoryTest, DszPassesAHostsSignalOnAndLeavesNothingOnTheLine) {
   }
   close(line[1]);
   std::string received;
-  ASSERT_EQ(ReadUntil(line[0], "**\x18" "B00", &received), Arrival::kBytes) << "the sender runs and asks for a receiver";
+  ASSERT_EQ(ReadUntil(line[0],
+                      "**\x18"
+                      "B00",
+                      &received),
+            Arrival::kBytes)
+      << "the sender runs and asks for a receiver";
   kill(driver, SIGTERM);
   int status = 0;
   ASSERT_EQ(waitpid(driver, &status, 0), driver);
@@ -523,7 +525,8 @@ TEST_F(DoorDirectoryTest, DszSendsTheFileToARealReceiver) {
     int exit_code;
     {
       CurrentDirectoryScope inside(door / "temp/3");
-      exit_code = platform::Spawn((kBin + "DSZ").c_str(), arguments.data(), nullptr, platform::ChildHandles{line[0], line[0], -1});
+      exit_code = platform::Spawn((kBin + "DSZ").c_str(), arguments.data(), nullptr,
+                                  platform::ChildHandles{line[0], line[0], -1});
     }
     close(line[0]);
     int status = 0;

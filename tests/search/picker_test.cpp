@@ -70,18 +70,18 @@ class PickerTest : public ToolkitSession {
 TEST_F(PickerTest, FiveMatchesScrollDownAndBackUp) {
   LoadFive();
   const std::string steps[] = {
-      "[Alpha]|Bravo|Charlie",   // start
-      "Alpha|[Bravo]|Charlie",   // 2
-      "Alpha|Bravo|[Charlie]",   // 2
-      "Bravo|Charlie|[Delta]",   // 2: scrolls
-      "Charlie|Delta|[Echo]",    // 2: scrolls
-      "Charlie|Delta|[Echo]",    // 2: nothing
-      "Charlie|Delta|[Echo]",    // 2: nothing
-      "Charlie|[Delta]|Echo",    // 8
-      "[Charlie]|Delta|Echo",    // 8
-      "[Bravo]|Charlie|Delta",   // 8: scrolls back
-      "[Alpha]|Bravo|Charlie",   // 8: scrolls back
-      "[Alpha]|Bravo|Charlie",   // 8: nothing
+      "[Alpha]|Bravo|Charlie",  // start
+      "Alpha|[Bravo]|Charlie",  // 2
+      "Alpha|Bravo|[Charlie]",  // 2
+      "Bravo|Charlie|[Delta]",  // 2: scrolls
+      "Charlie|Delta|[Echo]",   // 2: scrolls
+      "Charlie|Delta|[Echo]",   // 2: nothing
+      "Charlie|Delta|[Echo]",   // 2: nothing
+      "Charlie|[Delta]|Echo",   // 8
+      "[Charlie]|Delta|Echo",   // 8
+      "[Bravo]|Charlie|Delta",  // 8: scrolls back
+      "[Alpha]|Bravo|Charlie",  // 8: scrolls back
+      "[Alpha]|Bravo|Charlie",  // 8: nothing
   };
   const std::string keys = "22222288888";
   for (size_t pressed = 0; pressed <= keys.size(); ++pressed) {
@@ -100,15 +100,15 @@ TEST_F(PickerTest, CursorKeysMoveAsTheDigitsByPagesAndToTheEnds) {
     const char* keys;
     const char* view;
   } cases[] = {
-      {"\x1b[B\x1bOB", "Alpha|Bravo|[Charlie]"},           // Down, Down as "2"
-      {"\x1b[B\x1b[A\x1b[A", "[Alpha]|Bravo|Charlie"},    // Down, Up, Up as "2", "8", "8"
-      {"\x1b[6~", "Bravo|Charlie|[Delta]"},                  // Page Down: three rows
-      {"\x1b[6~\x1b[6~", "Charlie|Delta|[Echo]"},           // and no further than the last
-      {"\x1b[6~\x1b[5~", "[Alpha]|Bravo|Charlie"},          // Page Up: three rows back
-      {"\x1b[F", "Charlie|Delta|[Echo]"},                    // End: the last match
-      {"\x1b[4~\x1b[H", "[Alpha]|Bravo|Charlie"},           // End, Home: the first
-      {"22\x1b[1~", "[Alpha]|Bravo|Charlie"},                // Home after the digits
-      {"\x1b[C\x1b[D\x1b[2~", "[Alpha]|Bravo|Charlie"},    // Right, Left, Insert: nothing
+      {"\x1b[B\x1bOB", "Alpha|Bravo|[Charlie]"},         // Down, Down as "2"
+      {"\x1b[B\x1b[A\x1b[A", "[Alpha]|Bravo|Charlie"},   // Down, Up, Up as "2", "8", "8"
+      {"\x1b[6~", "Bravo|Charlie|[Delta]"},              // Page Down: three rows
+      {"\x1b[6~\x1b[6~", "Charlie|Delta|[Echo]"},        // and no further than the last
+      {"\x1b[6~\x1b[5~", "[Alpha]|Bravo|Charlie"},       // Page Up: three rows back
+      {"\x1b[F", "Charlie|Delta|[Echo]"},                // End: the last match
+      {"\x1b[4~\x1b[H", "[Alpha]|Bravo|Charlie"},        // End, Home: the first
+      {"22\x1b[1~", "[Alpha]|Bravo|Charlie"},            // Home after the digits
+      {"\x1b[C\x1b[D\x1b[2~", "[Alpha]|Bravo|Charlie"},  // Right, Left, Insert: nothing
   };
   for (const auto& c : cases) {
     StartSession(Mode::kAnsi);
@@ -198,7 +198,7 @@ TEST_F(PickerTest, ThePickCountWrapsAndKeepsPicksOfOtherNodes) {
 }
 
 struct PacketNameCase {
-  const char* stored;  // up to 8 bytes as master.dat holds them
+  const char* stored;   // up to 8 bytes as master.dat holds them
   const char* command;  // "" when nothing may be unpacked
 };
 

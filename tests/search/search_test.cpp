@@ -86,7 +86,8 @@ TEST_F(SearchTest, TheChosenLevelFillsTheMatchListInFileOrder) {
 
 TEST_F(SearchTest, OnlyTheRestaurantsOfTheLevelAreListedAndTheRestOfTheListIsZero) {
   std::vector<data::RestaurantRecord> records;
-  for (int k = 1; k <= 9; ++k) records.push_back(MakeRestaurant(("R" + std::to_string(k)).c_str(), k == 2 || k == 7 ? 6 : 3));
+  for (int k = 1; k <= 9; ++k)
+    records.push_back(MakeRestaurant(("R" + std::to_string(k)).c_str(), k == 2 || k == 7 ? 6 : 3));
   door.LoadRestaurants(records);
   std::fill(std::begin(data::MatchList), std::end(data::MatchList), int16_t{42});
   ASSERT_TRUE(Search(std::string("6\r\r\r\r") + "5" + kEscape));

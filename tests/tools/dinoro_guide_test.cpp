@@ -131,7 +131,8 @@ TEST(GuideTool, BuildsTheSampleDoorDirectory) {
   EXPECT_EQ(RunProgram(scratch, {"unzip", "-p", door + "/dnrview.zip", "README.TXT"}).out,
             ReadFile(std::string(DINORO_SOURCE_DIR) + "/sample/dnrview/README.TXT"));
   // The program keeps its execute bits for the caller's unzip.
-  EXPECT_NE(RunProgram(scratch, {"zipinfo", door + "/dnrview.zip", "dnrview"}).out.find("-rwxr-xr-x"), std::string::npos);
+  EXPECT_NE(RunProgram(scratch, {"zipinfo", door + "/dnrview.zip", "dnrview"}).out.find("-rwxr-xr-x"),
+            std::string::npos);
 }
 
 // Every file below the directory, by its path from there.
@@ -229,8 +230,8 @@ TEST(GuideTool, RebuildingKeepsThePickCounts) {
   const std::string door = scratch / "door";
   ASSERT_EQ(Guide(scratch, {"build", kSampleGuide, door}).exit_code, 0);
   std::string master = ReadFile(door + "/master.dat");
-  master[4 * 180 + 178] = 7;  // Captain Pete's
-  master[4 * 180 + 179] = 1;  // 263
+  master[4 * 180 + 178] = 7;            // Captain Pete's
+  master[4 * 180 + 179] = 1;            // 263
   master += std::string(180 * 3, 'x');  // records of an older, longer guide
   WriteFile(door + "/master.dat", master);
 
@@ -297,8 +298,9 @@ TEST(GuideTool, NamesTheRestaurantAndTheFieldOfEveryProblem) {
   };
   const Case cases[] = {
       {"unknown food", "food", "Thai", "restaurant 1 \"Test Kitchen\": food: \"Thai\" is not one of \"Italian\","},
-      {"price beyond the table", "price", 7, "price: 7 is not one of \"$1 - $3\", \"$3 - $5\", \"$6 - $10\", "
-                                             "\"$11 - $20\", \"$20 - $50\", \"$50+\" (or 1 to 6)"},
+      {"price beyond the table", "price", 7,
+       "price: 7 is not one of \"$1 - $3\", \"$3 - $5\", \"$6 - $10\", "
+       "\"$11 - $20\", \"$20 - $50\", \"$50+\" (or 1 to 6)"},
       {"seating 0", "seating", 0, "seating: 0 is not one of"},
       {"smoking word", "smoking", "Maybe", "smoking: \"Maybe\" is not one of \"Yes\", \"No\" (or 1 to 2)"},
       {"name too long", "name", std::string(50, 'N'), "name: is 50 characters long; at most 49 fit"},
@@ -311,8 +313,9 @@ TEST(GuideTool, NamesTheRestaurantAndTheFieldOfEveryProblem) {
       {"phone too short", "phone", "55501", "phone: \"55501\" must be exactly 10 digits"},
       {"no leap day", "expires", "2025-02-29", "expires: \"2025-02-29\" is not a date \"YYYY-MM-DD\""},
       {"not a date", "expires", "soon", "expires: \"soon\" is not a date"},
-      {"unknown meal", "meals", json::array({"Lunch", "Brunch"}), "meals: \"Brunch\" is not one of \"Breakfast\", "
-                                                                  "\"Lunch\", \"Dinner\""},
+      {"unknown meal", "meals", json::array({"Lunch", "Brunch"}),
+       "meals: \"Brunch\" is not one of \"Breakfast\", "
+       "\"Lunch\", \"Dinner\""},
       {"misspelt field", "seatng", "1 - 25", "seatng: is not a field of a restaurant"},
       {"screens elsewhere", "screens", "nowhere", "screens: \"" /* path follows */},
   };
@@ -402,8 +405,9 @@ TEST(GuideTool, CheckWarnsAboutArtACallersTerminalShowsWrongly) {
   const Case cases[] = {
       {"a row of 81 characters", "\x1b[2;1H" + std::string(81, 'x'),
        "wider than 80 columns: the caller's terminal wraps it onto the next row (first at row 2, column 81)"},
-      {"the cursor put past column 80", "\x1b[5;85Hx", "wider than 80 columns: the caller's terminal wraps it onto "
-                                                      "the next row (first at row 5, column 85)"},
+      {"the cursor put past column 80", "\x1b[5;85Hx",
+       "wider than 80 columns: the caller's terminal wraps it onto "
+       "the next row (first at row 5, column 85)"},
       {"a write on row 24", "\x1b[24;1Hstatus",
        "reaches rows 24 and 25, below the door's 23-row screen (the screen scrolls, or the status line is written "
        "over) (first at row 24, column 1)"},
@@ -411,8 +415,8 @@ TEST(GuideTool, CheckWarnsAboutArtACallersTerminalShowsWrongly) {
       {"the last column of row 23", "\x1b[23;80H*",
        "writes the last column of row 23: terminals that wrap at once scroll the screen up (first at row 23, column "
        "80)"},
-      {"sound art to the edges", "\x1b[0m\x1b[1;1H\x1b[22;80H*\x1b[23;79H*\x1b[1;1H" + std::string(80, '=') + "\x1b[0m\r\n",
-       ""},
+      {"sound art to the edges",
+       "\x1b[0m\x1b[1;1H\x1b[22;80H*\x1b[23;79H*\x1b[1;1H" + std::string(80, '=') + "\x1b[0m\r\n", ""},
   };
   for (const Case& c : cases) {
     test_support::TempDirectory scratch;

@@ -38,8 +38,7 @@ class PacedLine final : public toolkit::Line {
   int Read(uint8_t* buffer, size_t, int timeout_ms) override {
     // A wait (not the toolkit's drop of typed-ahead keys) moves on to the
     // next group once its child has run.
-    if (taken_ == groups_[group_].size() && timeout_ms > 0 && group_ + 1 < groups_.size() &&
-        children_run_ > group_) {
+    if (taken_ == groups_[group_].size() && timeout_ms > 0 && group_ + 1 < groups_.size() && children_run_ > group_) {
       ++group_;
       taken_ = 0;
     }

@@ -36,9 +36,17 @@ struct ChoiceCase {
 
 TEST_F(ProtocolTest, TheMenuAndEachKeyInEitherCase) {
   const ChoiceCase cases[] = {
-      {"X", 0, "XModem\n\r"},   {"x", 0, "XModem\n\r"},   {"c", 1, "XModem/CRC\n\r"}, {"1", 2, "XModem/1K\n\r"},
-      {"y", 3, "YModem\n\r"},   {"G", 4, "YModem-G\n\r"}, {"z", 5, "ZModem\n\r"},     {"Z", 5, "ZModem\n\r"},
-      {"aq\r\x1b" "2Y", 3, "YModem\n\r"},  // keys outside the menu are ignored without a trace
+      {"X", 0, "XModem\n\r"},
+      {"x", 0, "XModem\n\r"},
+      {"c", 1, "XModem/CRC\n\r"},
+      {"1", 2, "XModem/1K\n\r"},
+      {"y", 3, "YModem\n\r"},
+      {"G", 4, "YModem-G\n\r"},
+      {"z", 5, "ZModem\n\r"},
+      {"Z", 5, "ZModem\n\r"},
+      {"aq\r\x1b"
+       "2Y",
+       3, "YModem\n\r"},  // keys outside the menu are ignored without a trace
   };
   for (const ChoiceCase& c : cases) {
     StartSession(Mode::kAnsi);

@@ -21,10 +21,8 @@ using testing_support::RunUntilExit;
 using testing_support::ToolkitSession;
 
 const char* const kNotFoundLines[] = {
-    "Please check and make sure you have an",
-    "active restaurant in memory.  You can tell",
-    "by looking at the Current Restaurant at the",
-    "top of your screen.  If a name is present,",
+    "Please check and make sure you have an",      "active restaurant in memory.  You can tell",
+    "by looking at the Current Restaurant at the", "top of your screen.  If a name is present,",
     "please notify your sysop of the problem.",
 };
 
@@ -43,7 +41,8 @@ TEST_F(ViewerTest, EveryKeyBeforeAPickOpensFileNotFound) {
     ASSERT_FALSE(View(key, "")) << key;
     EXPECT_NE(Screen().RowText(9).find("FILE NOT FOUND!"), std::string::npos) << key;
     for (int i = 0; i < 5; ++i) {
-      EXPECT_EQ(Screen().RowText(10 + i).substr(17, 45), (std::string(kNotFoundLines[i]) + std::string(45, ' ')).substr(0, 45))
+      EXPECT_EQ(Screen().RowText(10 + i).substr(17, 45),
+                (std::string(kNotFoundLines[i]) + std::string(45, ' ')).substr(0, 45))
           << key << " line " << i;
     }
     EXPECT_EQ(Screen().At(10, 18).attribute, 27);

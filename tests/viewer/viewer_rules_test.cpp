@@ -64,8 +64,8 @@ TEST(ViewerRules, EachProblemHasItsExitCode) {
 TEST(ViewerRules, AnArchiveIsCheckedMemberByMemberInMemory) {
   viewer::PacketContents contents;
   std::string member;
-  const std::string good = *tools::BuildZip(
-      {{"temp.dat", std::string(136, 'x'), 0}, {"MAP.ANS", "map", 0}, {"notes.txt", "n", 0}}, 0);
+  const std::string good =
+      *tools::BuildZip({{"temp.dat", std::string(136, 'x'), 0}, {"MAP.ANS", "map", 0}, {"notes.txt", "n", 0}}, 0);
   EXPECT_EQ(viewer::ReadPacketArchive(good, contents, member), PacketProblem::kNone);
   EXPECT_EQ(contents.summary, std::string(136, 'x'));
   EXPECT_EQ(contents.screens[3], "map");

@@ -56,8 +56,8 @@ size_t EditField(char* text, size_t length) {
 }  // namespace
 
 void AskLocalName() {
-  PopupWindow* window = DoorWindowCreate(10, 8, 70, 15, DoorControl.ProgramName, kWindowColour, kWindowColour,
-                                         kWindowColour, 0);
+  PopupWindow* window =
+      DoorWindowCreate(10, 8, 70, 15, DoorControl.ProgramName, kWindowColour, kWindowColour, kWindowColour, 0);
   DoorSetAttribute(kWindowColour);
   for (int line = 0; line < 4; ++line) {
     DoorSetCursor(9 + line, 12);

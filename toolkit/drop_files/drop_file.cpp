@@ -3,7 +3,6 @@
 // leaves DoorControl as it was.
 #include "toolkit/drop_files/drop_file.hpp"
 
-
 #include "toolkit/drop_files/drop_file_find.hpp"
 #include "toolkit/drop_files/drop_file_readers.hpp"
 #include "toolkit/drop_files/drop_file_replace.hpp"
@@ -18,22 +17,14 @@ DropFileKind ReadTextFormat(DropFormat format, const std::string& path) {
   TextFile file;
   if (!ReadTextFile(path, &file)) return DropFileKind::kNone;
   switch (format) {
-    case DropFormat::kDorinfo:
-      return ReadDorinfo(file) ? DropFileKind::kDorinfo : DropFileKind::kNone;
-    case DropFormat::kChainTxt:
-      return ReadChainTxt(file) ? DropFileKind::kChainTxt : DropFileKind::kNone;
-    case DropFormat::kSfDoorsDat:
-      return ReadSfDoorsDat(file) ? DropFileKind::kSfDoorsDat : DropFileKind::kNone;
-    case DropFormat::kDoorSys:
-      return ReadDoorSys(file);
-    case DropFormat::kCallInfoBbs:
-      return ReadCallInfoBbs(file) ? DropFileKind::kCallInfoBbs : DropFileKind::kNone;
-    case DropFormat::kTriBbsSys:
-      return ReadTriBbsSys(file) ? DropFileKind::kTriBbsSys : DropFileKind::kNone;
-    case DropFormat::kDoor32Sys:
-      return ReadDoor32Sys(file) ? DropFileKind::kDoor32Sys : DropFileKind::kNone;
-    case DropFormat::kExitInfo:
-      break;
+    case DropFormat::kDorinfo: return ReadDorinfo(file) ? DropFileKind::kDorinfo : DropFileKind::kNone;
+    case DropFormat::kChainTxt: return ReadChainTxt(file) ? DropFileKind::kChainTxt : DropFileKind::kNone;
+    case DropFormat::kSfDoorsDat: return ReadSfDoorsDat(file) ? DropFileKind::kSfDoorsDat : DropFileKind::kNone;
+    case DropFormat::kDoorSys: return ReadDoorSys(file);
+    case DropFormat::kCallInfoBbs: return ReadCallInfoBbs(file) ? DropFileKind::kCallInfoBbs : DropFileKind::kNone;
+    case DropFormat::kTriBbsSys: return ReadTriBbsSys(file) ? DropFileKind::kTriBbsSys : DropFileKind::kNone;
+    case DropFormat::kDoor32Sys: return ReadDoor32Sys(file) ? DropFileKind::kDoor32Sys : DropFileKind::kNone;
+    case DropFormat::kExitInfo: break;
   }
   return DropFileKind::kNone;
 }
@@ -64,9 +55,8 @@ bool ReadDropFile() {
   if (!found.found) return false;
   // A file that turns out unreadable halfway must not leave half its values behind.
   const DoorControlRecord before = DoorControl;
-  const DropFileKind kind = found.format == DropFormat::kExitInfo
-                                ? ReadExitInfo(found.path, found.directory)
-                                : ReadTextFormat(found.format, found.path);
+  const DropFileKind kind = found.format == DropFormat::kExitInfo ? ReadExitInfo(found.path, found.directory)
+                                                                  : ReadTextFormat(found.format, found.path);
   if (kind == DropFileKind::kNone) {
     DoorControl = before;
     ResetDropFile();

@@ -203,16 +203,11 @@ DropFileKind ReadExitInfo(const std::string& path, const std::string& directory)
 
 size_t ExitInfoWrittenSize(DropFileKind kind) {
   switch (kind) {
-    case DropFileKind::kExitInfoBasic:
-      return kBasicRecord;
-    case DropFileKind::kExitInfoExtras:
-      return kExtrasWritten;
-    case DropFileKind::kExitInfoExtension:
-      return kExtrasLimit;
-    case DropFileKind::kExitInfoExtended:
-      return kExitInfoRecordSize;
-    default:
-      return 0;
+    case DropFileKind::kExitInfoBasic: return kBasicRecord;
+    case DropFileKind::kExitInfoExtras: return kExtrasWritten;
+    case DropFileKind::kExitInfoExtension: return kExtrasLimit;
+    case DropFileKind::kExitInfoExtended: return kExitInfoRecordSize;
+    default: return 0;
   }
 }
 

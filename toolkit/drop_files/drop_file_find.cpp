@@ -44,12 +44,18 @@ struct Choice {
 // The twelve candidate names in their order of preference.
 std::array<Candidate, kCandidateCount> CandidateNames(uint16_t node) {
   std::array<Candidate, kCandidateCount> candidates = {{
-      {"EXITINFO.BBS", DropFormat::kExitInfo}, {"", DropFormat::kDorinfo},
-      {"DORINFO1.DEF", DropFormat::kDorinfo},  {"CHAIN.TXT", DropFormat::kChainTxt},
-      {"SFDOORS.DAT", DropFormat::kSfDoorsDat}, {"DOOR.SYS", DropFormat::kDoorSys},
-      {"CALLINFO.BBS", DropFormat::kCallInfoBbs}, {"SFMAIN.DAT", DropFormat::kSfDoorsDat},
-      {"SFFILE.DAT", DropFormat::kSfDoorsDat}, {"SFMESS.DAT", DropFormat::kSfDoorsDat},
-      {"SFSYSOP.DAT", DropFormat::kSfDoorsDat}, {"TRIBBS.SYS", DropFormat::kTriBbsSys},
+      {"EXITINFO.BBS", DropFormat::kExitInfo},
+      {"", DropFormat::kDorinfo},
+      {"DORINFO1.DEF", DropFormat::kDorinfo},
+      {"CHAIN.TXT", DropFormat::kChainTxt},
+      {"SFDOORS.DAT", DropFormat::kSfDoorsDat},
+      {"DOOR.SYS", DropFormat::kDoorSys},
+      {"CALLINFO.BBS", DropFormat::kCallInfoBbs},
+      {"SFMAIN.DAT", DropFormat::kSfDoorsDat},
+      {"SFFILE.DAT", DropFormat::kSfDoorsDat},
+      {"SFMESS.DAT", DropFormat::kSfDoorsDat},
+      {"SFSYSOP.DAT", DropFormat::kSfDoorsDat},
+      {"TRIBBS.SYS", DropFormat::kTriBbsSys},
   }};
   PerNodeDorinfoName(node, candidates[kPerNodeDorinfo].name);
   return candidates;
@@ -99,8 +105,8 @@ std::vector<std::string> ListDirectory(const std::string& directory) {
 }
 
 // Among a listed directory's entries, the newest readable file named name in any case.
-std::string NewestReadableMatch(const std::string& directory, const std::vector<std::string>& names,
-                                const char* name, time_t* modified) {
+std::string NewestReadableMatch(const std::string& directory, const std::vector<std::string>& names, const char* name,
+                                time_t* modified) {
   std::string best;
   time_t best_time = 0;
   for (const std::string& entry : names) {

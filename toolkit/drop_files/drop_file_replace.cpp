@@ -33,9 +33,7 @@ std::string LinkTarget(const std::string& path) {
 }
 
 // The name of this process's temporary beside the file.
-std::string TemporaryPath(const std::string& target) {
-  return target + kTemporaryMark + std::to_string(::getpid());
-}
+std::string TemporaryPath(const std::string& target) { return target + kTemporaryMark + std::to_string(::getpid()); }
 
 // A new file in the directory: unnamed where the file system allows it, so
 // that a door killed while writing leaves nothing behind; else created under
@@ -77,8 +75,7 @@ bool ReplaceByRename(const std::string& target, const struct stat& old, const st
   const int descriptor = CreateNewFile(platform::DirectoryPart(target), temporary, &named);
   if (descriptor < 0) return false;
   bool placed = TakeOverOwnerAndMode(descriptor, old) && !platform::FaultStrikes(platform::FaultKind::kDropWrite) &&
-                platform::WriteAll(descriptor, contents) &&
-                ::fsync(descriptor) == 0;
+                platform::WriteAll(descriptor, contents) && ::fsync(descriptor) == 0;
   if (placed && session.before_placing_hook != nullptr) session.before_placing_hook();
   if (placed && !named) placed = named = NameNewFile(descriptor, temporary);
   placed = ::close(descriptor) == 0 && placed;
@@ -119,8 +116,9 @@ bool ReplaceDropFileContents(const std::string& path, const std::string& content
   // door that runs with the rights to override that.
   bool written = ::fstat(descriptor, &old) == 0 && S_ISREG(old.st_mode) && (old.st_mode & 0222) != 0;
   if (written) {
-    written = (old.st_nlink == 1 && ReplaceByRename(target, old, contents)) ||
-              (!platform::FaultStrikes(platform::FaultKind::kDropWrite) && platform::OverwriteDurably(descriptor, contents));
+    written =
+        (old.st_nlink == 1 && ReplaceByRename(target, old, contents)) ||
+        (!platform::FaultStrikes(platform::FaultKind::kDropWrite) && platform::OverwriteDurably(descriptor, contents));
   }
   written = ::close(descriptor) == 0 && written;
   return written;

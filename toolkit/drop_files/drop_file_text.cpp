@@ -75,8 +75,7 @@ bool ReadTextFile(const std::string& path, TextFile* file) {
   file->usual_end = LineEnd::kNone;
   long bytes_left = kTextFileByteLimit;
   DropLine line;
-  while (static_cast<int>(file->lines.size()) < kPhysicalLineLimit &&
-         ReadPhysicalLine(stream, &bytes_left, &line)) {
+  while (static_cast<int>(file->lines.size()) < kPhysicalLineLimit && ReadPhysicalLine(stream, &bytes_left, &line)) {
     if (file->usual_end == LineEnd::kNone) file->usual_end = line.end;
     file->lines.push_back(line);
   }
@@ -126,9 +125,7 @@ bool IsBlank(const char* text) {
   return true;
 }
 
-void TakeMinutes(int16_t* setting, const char* text) {
-  *setting = ParseMinutes(text);
-}
+void TakeMinutes(int16_t* setting, const char* text) { *setting = ParseMinutes(text); }
 
 int16_t PortFromComText(const char* text) {
   if (std::strlen(text) < 4 || !std::isdigit(static_cast<unsigned char>(text[3]))) return -1;

@@ -46,8 +46,7 @@ bool TextKindLayout(DropFileKind kind, LineTable* table, int* lines) {
       *table = LineTable::kTriBbsSys;
       *lines = state.line_count < 20 ? state.line_count : 20;
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

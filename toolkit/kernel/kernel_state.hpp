@@ -24,8 +24,8 @@ constexpr size_t kOutputBufferSize = 16384;
 struct KernelState {
   bool started = false;
   bool exiting = false;
-  KeyDecoder caller_keys;   // the caller's key in progress
-  KeyDecoder console_keys;  // the sysop's key in progress
+  KeyDecoder caller_keys;                 // the caller's key in progress
+  KeyDecoder console_keys;                // the sysop's key in progress
   std::array<int, kKeyQueueSize> keys{};  // typed keys as 0-255, cursor keys as their codes
   size_t key_head = 0;
   size_t key_count = 0;
@@ -41,9 +41,9 @@ struct KernelState {
   bool chat_requested = false;
   bool chatting = false;
   bool chat_ended = false;
-  size_t noise_bytes = 0;  // bytes read in a row that brought no key
-  long input_second_start_ms = -1;  // when the second of the input allowance began
-  size_t input_second_bytes = 0;    // bytes read from the line in that second
+  size_t noise_bytes = 0;                           // bytes read in a row that brought no key
+  long input_second_start_ms = -1;                  // when the second of the input allowance began
+  size_t input_second_bytes = 0;                    // bytes read from the line in that second
   std::array<uint8_t, kOutputBufferSize> output{};  // bytes for the caller not yet written
   size_t output_length = 0;
 };

@@ -70,9 +70,7 @@ DecodedKeys KeyDecoder::Feed(uint8_t byte, long now_ms) {
   if (byte == 0) return out;  // NUL is fill: no key, and it interrupts nothing
   if (state_ != State::kGround && TimedOut(now_ms)) Add(out, TakeDueKey(now_ms));
   switch (state_) {
-    case State::kGround:
-      FeedGround(byte, now_ms, out);
-      break;
+    case State::kGround: FeedGround(byte, now_ms, out); break;
     case State::kEscape:
       if (byte == '[' || byte == 'O') {
         state_ = State::kSequence;
@@ -87,9 +85,7 @@ DecodedKeys KeyDecoder::Feed(uint8_t byte, long now_ms) {
       }
       break;
     case State::kSequence:
-    case State::kLinuxFunction:
-      FeedSequence(byte, now_ms, out);
-      break;
+    case State::kLinuxFunction: FeedSequence(byte, now_ms, out); break;
   }
   return out;
 }

@@ -90,7 +90,8 @@ void ServeLine(int timeout_ms) {
   session.kernel.input_second_bytes += static_cast<size_t>(count);
   size_t keys_before = session.kernel.key_count;
   QueueCallerBytes(buffer, count);
-  session.kernel.noise_bytes = session.kernel.key_count == keys_before ? session.kernel.noise_bytes + static_cast<size_t>(count) : 0;
+  session.kernel.noise_bytes =
+      session.kernel.key_count == keys_before ? session.kernel.noise_bytes + static_cast<size_t>(count) : 0;
 }
 
 // A console whose terminal has gone (end of file, hung up) is dropped;

@@ -134,8 +134,8 @@ int RunChild(const char* program, const char* const* arguments, char* const* env
     line->Release();
     if (talk == ChildTalk::kCaller) line->BeginChildTalk();
   }
-  int exit_code = platform::Spawn(native_program.c_str(), vector.data(), environment, ChildHandlesFor(line, talk),
-                                  WatchForChild());
+  int exit_code =
+      platform::Spawn(native_program.c_str(), vector.data(), environment, ChildHandlesFor(line, talk), WatchForChild());
   if (line != nullptr) line->Reacquire();
   DropTypedAhead(line, talk);
   DoorKernel();

@@ -54,16 +54,10 @@ void HandleConsoleKey(int key) {
         session.kernel.chat_requested = true;
       }
       return;
-    case kKeyF1 + 1:
-      DoorExit(2, true);
-    case kKeyF1 + 2:
-      DoorExit(5, false);
-    case kKeyF1 + 4:
-      AdjustTimeLeft(1);
-      return;
-    case kKeyF1 + 5:
-      AdjustTimeLeft(-1);
-      return;
+    case kKeyF1 + 1: DoorExit(2, true);
+    case kKeyF1 + 2: DoorExit(5, false);
+    case kKeyF1 + 4: AdjustTimeLeft(1); return;
+    case kKeyF1 + 5: AdjustTimeLeft(-1); return;
     case kKeyF1 + 8:
       session.kernel.status_page =
           session.kernel.status_page == StatusPage::kCaller ? StatusPage::kSysopKeys : StatusPage::kCaller;

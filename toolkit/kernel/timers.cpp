@@ -22,7 +22,7 @@ constexpr long kInactivityWarningSeconds = 60;
 constexpr std::array<long, 3> kTimeWarningSeconds = {300, 120, 60};
 // The caller's row for warnings: below the door's screens (rows 1 to 23).
 constexpr int kWarningRow = 24;
-constexpr size_t kWarningWidth = 79;  // short of column 80, so no terminal wraps or scrolls
+constexpr size_t kWarningWidth = 79;         // short of column 80, so no terminal wraps or scrolls
 constexpr uint8_t kWarningAttribute = 0x4F;  // bright white on red
 
 // DINORO_INACTIVITY as whole seconds: digits only, 0 for no timeout; anything
@@ -113,14 +113,16 @@ int16_t MinutesLeftNow() {
 // whichever comes first.
 long SecondsUntilATimerEnds() {
   if (session.kernel.inactivity_seconds == 0) return SecondsLeft();
-  return std::min(SecondsLeft(), session.kernel.inactivity_seconds - (TimerSeconds() - session.kernel.last_key_seconds));
+  return std::min(SecondsLeft(),
+                  session.kernel.inactivity_seconds - (TimerSeconds() - session.kernel.last_key_seconds));
 }
 
 // Ends the door when the time limit (errorlevel 3) or the inactivity
 // timeout (4) has been reached.
 void EndWhenTimeIsUp() {
   if (SecondsLeft() <= 0) DoorExit(3, false);
-  if (session.kernel.inactivity_seconds != 0 && TimerSeconds() - session.kernel.last_key_seconds >= session.kernel.inactivity_seconds) {
+  if (session.kernel.inactivity_seconds != 0 &&
+      TimerSeconds() - session.kernel.last_key_seconds >= session.kernel.inactivity_seconds) {
     DoorExit(4, true);
   }
 }

@@ -144,9 +144,7 @@ class DescriptorLine final : public Line {
   void HangUp() override { shutdown(output_, SHUT_RDWR); }
 
   int ChildDescriptor() const override { return relay_child_side_.Valid() ? relay_child_side_.Get() : input_; }
-  int ChildOutputDescriptor() const override {
-    return relay_child_side_.Valid() ? relay_child_side_.Get() : output_;
-  }
+  int ChildOutputDescriptor() const override { return relay_child_side_.Valid() ? relay_child_side_.Get() : output_; }
 
   // On a raw telnet socket the protocol driver gets one end of a socket
   // pair, with the relay on the other; elsewhere it gets the line itself.

@@ -12,8 +12,8 @@ namespace {
 constexpr size_t kColourNameSlot = 33;
 constexpr size_t kComparedLength = 39;
 
-constexpr std::array<const char*, 12> kColourNames = {
-    "BLACK", "BLUE", "GREEN", "CYAN", "RED", "MAGENTA", "YELLOW", "WHITE", "BROWN", "GREY", "BRIGHT", "FLASHING"};
+constexpr std::array<const char*, 12> kColourNames = {"BLACK",  "BLUE",  "GREEN", "CYAN", "RED",    "MAGENTA",
+                                                      "YELLOW", "WHITE", "BROWN", "GREY", "BRIGHT", "FLASHING"};
 constexpr int kBrownIndex = 8;
 constexpr int kGreyIndex = 9;
 constexpr int kBrightIndex = 10;

@@ -41,9 +41,9 @@ class ScreenModel {
   // Writer API. Positions are clamped into the text window (rows 1-23,
   // columns 1-80); nothing is ever written outside the 80 x 25 cells.
   void SetCell(int row, int column, Cell cell);  // any row 1-25 (status line too); outside: ignored
-  void PutCharacter(uint8_t character);  // at the cursor in the current attribute, then advance (wrap, scroll)
+  void PutCharacter(uint8_t character);          // at the cursor in the current attribute, then advance (wrap, scroll)
   void CarriageReturn();
-  void LineFeed();  // next row, scrolling the text window at its bottom
+  void LineFeed();   // next row, scrolling the text window at its bottom
   void Backspace();  // one column left, never past column 1; erases nothing
   void Tab();        // to the next tab stop (every 8 columns), at most column 80
   void MoveCursor(int row, int column);

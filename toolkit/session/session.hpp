@@ -38,9 +38,9 @@ struct Session {
   // frees them at its reset; a door's own session ends with the process.
   std::array<PopupWindow*, kOpenWindowSlots> open_windows{};
   DropFileState drop_file{};
-  long write_deadline_ms = -1;  // when a write to the caller gives up (monotonic); -1 none
-  ProcessEnd process_end = nullptr;      // an ending a test installed
-  FILE* command_line_output = nullptr;   // where the command line's help goes; null stdout
+  long write_deadline_ms = -1;              // when a write to the caller gives up (monotonic); -1 none
+  ProcessEnd process_end = nullptr;         // an ending a test installed
+  FILE* command_line_output = nullptr;      // where the command line's help goes; null stdout
   void (*before_placing_hook)() = nullptr;  // a test's step between a write-back's writing and its placing
 };
 

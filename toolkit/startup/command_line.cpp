@@ -41,8 +41,8 @@ enum class Option {
   kBbsName,
   kHandle,
   kSilent,
-  kTelnet,    // ours: telnet work on an inherited handle; not in the fixed help text
-  kTerminal,  // ours: the caller's terminal, CP437, UTF-8 or DETECT; not in the fixed help text
+  kTelnet,         // ours: telnet work on an inherited handle; not in the fixed help text
+  kTerminal,       // ours: the caller's terminal, CP437, UTF-8 or DETECT; not in the fixed help text
   kDoorDirectory,  // ours: the door directory entered at start; not in the fixed help text
 };
 
@@ -53,24 +53,42 @@ struct OptionName {
 
 // Every accepted name, in upper case; a typed name must match one whole.
 constexpr std::array<OptionName, 39> kOptionNames = {{
-    {"C", Option::kConfig},        {"CONFIG", Option::kConfig},
-    {"CONFIGFILE", Option::kConfig}, {"CFGFILE", Option::kConfig},
-    {"CFG", Option::kConfig},      {"L", Option::kLocal},
-    {"LOCAL", Option::kLocal},     {"B", Option::kBps},
-    {"BPS", Option::kBps},         {"BAUD", Option::kBps},
-    {"P", Option::kPort},          {"PORT", Option::kPort},
-    {"N", Option::kNode},          {"NODE", Option::kNode},
-    {"?", Option::kHelp},          {"H", Option::kHelp},
-    {"HELP", Option::kHelp},       {"PERSONALITY", Option::kPersonality},
-    {"MAXTIME", Option::kMaxTime}, {"ADDRESS", Option::kAddress},
-    {"IRQ", Option::kIrq},         {"NOFOSSIL", Option::kNoFossil},
-    {"NOFIFO", Option::kNoFifo},   {"D", Option::kDropFile},
-    {"DROPFILE", Option::kDropFile}, {"USERNAME", Option::kUserName},
-    {"TIMELEFT", Option::kTimeLeft}, {"SECURITY", Option::kSecurity},
-    {"LOCATION", Option::kLocation}, {"G", Option::kGraphics},
-    {"GRAPHICS", Option::kGraphics}, {"BBSNAME", Option::kBbsName},
-    {"HANDLE", Option::kHandle},   {"SILENT", Option::kSilent},
-    {"TELNET", Option::kTelnet},   {"TERMINAL", Option::kTerminal},
+    {"C", Option::kConfig},
+    {"CONFIG", Option::kConfig},
+    {"CONFIGFILE", Option::kConfig},
+    {"CFGFILE", Option::kConfig},
+    {"CFG", Option::kConfig},
+    {"L", Option::kLocal},
+    {"LOCAL", Option::kLocal},
+    {"B", Option::kBps},
+    {"BPS", Option::kBps},
+    {"BAUD", Option::kBps},
+    {"P", Option::kPort},
+    {"PORT", Option::kPort},
+    {"N", Option::kNode},
+    {"NODE", Option::kNode},
+    {"?", Option::kHelp},
+    {"H", Option::kHelp},
+    {"HELP", Option::kHelp},
+    {"PERSONALITY", Option::kPersonality},
+    {"MAXTIME", Option::kMaxTime},
+    {"ADDRESS", Option::kAddress},
+    {"IRQ", Option::kIrq},
+    {"NOFOSSIL", Option::kNoFossil},
+    {"NOFIFO", Option::kNoFifo},
+    {"D", Option::kDropFile},
+    {"DROPFILE", Option::kDropFile},
+    {"USERNAME", Option::kUserName},
+    {"TIMELEFT", Option::kTimeLeft},
+    {"SECURITY", Option::kSecurity},
+    {"LOCATION", Option::kLocation},
+    {"G", Option::kGraphics},
+    {"GRAPHICS", Option::kGraphics},
+    {"BBSNAME", Option::kBbsName},
+    {"HANDLE", Option::kHandle},
+    {"SILENT", Option::kSilent},
+    {"TELNET", Option::kTelnet},
+    {"TERMINAL", Option::kTerminal},
     {"DOORDIR", Option::kDoorDirectory},
 }};
 
@@ -224,9 +242,7 @@ int ApplySingleValue(Option option, int index, int argument_count, char** argume
   if (index + 1 >= argument_count) EndForMissingValue(ArgumentAt(argument_vector, index));
   const char* value = ArgumentAt(argument_vector, index + 1);
   switch (option) {
-    case Option::kConfig:
-      CopyCut(DoorControl.ConfigFileName, sizeof DoorControl.ConfigFileName - 1, value);
-      break;
+    case Option::kConfig: CopyCut(DoorControl.ConfigFileName, sizeof DoorControl.ConfigFileName - 1, value); break;
     case Option::kBps:
       DoorControl.SerialBps = static_cast<uint32_t>(ParseDecimal(value));
       DoorControl.CommandLineSerial |= 1;
@@ -235,30 +251,14 @@ int ApplySingleValue(Option option, int index, int argument_count, char** argume
       DoorControl.SerialPort = ParsePortValue(value);
       DoorControl.CommandLineSerial |= 2;
       break;
-    case Option::kNode:
-      DoorControl.NodeNumber = static_cast<uint16_t>(ParseDecimal(value));
-      break;
-    case Option::kMaxTime:
-      DoorControl.MaxTime = static_cast<int16_t>(ParseDecimal(value));
-      break;
-    case Option::kAddress:
-      DoorControl.SerialAddress = static_cast<uint16_t>(ParseHexadecimal(value));
-      break;
-    case Option::kIrq:
-      DoorControl.SerialIrq = static_cast<uint8_t>(ParseDecimal(value));
-      break;
-    case Option::kDropFile:
-      TakeDropFilePath(value);
-      break;
-    case Option::kDoorDirectory:
-      SetDoorDirectory(value);
-      break;
-    case Option::kTimeLeft:
-      DoorControl.TimeLeft = ParseMinutes(value);
-      break;
-    case Option::kSecurity:
-      DoorControl.SecurityLevel = static_cast<int16_t>(ParseDecimal(value));
-      break;
+    case Option::kNode: DoorControl.NodeNumber = static_cast<uint16_t>(ParseDecimal(value)); break;
+    case Option::kMaxTime: DoorControl.MaxTime = static_cast<int16_t>(ParseDecimal(value)); break;
+    case Option::kAddress: DoorControl.SerialAddress = static_cast<uint16_t>(ParseHexadecimal(value)); break;
+    case Option::kIrq: DoorControl.SerialIrq = static_cast<uint8_t>(ParseDecimal(value)); break;
+    case Option::kDropFile: TakeDropFilePath(value); break;
+    case Option::kDoorDirectory: SetDoorDirectory(value); break;
+    case Option::kTimeLeft: DoorControl.TimeLeft = ParseMinutes(value); break;
+    case Option::kSecurity: DoorControl.SecurityLevel = static_cast<int16_t>(ParseDecimal(value)); break;
     case Option::kTerminal: {
       CallerTerminal terminal = CallerTerminal::kCp437;
       if (!ParseCallerTerminal(value, &terminal)) EndForUnknownValue(ArgumentAt(argument_vector, index), value);
@@ -270,8 +270,7 @@ int ApplySingleValue(Option option, int index, int argument_count, char** argume
       DoorControl.SerialHandle = static_cast<int16_t>(ParseDecimal(value));
       DoorControl.SerialHandleGiven = true;
       break;
-    default:
-      break;
+    default: break;
   }
   return index + 1;
 }
@@ -279,25 +278,13 @@ int ApplySingleValue(Option option, int index, int argument_count, char** argume
 // Applies the option found at index; returns the index of the last argument it used.
 int ApplyOption(Option option, int index, int argument_count, char** argument_vector) {
   switch (option) {
-    case Option::kLocal:
-      DoorControl.LocalMode = true;
-      return index;
-    case Option::kHelp:
-      EndWithHelp();
-    case Option::kPersonality:
-      return index;
-    case Option::kNoFossil:
-      DoorControl.NoFossil = true;
-      return index;
-    case Option::kNoFifo:
-      DoorControl.NoFifo = true;
-      return index;
-    case Option::kSilent:
-      DoorControl.SilentMode = true;
-      return index;
-    case Option::kTelnet:
-      DoorControl.TelnetHandling = true;
-      return index;
+    case Option::kLocal: DoorControl.LocalMode = true; return index;
+    case Option::kHelp: EndWithHelp();
+    case Option::kPersonality: return index;
+    case Option::kNoFossil: DoorControl.NoFossil = true; return index;
+    case Option::kNoFifo: DoorControl.NoFifo = true; return index;
+    case Option::kSilent: DoorControl.SilentMode = true; return index;
+    case Option::kTelnet: DoorControl.TelnetHandling = true; return index;
     case Option::kGraphics:
       if (index + 1 < argument_count && TurnsGraphicsOff(ArgumentAt(argument_vector, index + 1))) {
         DoorControl.AnsiMode = false;
@@ -306,16 +293,13 @@ int ApplyOption(Option option, int index, int argument_count, char** argument_ve
       DoorControl.AnsiMode = true;
       return index;
     case Option::kUserName:
-      return TakeWords(DoorControl.UserName, sizeof DoorControl.UserName - 1, index, argument_count,
-                       argument_vector);
+      return TakeWords(DoorControl.UserName, sizeof DoorControl.UserName - 1, index, argument_count, argument_vector);
     case Option::kLocation:
-      return TakeWords(DoorControl.UserLocation, sizeof DoorControl.UserLocation - 1, index,
-                       argument_count, argument_vector);
-    case Option::kBbsName:
-      return TakeWords(DoorControl.BbsName, sizeof DoorControl.BbsName - 1, index, argument_count,
+      return TakeWords(DoorControl.UserLocation, sizeof DoorControl.UserLocation - 1, index, argument_count,
                        argument_vector);
-    default:
-      return ApplySingleValue(option, index, argument_count, argument_vector);
+    case Option::kBbsName:
+      return TakeWords(DoorControl.BbsName, sizeof DoorControl.BbsName - 1, index, argument_count, argument_vector);
+    default: return ApplySingleValue(option, index, argument_count, argument_vector);
   }
 }
 

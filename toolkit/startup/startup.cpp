@@ -68,12 +68,10 @@ bool SameFile(int first, int second) {
 // told by the probe (asked only of a terminal that takes ANSI).
 bool CallerTakesUtf8(Line& line) {
   switch (static_cast<CallerTerminal>(DoorControl.CallerTerminal)) {
-    case CallerTerminal::kUtf8:
-      return true;
+    case CallerTerminal::kUtf8: return true;
     case CallerTerminal::kDetect:
       return (DoorControl.AnsiMode || DoorControl.AvatarMode) && ProbeTerminalTakesUtf8(line);
-    case CallerTerminal::kCp437:
-      break;
+    case CallerTerminal::kCp437: break;
   }
   return false;
 }

@@ -9,11 +9,11 @@
 namespace toolkit {
 
 enum class StartupOutcome {
-  kReady,               // settings complete; open the line and go on
-  kLocalNeedsName,      // local mode without a caller's name: show the name
-                        // window, then call FinishLocalName with what was typed
-  kDropFileNotRead,     // fatal: PrintFatalStartupMessage(kDropFileNotReadMessage),
-                        // then end with exit code 0
+  kReady,                // settings complete; open the line and go on
+  kLocalNeedsName,       // local mode without a caller's name: show the name
+                         // window, then call FinishLocalName with what was typed
+  kDropFileNotRead,      // fatal: PrintFatalStartupMessage(kDropFileNotReadMessage),
+                         // then end with exit code 0
   kDropFilePathTooLong,  // fatal: PrintFatalStartupMessage(kDropFilePathTooLongMessage),
                          // then end with exit code 0
 };

@@ -50,9 +50,7 @@ void DoorSetAttribute(int attribute) {
       TakeAttribute(next);
       return;
     }
-    case toolkit::CallerMode::kPlain:
-      LastError = kErrorNeedsAnsiOrAvatar;
-      return;
+    case toolkit::CallerMode::kPlain: LastError = kErrorNeedsAnsiOrAvatar; return;
   }
 }
 
@@ -77,9 +75,7 @@ void DoorSetCursor(int row, int column) {
       toolkit::SendToCaller(sequence, static_cast<size_t>(length));
       break;
     }
-    case toolkit::CallerMode::kPlain:
-      LastError = kErrorNeedsAnsiOrAvatar;
-      return;
+    case toolkit::CallerMode::kPlain: LastError = kErrorNeedsAnsiOrAvatar; return;
   }
   toolkit::LocalScreen().MoveCursor(row, column);
 }

@@ -25,7 +25,7 @@ constexpr uint8_t kFirstLineCount = 2;
 
 struct ScreenFile {
   platform::UniqueStream stream;  // closed on every way out, a door ended in the middle too
-  bool rip = false;  // a RIP file goes out without page pauses
+  bool rip = false;               // a RIP file goes out without page pauses
 };
 
 // True when the text holds the word, compared without regard to case.

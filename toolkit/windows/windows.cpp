@@ -82,8 +82,7 @@ void SendClearArea(uint8_t attribute, int rows, int columns) {
 
 // The top row: corner, edge, corner; with a title, the title in its colour
 // between two blanks, centred in the edge (an odd spare column to the right).
-void DrawTopRow(int row, int left, int inner_width, const char* title, int title_length, int border,
-                int title_colour) {
+void DrawTopRow(int row, int left, int inner_width, const char* title, int title_length, int border, int title_colour) {
   DoorSetCursor(row, left);
   DoorSetAttribute(border);
   SendCharacter(kBoxChars.top_left);
@@ -191,10 +190,8 @@ class RestoreSender {
 
 // Sends one row of the area: from each differing cell's left neighbour run
 // either a cursor move or, across a short gap, the unchanged cells again.
-void SendRowDifferences(RestoreSender& sender, int row, int left, int right, const Cell* saved,
-                        const Cell* current) {
-  const int longest_gap =
-      CurrentCallerMode() == CallerMode::kAvatar ? kAvatarLongestResentGap : kAnsiLongestResentGap;
+void SendRowDifferences(RestoreSender& sender, int row, int left, int right, const Cell* saved, const Cell* current) {
+  const int longest_gap = CurrentCallerMode() == CallerMode::kAvatar ? kAvatarLongestResentGap : kAnsiLongestResentGap;
   bool first_difference = true;
   for (int scan = left; scan <= right;) {
     int differing = scan;
@@ -271,8 +268,7 @@ int DoorDrawBox(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
     return 0;
   }
   // Corners in the wrong order, or a box without an inside, are refused too.
-  if (left == 0 || top == 0 || right > kScreenColumns || bottom > kScreenRows || right < left + 2 ||
-      bottom < top + 2) {
+  if (left == 0 || top == 0 || right > kScreenColumns || bottom > kScreenRows || right < left + 2 || bottom < top + 2) {
     LastError = kErrorInvalidParameter;
     return 0;
   }
@@ -290,8 +286,7 @@ PopupWindow* DoorWindowCreate(int left, int top, int right, int bottom, const ch
     LastError = kErrorNeedsAnsiOrAvatar;
     return nullptr;
   }
-  if (left < 1 || top < 1 || right > kScreenColumns || bottom > kScreenRows || right - left < 2 ||
-      bottom - top < 2) {
+  if (left < 1 || top < 1 || right > kScreenColumns || bottom > kScreenRows || right - left < 2 || bottom - top < 2) {
     LastError = kErrorInvalidParameter;
     return nullptr;
   }

@@ -78,9 +78,7 @@ void DoorDirectory::InstallProgram(const std::string& name, const std::string& b
 
 std::string DoorDirectory::ArgumentsOf(const std::string& name) const { return ReadFile(Path(name + ".args")); }
 
-std::string DoorDirectory::WorkingDirectoryOf(const std::string& name) const {
-  return ReadFile(Path(name + ".cwd"));
-}
+std::string DoorDirectory::WorkingDirectoryOf(const std::string& name) const { return ReadFile(Path(name + ".cwd")); }
 
 std::string DoorDirectory::Work(const std::string& name) const {
   return root_ + "/temp/" + std::to_string(node_) + "/" + name;

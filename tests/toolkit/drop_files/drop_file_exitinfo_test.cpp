@@ -54,8 +54,7 @@ std::string ExitInfo(size_t size) {
   return bytes;
 }
 
-constexpr char kDorinfo[] =
-    "RA BBS\r\nSYSOP\r\n\r\nCOM2\r\n19200\r\n\r\nJOHN\r\nSMITH\r\nTOWN\r\n0\r\n90\r\n60\r\n";
+constexpr char kDorinfo[] = "RA BBS\r\nSYSOP\r\n\r\nCOM2\r\n19200\r\n\r\nJOHN\r\nSMITH\r\nTOWN\r\n0\r\n90\r\n60\r\n";
 
 TEST_F(DropFileTest, ExitInfoLayoutsBySizeAreReadAndWrittenBack) {
   const struct {
@@ -64,12 +63,9 @@ TEST_F(DropFileTest, ExitInfoLayoutsBySizeAreReadAndWrittenBack) {
     size_t written_size;  // bytes of the record written back
     bool basic_places;
   } cases[] = {
-      {452, DropFileKind::kExitInfoBasic, 476, true},
-      {476, DropFileKind::kExitInfoBasic, 476, true},
-      {900, DropFileKind::kExitInfoExtras, 644, true},
-      {1493, DropFileKind::kExitInfoExtension, 1493, true},
-      {2000, DropFileKind::kExitInfoExtension, 1493, true},
-      {2363, DropFileKind::kExitInfoExtended, 2363, false},
+      {452, DropFileKind::kExitInfoBasic, 476, true},       {476, DropFileKind::kExitInfoBasic, 476, true},
+      {900, DropFileKind::kExitInfoExtras, 644, true},      {1493, DropFileKind::kExitInfoExtension, 1493, true},
+      {2000, DropFileKind::kExitInfoExtension, 1493, true}, {2363, DropFileKind::kExitInfoExtended, 2363, false},
       {3000, DropFileKind::kExitInfoExtended, 2363, false},
   };
   for (const auto& row : cases) {
@@ -82,15 +78,25 @@ TEST_F(DropFileTest, ExitInfoLayoutsBySizeAreReadAndWrittenBack) {
     ASSERT_EQ(toolkit::TakeStartupSettings(), StartupOutcome::kReady) << row.size;
     EXPECT_EQ(toolkit::DropFile().kind, row.kind) << row.size;
     // DORINFO1.DEF's values stand over the record's.
-    ExpectSettings(std::to_string(row.size), {{"UserName", "John Smith"}, {"UserLocation", "Town"},
-                                              {"SerialBps", "19200"}, {"AnsiMode", "0"}, {"TimeLeft", "60"},
+    ExpectSettings(std::to_string(row.size), {{"UserName", "John Smith"},
+                                              {"UserLocation", "Town"},
+                                              {"SerialBps", "19200"},
+                                              {"AnsiMode", "0"},
+                                              {"TimeLeft", "60"},
                                               {"SecurityLevel", "90"}});
     if (row.basic_places) {
-      ExpectSettings(std::to_string(row.size),
-                     {{"UserPassword", "PASSWD"}, {"DataPhone", "555-0001"}, {"HomePhone", "555-0002"},
-                      {"LastCallTime", "18:30"}, {"LastCallDate", "11-02-24"}, {"PagePausing", "1"},
-                      {"TimesOn", "10"}, {"KbDownloadedToday", "15"}, {"ScreenLength", "22"},
-                      {"AvatarMode", "1"}, {"EventTime", "23:00"}, {"LoginTime", "20:05"}});
+      ExpectSettings(std::to_string(row.size), {{"UserPassword", "PASSWD"},
+                                                {"DataPhone", "555-0001"},
+                                                {"HomePhone", "555-0002"},
+                                                {"LastCallTime", "18:30"},
+                                                {"LastCallDate", "11-02-24"},
+                                                {"PagePausing", "1"},
+                                                {"TimesOn", "10"},
+                                                {"KbDownloadedToday", "15"},
+                                                {"ScreenLength", "22"},
+                                                {"AvatarMode", "1"},
+                                                {"EventTime", "23:00"},
+                                                {"LoginTime", "20:05"}});
     } else {
       ExpectSettings(std::to_string(row.size), {{"UserPassword", ""}, {"ScreenLength", "23"}, {"PagePausing", "1"}});
     }

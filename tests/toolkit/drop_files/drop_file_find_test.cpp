@@ -42,9 +42,9 @@ TEST(PerNodeDorinfoName, FollowsTheNodeNumber) {
   const struct {
     uint16_t node;
     const char* name;
-  } cases[] = {{0, "DORINFO0.DEF"}, {1, "DORINFO1.DEF"}, {9, "DORINFO9.DEF"}, {10, "DORINFOA.DEF"},
-               {12, "DORINFOC.DEF"}, {35, "DORINFOZ.DEF"}, {36, "DORINFO1.DEF"}, {40, "DORINFO1.DEF"},
-               {65535, "DORINFO1.DEF"}};
+  } cases[] = {{0, "DORINFO0.DEF"},  {1, "DORINFO1.DEF"},  {9, "DORINFO9.DEF"},
+               {10, "DORINFOA.DEF"}, {12, "DORINFOC.DEF"}, {35, "DORINFOZ.DEF"},
+               {36, "DORINFO1.DEF"}, {40, "DORINFO1.DEF"}, {65535, "DORINFO1.DEF"}};
   for (const auto& row : cases) {
     char name[13];
     toolkit::PerNodeDorinfoName(row.node, name);
@@ -172,9 +172,8 @@ TEST_F(DropFileTest, TheDropPathAsAFileGivesTheFormatByItsName) {
     // A file the search would prefer, to show the path's own file is taken.
     test_support::WriteFile(directory / "EXITINFO.BBS", std::string(500, '\0'));
     std::vector<std::string> arguments = row.arguments;
-    const std::string path = std::string(row.name).find("other case") != std::string::npos
-                                 ? directory / "CHAIN.TXT"
-                                 : directory / row.file;
+    const std::string path =
+        std::string(row.name).find("other case") != std::string::npos ? directory / "CHAIN.TXT" : directory / row.file;
     arguments.insert(arguments.end(), {"-D", path});
     Parse(arguments);
     ASSERT_EQ(toolkit::TakeStartupSettings(), StartupOutcome::kReady) << row.name;

@@ -29,9 +29,15 @@ TEST_F(DropFileTest, LocalStartNeedsTheNameWindowWithoutAName) {
   Parse({"-L"});
   DoorControl.AvatarMode = true;
   EXPECT_EQ(toolkit::TakeStartupSettings(), StartupOutcome::kLocalNeedsName);
-  ExpectSettings("-L", {{"SerialBps", "0"}, {"UserLocation", "Unknown Location"}, {"SysopName", "Sysop"},
-                        {"NodeNumber", "1"}, {"ScreenLength", "23"}, {"PagePausing", "1"}, {"AvatarMode", "0"},
-                        {"AnsiMode", "1"}, {"TimeLeft", "60"}});
+  ExpectSettings("-L", {{"SerialBps", "0"},
+                        {"UserLocation", "Unknown Location"},
+                        {"SysopName", "Sysop"},
+                        {"NodeNumber", "1"},
+                        {"ScreenLength", "23"},
+                        {"PagePausing", "1"},
+                        {"AvatarMode", "0"},
+                        {"AnsiMode", "1"},
+                        {"TimeLeft", "60"}});
   EXPECT_EQ(toolkit::DropFile().kind, DropFileKind::kNone);
   toolkit::FinishLocalName("Sam Sysop");
   ExpectSettings("typed", {{"UserName", "Sam Sysop"}, {"UserAlias", "Sam Sysop"}});
@@ -93,8 +99,9 @@ TEST_F(DropFileTest, WithoutADropFileOnlyBothSerialOptionsGoOn) {
     Parse(row.arguments);
     EXPECT_EQ(toolkit::TakeStartupSettings(), row.outcome) << row.arguments.size();
   }
-  ExpectSettings("-B 2400 -P 0", {{"SerialBps", "2400"}, {"SerialPort", "0"}, {"UserName", "Jo"},
-                                  {"TimeLeft", "20"}, {"SysopName", "Sysop"}});
+  ExpectSettings(
+      "-B 2400 -P 0",
+      {{"SerialBps", "2400"}, {"SerialPort", "0"}, {"UserName", "Jo"}, {"TimeLeft", "20"}, {"SysopName", "Sysop"}});
   EXPECT_EQ(toolkit::DropFile().kind, DropFileKind::kNone);
 }
 

@@ -16,8 +16,8 @@ using toolkit::LineTable;
 using toolkit::TextCase;
 
 constexpr LineTable kTables[] = {
-    LineTable::kDorinfo,    LineTable::kChainTxt,    LineTable::kSfDoorsDat, LineTable::kDoorSys,
-    LineTable::kDoorSysShort, LineTable::kCallInfoBbs, LineTable::kTriBbsSys, LineTable::kDoor32Sys,
+    LineTable::kDorinfo,      LineTable::kChainTxt,    LineTable::kSfDoorsDat, LineTable::kDoorSys,
+    LineTable::kDoorSysShort, LineTable::kCallInfoBbs, LineTable::kTriBbsSys,  LineTable::kDoor32Sys,
 };
 
 TEST(DropLineTableTest, EveryTableNamesItsLinesOnceInOrder) {

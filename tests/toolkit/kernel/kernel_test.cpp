@@ -147,7 +147,9 @@ class KernelTest : public testing_support::ToolkitSession {
   }
 
   // Puts a console with the scripted keys, or with the reads of bytes, in place.
-  ScriptedConsole* UseConsole(std::vector<int> keys) { return Install(std::make_unique<ScriptedConsole>(std::move(keys))); }
+  ScriptedConsole* UseConsole(std::vector<int> keys) {
+    return Install(std::make_unique<ScriptedConsole>(std::move(keys)));
+  }
   ScriptedConsole* UseConsoleReads(std::vector<std::string> reads) {
     return Install(std::make_unique<ScriptedConsole>(std::move(reads)));
   }
@@ -166,12 +168,9 @@ TEST_F(KernelTest, TimeLimitWarnsAtFiveTwoAndOneMinutesThenEndsWithErrorlevelThr
     long at;
     std::string sent;
   } steps[] = {
-      {299, ""},
-      {300, WarningBytes(" Warning: 5 minutes left in this session. ")},
-      {420, ""},
-      {480, WarningBytes(" Warning: 2 minutes left in this session. ")},
-      {539, ""},
-      {540, WarningBytes(" Warning: 1 minute left in this session. ")},
+      {299, ""}, {300, WarningBytes(" Warning: 5 minutes left in this session. ")},
+      {420, ""}, {480, WarningBytes(" Warning: 2 minutes left in this session. ")},
+      {539, ""}, {540, WarningBytes(" Warning: 1 minute left in this session. ")},
       {599, ""},
   };
   for (const auto& step : steps) {

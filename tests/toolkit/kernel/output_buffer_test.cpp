@@ -113,8 +113,8 @@ TEST_F(OutputBufferTest, ATimerWarningWhileIdleGoesOutAtOnce) {
     const char* inactivity;
     long at;
   } warnings[] = {
-      {"0", 5 * 60},     // five minutes left of ten
-      {"300", 4 * 60},   // a minute before the inactivity timeout
+      {"0", 5 * 60},    // five minutes left of ten
+      {"300", 4 * 60},  // a minute before the inactivity timeout
   };
   for (const auto& warning : warnings) {
     setenv("DINORO_INACTIVITY", warning.inactivity, 1);

@@ -133,8 +133,7 @@ TEST_F(DoorSpawnTest, ChildTalksThroughTheLineItHandsOut) {
 TEST_F(DoorSpawnTest, WithoutAChildDescriptorTheChildSeesOnlyDevNull) {
   UseChildLine(false);
   const char* const arguments[] = {
-      "sh", "-c",
-      "for n in 0 1 2; do [ \"$(readlink /proc/$$/fd/$n)\" = /dev/null ] || exit 9; done; echo hidden",
+      "sh", "-c", "for n in 0 1 2; do [ \"$(readlink /proc/$$/fd/$n)\" = /dev/null ] || exit 9; done; echo hidden",
       nullptr};
   EXPECT_EQ(DoorSpawnArgs(0, "sh", arguments, nullptr), 0);
   EXPECT_EQ(CallerReceived(), "");

@@ -50,9 +50,18 @@ TEST(Cp437ToUtf8Output, PrintedBytesBecomeTheirCharactersAndCodesStayAsTheyAre) 
       {"printed controls as glyphs", "\x01\x03\x10\x1a\x7f", "\u263a\u2665\u25ba\u2192\u2302"},
       {"a colour and a cursor move untouched", "\x1b[1;31m\x1b[12;40H\xdb", "\x1b[1;31m\x1b[12;40H\u2588"},
       {"a private sequence untouched", "\x1b[?25l\x1b[=7h", "\x1b[?25l\x1b[=7h"},
-      {"a two-byte escape untouched", "\x1b" "7A\x1b" "8", "\x1b" "7A\x1b" "8"},
+      {"a two-byte escape untouched",
+       "\x1b"
+       "7A\x1b"
+       "8",
+       "\x1b"
+       "7A\x1b"
+       "8"},
       {"letters after a sequence's final", "\x1b[0mABC\xc4", "\x1b[0mABC\u2500"},
-      {"a control byte cuts a sequence off", "\x1b[1\x10" "x", "\x1b[1\u25bax"},
+      {"a control byte cuts a sequence off",
+       "\x1b[1\x10"
+       "x",
+       "\x1b[1\u25bax"},
       {"form feed: the xterm clear in grey on black", "\x1b[44m\fX", "\x1b[44m\x1b[0;37;40m\x1b[2J\x1b[HX"},
   };
   for (const TranslationCase& c : cases) EXPECT_EQ(ToUtf8(c.from), c.to) << c.name;
@@ -64,7 +73,11 @@ TEST(Utf8ToCp437Input, TypedCharactersComeBackAsCodePage437) {
       {"letters code page 437 holds", "\u00e9\u00fc\u00a3", "\x82\x81\x9c"},
       {"a box character", "\u2500", "\xc4"},
       {"characters it lacks are dropped", "a\u20acb\U0001F600c", "abc"},
-      {"malformed bytes are dropped", "a\x80\xc3" "b\xff" "c", "abc"},
+      {"malformed bytes are dropped",
+       "a\x80\xc3"
+       "b\xff"
+       "c",
+       "abc"},
   };
   for (const TranslationCase& c : cases) EXPECT_EQ(ToCp437(c.from), c.to) << c.name;
 }

@@ -74,10 +74,14 @@ TEST_F(DescriptorLineTest, TelnetHandlingOffersOptionsAndEscapesByWhatIsAgreed) 
   EXPECT_EQ(Received(caller()), kOffers + "\x1b[1m\xff\xff\xdb\r\0\n\xff\xff"s) << "CR NUL until binary is agreed";
 
   // WILL ECHO, a window-size subnegotiation cut in the middle, CR NUL and a doubled 255.
-  Put(caller(), "a\xff\xfb\x01" "b\xff\xfa\x1f\x00"s);
+  Put(caller(),
+      "a\xff\xfb\x01"
+      "b\xff\xfa\x1f\x00"s);
   EXPECT_EQ(ReadLine(*line), "ab");
   EXPECT_EQ(Received(caller()), "\xff\xfe\x01") << "the client's echo is refused";
-  Put(caller(), "\x50\x00\x19\xff\xf0" "c\r\0d\xff\xff"s);
+  Put(caller(),
+      "\x50\x00\x19\xff\xf0"
+      "c\r\0d\xff\xff"s);
   EXPECT_EQ(ReadLine(*line), "c\rd\xff");
 
   // Once the client agrees to binary, a CR goes out as it is.

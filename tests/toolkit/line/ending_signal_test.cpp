@@ -65,7 +65,8 @@ TEST_F(EndingSignalTest, ASignalThatCameJustBeforeAWaitEndsItAtOnceWithErrorleve
       {"DoorGetKey", [] { DoorGetKey(true); }},
       {"DoorSleep", [] { DoorSleep(2000); }},
       {"write to a caller who stopped reading", [] { toolkit::SendToCaller(kScreenful.data(), kScreenful.size()); }},
-      {"typed-ahead input dropped", [] {
+      {"typed-ahead input dropped",
+       [] {
          toolkit::CurrentLine()->DiscardInput(2000, 3000);
          toolkit::WaitForInput(2000);
        }},
@@ -116,8 +117,8 @@ std::vector<FullDescriptor> DescriptorsOfEachKind() {
 TEST(WriteFullyTest, AFullDescriptorGivesUpAtTheStallLimitAndStaysBlocking) {
   for (const FullDescriptor& kind : DescriptorsOfEachKind()) {
     const long start = NowMs();
-    EXPECT_FALSE(toolkit::WriteFully(kind.writer, reinterpret_cast<const uint8_t*>(kScreenful.data()),
-                                     kScreenful.size(), 200))
+    EXPECT_FALSE(
+        toolkit::WriteFully(kind.writer, reinterpret_cast<const uint8_t*>(kScreenful.data()), kScreenful.size(), 200))
         << kind.name;
     long took = NowMs() - start;
     EXPECT_GE(took, 200) << kind.name;

@@ -100,14 +100,11 @@ TEST(TelnetFilter, AnswersEachRequestOfAClient) {
       {"DO NAWS again", "\xff\xfd\x1f", "\xff\xfd\x1f", "\xff\xfc\x1f"},
       // Turning off what is on is agreed, and turning it on again too.
       {"DONT ECHO after agreeing", "\xff\xfd\x01", "\xff\xfe\x01", "\xff\xfc\x01"},
-      {"WONT BINARY after agreeing", "\xff\xfb\x00"s, "\xff\xfc\x00"s,
-       "\xff\xfe\x00"s},
-      {"DONT BINARY after agreeing", "\xff\xfd\x00"s, "\xff\xfe\x00"s,
-       "\xff\xfc\x00"s},
+      {"WONT BINARY after agreeing", "\xff\xfb\x00"s, "\xff\xfc\x00"s, "\xff\xfe\x00"s},
+      {"DONT BINARY after agreeing", "\xff\xfd\x00"s, "\xff\xfe\x00"s, "\xff\xfc\x00"s},
       {"DO ECHO after turning it off", "\xff\xfd\x01\xff\xfe\x01", "\xff\xfd\x01", "\xff\xfb\x01"},
       {"DO ECHO after refusing it", "\xff\xfe\x01", "\xff\xfd\x01", "\xff\xfb\x01"},
-      {"WILL BINARY after refusing it", "\xff\xfc\x00"s, "\xff\xfb\x00"s,
-       "\xff\xfd\x00"s},
+      {"WILL BINARY after refusing it", "\xff\xfc\x00"s, "\xff\xfb\x00"s, "\xff\xfd\x00"s},
       {"WONT SGA after agreeing", "\xff\xfb\x03", "\xff\xfc\x03", "\xff\xfe\x03"},
   };
   for (const auto& c : cases) {
@@ -193,7 +190,11 @@ TEST(TelnetFilter, TakesCommandsOutOfInput) {
     std::string out;
   } cases[] = {
       {"plain keys", "abc", "abc"},
-      {"doubled 255", "a\xff\xff" "b"s, "a\xff" "b"s},
+      {"doubled 255",
+       "a\xff\xff"
+       "b"s,
+       "a\xff"
+       "b"s},
       {"subnegotiation", "q\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0r"s, "qr"},
       {"255 inside subnegotiation", "\xff\xfa\x18\xff\xff\xff\xf0z"s, "z"},
       {"nop", "\xff\xf1k"s, "k"},
@@ -257,8 +258,14 @@ TEST(TelnetFilter, LineEndsOutFollowTheDoorsBinary) {
 // Commands, a subnegotiation and NVT line ends, cut at every two points:
 // the same data and the same replies come out.
 TEST(TelnetFilter, ResumesACommandOrALineEndSplitAcrossReads) {
-  const std::string whole = "a\xff\xfa\x18\x01\xff\xf0" "b\xff\xfb\x03" "c\r\0d\xff\xfd\x1f\r\ne\xff\xff" "f\r\0g"s;
-  const std::string data = "abc\rd\re\xff" "f\rg";
+  const std::string whole =
+      "a\xff\xfa\x18\x01\xff\xf0"
+      "b\xff\xfb\x03"
+      "c\r\0d\xff\xfd\x1f\r\ne\xff\xff"
+      "f\r\0g"s;
+  const std::string data =
+      "abc\rd\re\xff"
+      "f\rg";
   const std::string replies = "\xff\xfd\x03\xff\xfc\x1f";
   for (size_t first = 0; first <= whole.size(); ++first) {
     for (size_t second = first; second <= whole.size(); ++second) {
@@ -286,9 +293,10 @@ std::string Agreed(const TelnetFilter& filter) {
 // Random streams of telnet pieces: fed whole or in pieces they give the same
 // data, replies and state, and every reply is one WILL, WONT, DO or DONT.
 TEST(TelnetFilter, RandomStreamsCutAnywhereGiveTheSameDataRepliesAndState) {
-  const std::string pieces[] = {"\xff", "\xfb", "\xfc", "\xfd", "\xfe", "\xfa", "\xf0", "\xf1", "\0"s, "\x01", "\x03",
-                                "\x06", "\x18", "\x1f", "\r", "\n", "a", "\xff\xfb\x00"s, "\xff\xfd\x00"s,
-                                "\xff\xfc\x00"s, "\xff\xfe\x00"s, "\xff\xfc\x06"};
+  const std::string pieces[] = {
+      "\xff", "\xfb",          "\xfc",          "\xfd",          "\xfe",          "\xfa",        "\xf0", "\xf1",
+      "\0"s,  "\x01",          "\x03",          "\x06",          "\x18",          "\x1f",        "\r",   "\n",
+      "a",    "\xff\xfb\x00"s, "\xff\xfd\x00"s, "\xff\xfc\x00"s, "\xff\xfe\x00"s, "\xff\xfc\x06"};
   std::mt19937 generator(20261224);
   std::uniform_int_distribution<size_t> piece(0, std::size(pieces) - 1);
   std::uniform_int_distribution<size_t> length(0, 200);

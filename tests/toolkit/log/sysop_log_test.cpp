@@ -28,7 +28,10 @@ TEST(SysopLogPlace, TheSettingNamesThePlaceADashOrEmptyValueNone) {
   const struct {
     const char* setting;
     const char* place;
-  } cases[] = {{nullptr, "dinoro.log"}, {"-", ""}, {"", ""}, {"/var/log/dinoro.log", "/var/log/dinoro.log"},
+  } cases[] = {{nullptr, "dinoro.log"},
+               {"-", ""},
+               {"", ""},
+               {"/var/log/dinoro.log", "/var/log/dinoro.log"},
                {"logs/door.log", "logs/door.log"}};
   for (const auto& c : cases) {
     EXPECT_EQ(toolkit::SysopLogPlaceFor(c.setting), c.place) << (c.setting ? c.setting : "(not set)");
@@ -70,7 +73,8 @@ TEST(SysopLogLine, TheTimestampIsLocalTimeWithItsOffset) {
   const struct {
     const char* zone;
     const char* stamp;
-  } cases[] = {{"UTC0", "2026-12-24T01:40:05+0000"}, {"CET-1", "2026-12-24T02:40:05+0100"},
+  } cases[] = {{"UTC0", "2026-12-24T01:40:05+0000"},
+               {"CET-1", "2026-12-24T02:40:05+0100"},
                {"EST5", "2026-12-23T20:40:05-0500"}};
   for (const auto& c : cases) {
     setenv("TZ", c.zone, 1);

@@ -83,7 +83,7 @@ TEST(ScreenModel, SetCellReachesTheStatusLineAndIgnoresPositionsOutsideTheScreen
 TEST(ScreenModel, CursorMovesClampToTheTextWindow) {
   struct Case {
     const char* name;
-    int row, column;  // MoveCursor, then
+    int row, column;          // MoveCursor, then
     int by_rows, by_columns;  // MoveCursorBy
     int expected_row, expected_column;
   };
@@ -197,9 +197,8 @@ TEST(ScreenModel, BackspaceAndTabStayOnTheRow) {
     int expected_column;
   };
   const Case cases[] = {
-      {"tab from 1", 1, true, 9},      {"tab from 8", 8, true, 9},
-      {"tab from 9", 9, true, 17},     {"tab from 73", 73, true, 80},
-      {"tab from 79", 79, true, 80},   {"tab from 80", 80, true, 80},
+      {"tab from 1", 1, true, 9},        {"tab from 8", 8, true, 9},        {"tab from 9", 9, true, 17},
+      {"tab from 73", 73, true, 80},     {"tab from 79", 79, true, 80},     {"tab from 80", 80, true, 80},
       {"backspace from 5", 5, false, 4}, {"backspace from 1", 1, false, 1},
   };
   for (const Case& c : cases) {
@@ -228,7 +227,8 @@ TEST(ScreenModel, ErasesBlankTheirPartInTheCurrentAttributeAndKeepTheStatusLine)
       {"to start of line", [](ScreenModel& s) { s.ClearToStartOfLine(); }, "BBBBBBBB", "    CCCC", "DDDDDDDD", 3, 4},
       {"line", [](ScreenModel& s) { s.ClearLine(); }, "BBBBBBBB", "        ", "DDDDDDDD", 3, 4},
       {"to end of screen", [](ScreenModel& s) { s.ClearToEndOfScreen(); }, "BBBBBBBB", "CCC     ", "        ", 3, 4},
-      {"to start of screen", [](ScreenModel& s) { s.ClearToStartOfScreen(); }, "        ", "    CCCC", "DDDDDDDD", 3, 4},
+      {"to start of screen", [](ScreenModel& s) { s.ClearToStartOfScreen(); }, "        ", "    CCCC", "DDDDDDDD", 3,
+       4},
       {"text window", [](ScreenModel& s) { s.ClearTextWindow(); }, "        ", "        ", "        ", 1, 1},
   };
   for (const Case& c : cases) {

@@ -215,8 +215,7 @@ TEST_F(CommandLine, ADropPathThatDoesNotFitIsMarkedAndNeverCut) {
 }
 
 TEST_F(CommandLine, WordsAreJoinedUntilTheNextOption) {
-  Parse({"-L", "-USERNAME", "John", "Smith", "-LOCATION", "Port", "of", "Spain", "-BBSNAME", "The", "Dock",
-         "-N", "3"});
+  Parse({"-L", "-USERNAME", "John", "Smith", "-LOCATION", "Port", "of", "Spain", "-BBSNAME", "The", "Dock", "-N", "3"});
   EXPECT_TRUE(DoorControl.LocalMode);
   EXPECT_STREQ(DoorControl.UserName, "John Smith");
   EXPECT_STREQ(DoorControl.UserLocation, "Port of Spain");

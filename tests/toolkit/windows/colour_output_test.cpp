@@ -20,11 +20,21 @@ struct CodeCase {
 
 TEST(ColourCode, WordsGiveTheirAttribute) {
   const CodeCase cases[] = {
-      {"bright white", 15},  {"blue bright", 9},      {"bright white on blue", 31},
-      {"on blue", 1},        {"red green blue", 20},  {"flashing", 135},
-      {"", 7},               {"BRIGHT WHITE", 15},    {"BrIgHt YeLlOw", 14},
-      {"yellow", 6},         {"brown", 6},            {"grey", 7},
-      {"bright black", 8},   {"red,", 7},             {"  \tgreen\t ", 2},
+      {"bright white", 15},
+      {"blue bright", 9},
+      {"bright white on blue", 31},
+      {"on blue", 1},
+      {"red green blue", 20},
+      {"flashing", 135},
+      {"", 7},
+      {"BRIGHT WHITE", 15},
+      {"BrIgHt YeLlOw", 14},
+      {"yellow", 6},
+      {"brown", 6},
+      {"grey", 7},
+      {"bright black", 8},
+      {"red,", 7},
+      {"  \tgreen\t ", 2},
       {"averyveryveryveryveryveryveryveryveryverylongword", 7},
       {"bright white on blue and more words", 31},
   };
@@ -50,14 +60,20 @@ struct ChangeCase {
 
 TEST(AnsiColourChange, SendsOnlyWhatDiffers) {
   const ChangeCase cases[] = {
-      {-1, 31, "\x1b[0;1;37;44m"}, {7, 15, "\x1b[1m"},     {15, 7, "\x1b[0;37;40m"},
-      {13, 15, "\x1b[37m"},        {7, 7, ""},             {7, 135, "\x1b[5m"},
-      {135, 7, "\x1b[0;37;40m"},   {-1, 0x8f, "\x1b[0;5;1;37;40m"}, {0x1f, 0x4f, "\x1b[41m"},
+      {-1, 31, "\x1b[0;1;37;44m"},
+      {7, 15, "\x1b[1m"},
+      {15, 7, "\x1b[0;37;40m"},
+      {13, 15, "\x1b[37m"},
+      {7, 7, ""},
+      {7, 135, "\x1b[5m"},
+      {135, 7, "\x1b[0;37;40m"},
+      {-1, 0x8f, "\x1b[0;5;1;37;40m"},
+      {0x1f, 0x4f, "\x1b[41m"},
   };
   for (const ChangeCase& change : cases) {
     char out[toolkit::kMaxAnsiColourChange];
-    size_t length = toolkit::BuildAnsiColourChange(static_cast<int16_t>(change.current),
-                                                   static_cast<uint8_t>(change.next), out);
+    size_t length =
+        toolkit::BuildAnsiColourChange(static_cast<int16_t>(change.current), static_cast<uint8_t>(change.next), out);
     EXPECT_EQ(std::string(out, length), change.sent) << change.current << " -> " << change.next;
   }
 }

@@ -84,10 +84,21 @@ struct PromptKeyCase {
 
 TEST_F(SendFileTest, PromptKeysGoOnOrStop) {
   const PromptKeyCase cases[] = {
-      {"Y", "Y", true},           {"y", "y", true},         {"Enter", "\r", true},
-      {"space", " ", true},       {"N", "N", false},        {"n", "n", false},
-      {"S", "S", false},          {"s", "s", false},        {"Ctrl-C", "\x03", false},
-      {"Ctrl-K", "\x0b", false},  {"Ctrl-X", "\x18", false}, {"other keys, then Y", "xq\x1b" "Y", true},
+      {"Y", "Y", true},
+      {"y", "y", true},
+      {"Enter", "\r", true},
+      {"space", " ", true},
+      {"N", "N", false},
+      {"n", "n", false},
+      {"S", "S", false},
+      {"s", "s", false},
+      {"Ctrl-C", "\x03", false},
+      {"Ctrl-K", "\x0b", false},
+      {"Ctrl-X", "\x18", false},
+      {"other keys, then Y",
+       "xq\x1b"
+       "Y",
+       true},
   };
   for (const PromptKeyCase& key : cases) {
     Begin(Mode::kAnsi);

@@ -27,7 +27,9 @@ constexpr char kVertical = '\xB3';
 
 std::string Ansi(const std::string& parameters, char final_byte) { return "\x1b[" + parameters + final_byte; }
 std::string AnsiCursor(int row, int column) { return Ansi(std::to_string(row) + ";" + std::to_string(column), 'H'); }
-std::string AvatarCursor(int row, int column) { return {'\x16', '\x08', static_cast<char>(row), static_cast<char>(column)}; }
+std::string AvatarCursor(int row, int column) {
+  return {'\x16', '\x08', static_cast<char>(row), static_cast<char>(column)};
+}
 std::string AvatarColour(int attribute) { return {'\x16', '\x01', static_cast<char>(attribute)}; }
 std::string AvatarRepeat(char character, int count) { return {'\x19', character, static_cast<char>(count)}; }
 std::string AvatarClearArea(int attribute, int rows, int columns) {
@@ -67,8 +69,9 @@ void DrawMainScreenLike() {
   DoorSetCursor(1, 25);
   DoorPrintf("`bright white on blue` Dinoro `bright yellow` restaurant guide ");
   DoorSetCursor(5, 3);
-  DoorPrintf("`bright black`[`bright white`R`bright black`] `bright green`Redraw Screen    "
-             "`bright black`[`bright white`C`bright black`] `bright green`Choose Preferences");
+  DoorPrintf(
+      "`bright black`[`bright white`R`bright black`] `bright green`Redraw Screen    "
+      "`bright black`[`bright white`C`bright black`] `bright green`Choose Preferences");
   for (int row = 9; row <= 15; ++row) {
     DoorSetCursor(row, 6);
     DoorPrintf("`cyan`Restaurant line %d `flashing bright red`*`white on red`  tail  ", row);
@@ -170,8 +173,8 @@ TEST_F(WindowTest, DoorWindowsPlaceTheirTitles) {
       PopupWindow* window = Open(door_window);
       ASSERT_NE(window, nullptr) << door_window.use;
       const std::string title = door_window.title;
-      std::string top = Screen().RowText(door_window.top).substr(door_window.left - 1,
-                                                                 door_window.right - door_window.left + 1);
+      std::string top =
+          Screen().RowText(door_window.top).substr(door_window.left - 1, door_window.right - door_window.left + 1);
       EXPECT_EQ(top, kTopLeft + Repeated(kHorizontal, door_window.edges_before_title) + " " + title + " " +
                          Repeated(kHorizontal, door_window.edges_after_title) + kTopRight)
           << door_window.use;
@@ -201,7 +204,8 @@ TEST_F(WindowTest, TitleIsCutOrLeftOut) {
        kTopLeft + Repeated(kHorizontal, 1) + " ABCDEFGHIJKLMNO " + Repeated(kHorizontal, 1) + kTopRight},
       {"fits exactly", 10, 30, "ABCDEFGHIJKLMNO",
        kTopLeft + Repeated(kHorizontal, 1) + " ABCDEFGHIJKLMNO " + Repeated(kHorizontal, 1) + kTopRight},
-      {"odd spare column to the right", 10, 20, "AB", kTopLeft + Repeated(kHorizontal, 2) + " AB " + Repeated(kHorizontal, 3) + kTopRight},
+      {"odd spare column to the right", 10, 20, "AB",
+       kTopLeft + Repeated(kHorizontal, 2) + " AB " + Repeated(kHorizontal, 3) + kTopRight},
       {"null title", 10, 20, nullptr, kTopLeft + Repeated(kHorizontal, 9) + kTopRight},
       {"empty title", 10, 20, "", kTopLeft + Repeated(kHorizontal, 9) + kTopRight},
       {"inside narrower than 4", 10, 14, "X", kTopLeft + Repeated(kHorizontal, 3) + kTopRight},
@@ -364,8 +368,8 @@ struct GapCase {
 
 TEST_F(WindowTest, ShortGapsAreResentLongOnesMovedAcross) {
   const GapCase cases[] = {
-      {Mode::kAnsi, 1, false},   {Mode::kAnsi, 7, false},   {Mode::kAnsi, 8, true},
-      {Mode::kAvatar, 4, false}, {Mode::kAvatar, 5, true},  {Mode::kAvatar, 0, false},
+      {Mode::kAnsi, 1, false},   {Mode::kAnsi, 7, false},  {Mode::kAnsi, 8, true},
+      {Mode::kAvatar, 4, false}, {Mode::kAvatar, 5, true}, {Mode::kAvatar, 0, false},
   };
   for (const GapCase& gap : cases) {
     StartSession(gap.mode);
@@ -397,8 +401,8 @@ TEST_F(WindowTest, RestoreSetsEachCellsColourOnlyWhenItChanges) {
   TakeSent();
   const Cell saved[] = {{'a', 0x0E}, {'b', 0x0E}, {'c', 0x1F}, {'d', 0x0E}};
   ASSERT_TRUE(toolkit::RestoreArea(1, 2, 4, 2, saved));
-  EXPECT_EQ(TakeSent(), AnsiCursor(2, 1) + Ansi("1;33", 'm') + "ab" + Ansi("37;44", 'm') + "c" +
-                            Ansi("33;40", 'm') + "d" + AnsiCursor(1, 1) + Ansi("0;37;40", 'm'));
+  EXPECT_EQ(TakeSent(), AnsiCursor(2, 1) + Ansi("1;33", 'm') + "ab" + Ansi("37;44", 'm') + "c" + Ansi("33;40", 'm') +
+                            "d" + AnsiCursor(1, 1) + Ansi("0;37;40", 'm'));
   EXPECT_EQ(CurrentAttribute, 0x07);
   EXPECT_EQ(Screen().Attribute(), 0x07);
 }
@@ -436,9 +440,9 @@ TEST_F(WindowTest, BoxIsDrawnInTheColourInEffect) {
   DoorSetAttribute(14);
   TakeSent();
   EXPECT_EQ(DoorDrawBox(2, 2, 6, 5), 1);
-  EXPECT_EQ(TakeSent(), AnsiCursor(2, 2) + kTopLeft + Repeated(kHorizontal, 3) + kTopRight + AnsiCursor(3, 2) + kVertical +
-                            "   " + kVertical + AnsiCursor(4, 2) + kVertical + "   " + kVertical + AnsiCursor(5, 2) +
-                            kBottomLeft + Repeated(kHorizontal, 3) + kBottomRight);
+  EXPECT_EQ(TakeSent(), AnsiCursor(2, 2) + kTopLeft + Repeated(kHorizontal, 3) + kTopRight + AnsiCursor(3, 2) +
+                            kVertical + "   " + kVertical + AnsiCursor(4, 2) + kVertical + "   " + kVertical +
+                            AnsiCursor(5, 2) + kBottomLeft + Repeated(kHorizontal, 3) + kBottomRight);
   EXPECT_EQ(Screen().At(3, 4), (Cell{' ', 14}));
 
   StartSession(Mode::kAvatar);
