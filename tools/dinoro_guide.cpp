@@ -289,7 +289,8 @@ int Build(const std::string& guide_path, const fs::path& door) {
 std::vector<fs::path> ScreenFilesOf(const tools::Guide& guide) {
   std::vector<fs::path> files = {guide.title_screen, guide.help_screen};
   for (const tools::GuideRestaurant& restaurant : guide.restaurants) {
-    for (const char* screen : data::RestaurantFileNames) files.push_back(fs::path(restaurant.screens_directory) / screen);
+    for (const char* screen : data::RestaurantFileNames)
+      files.push_back(fs::path(restaurant.screens_directory) / screen);
   }
   return files;
 }
@@ -337,13 +338,15 @@ int Preview(const std::string& guide_path, const fs::path& out) {
   for (const tools::GuideRestaurant& restaurant : guide.restaurants) {
     const std::string name = tools::StoredPacketName(restaurant.record);
     const fs::path main_screen = out / (name + "-main.ans");
-    if (failure.empty() && !WriteWholeFile(main_screen, tools::ScreenModelAsAnsi(tools::MainScreenWith(restaurant.record, count)))) {
+    if (failure.empty() &&
+        !WriteWholeFile(main_screen, tools::ScreenModelAsAnsi(tools::MainScreenWith(restaurant.record, count)))) {
       failure = "cannot write " + main_screen.string();
     }
     pictures += render(main_screen, name + "-main.png");
     for (const char* screen : data::RestaurantFileNames) {
-      const std::string kind = fs::path(screen).stem().string();
-      pictures += render(fs::path(restaurant.screens_directory) / screen, name + "-" + kind + ".png");
+      std::string picture = name;
+      picture.append("-").append(fs::path(screen).stem().string()).append(".png");
+      pictures += render(fs::path(restaurant.screens_directory) / screen, picture);
     }
   }
   if (!failure.empty()) {
@@ -427,9 +430,8 @@ int List(const fs::path& path) {
     std::cout << k << ". " << tools::Cp437ToUtf8Text(r.Name, std::strlen(r.Name)) << "\n"
               << "   picks " << r.PickCount << ", packet " << Printable(r.PacketName, data::PacketNameSize)
               << (data::PacketBaseName(r, usable) ? "" : " (not usable)") << ", phone " << PhoneText(r)
-              << ", listed until "
-              << DateOfListingDay(r.ListingExpiry) << (data::ListingExpired(r.ListingExpiry, today) ? " (expired)" : "")
-              << "\n"
+              << ", listed until " << DateOfListingDay(r.ListingExpiry)
+              << (data::ListingExpired(r.ListingExpiry, today) ? " (expired)" : "") << "\n"
               << "   food " << CodeText(data::FoodTypeLabels, r.FoodType) << ", price "
               << CodeText(data::PriceRangeLabels, r.PriceRange) << ", seating "
               << CodeText(data::SeatingSizeLabels, r.SeatingSize) << ", reservations "
