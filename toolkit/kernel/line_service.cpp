@@ -10,13 +10,13 @@
 #include "toolkit/console/console.hpp"
 #include "toolkit/console/status_line.hpp"
 #include "toolkit/door_toolkit.hpp"
-#include "toolkit/limits.hpp"
 #include "toolkit/line/host_signals.hpp"
 #include "toolkit/line/line.hpp"
 #include "toolkit/line/line_output.hpp"
 #include "toolkit/screen/local_screen.hpp"
 #include "toolkit/session/clock.hpp"
 #include "toolkit/session/session.hpp"
+#include "toolkit/startup/limits.hpp"
 
 namespace toolkit {
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/regular_file.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
-#include "toolkit/limits.hpp"
+#include "toolkit/startup/limits.hpp"
 
 namespace toolkit {
 namespace {

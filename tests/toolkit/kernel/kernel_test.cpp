@@ -19,9 +19,9 @@
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
 #include "toolkit/kernel/key_decoder.hpp"
-#include "toolkit/limits.hpp"
 #include "toolkit/screen/local_screen.hpp"
 #include "toolkit/session/clock.hpp"
+#include "toolkit/startup/limits.hpp"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "tests/support/toolkit/toolkit_session.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
-#include "toolkit/limits.hpp"
+#include "toolkit/startup/limits.hpp"
 #include "toolkit/windows/send_file.hpp"
 
 namespace {
