@@ -83,6 +83,18 @@ inline std::string RandomInput(std::mt19937& generator, const std::vector<std::s
   return input;
 }
 
+// Cut points read from the input's own bytes, so the fuzzer explores them
+// too: pieces of 1 to longest_piece bytes.
+inline std::vector<size_t> CutsFromInput(const uint8_t* data, size_t size, size_t longest_piece) {
+  std::vector<size_t> cuts;
+  for (size_t at = 0, index = 0; index < size; ++index) {
+    at += 1 + data[index] % longest_piece;
+    if (at >= size) break;
+    cuts.push_back(at);
+  }
+  return cuts;
+}
+
 // Runs the campaign from main's arguments, on the driver's dictionary. Every other input goes to the
 // fuzzer entry, which draws what it varies (cuts, gaps) from the input's own
 // bytes; the others to run_random(generator, data, size), which draws them

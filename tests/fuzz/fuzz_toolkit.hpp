@@ -18,6 +18,7 @@
 #include <string_view>
 #include <utility>
 
+#include "tests/support/toolkit/keeping_line.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
 #include "toolkit/line/line.hpp"
@@ -58,19 +59,7 @@ inline void RequireTextsTerminated(const DoorControlRecord& settings) {
   }
 }
 
-// Keeps every byte sent; reads find nothing, and the carrier stays.
-class KeepingLine final : public toolkit::Line {
- public:
-  explicit KeepingLine(std::string* sent) : sent_(sent) {}
-  bool Write(const uint8_t* bytes, size_t length) override {
-    sent_->append(reinterpret_cast<const char*>(bytes), length);
-    return true;
-  }
-  int Read(uint8_t*, size_t, int) override { return 0; }
-
- private:
-  std::string* sent_;
-};
+using testing_support::KeepingLine;
 
 [[noreturn]] inline void StopOnExit(int errorlevel) {
   std::fprintf(stderr, "fuzz input ended the door with errorlevel %d\n", errorlevel);

@@ -86,14 +86,7 @@ void RunInput(const uint8_t* data, size_t size, const std::vector<size_t>& cuts)
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Pieces of 1 to 8 bytes, their lengths read from the input's own bytes.
-  std::vector<size_t> cuts;
-  for (size_t at = 0, index = 0; index < size; ++index) {
-    at += 1 + data[index] % 8;
-    if (at >= size) break;
-    cuts.push_back(at);
-  }
-  RunInput(data, size, cuts);
+  RunInput(data, size, fuzz_campaign::CutsFromInput(data, size, 8));
   return 0;
 }
 

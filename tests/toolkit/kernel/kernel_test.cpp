@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/toolkit/keeping_line.hpp"
 #include "tests/support/toolkit/toolkit_session.hpp"
 #include "toolkit/console/console.hpp"
 #include "toolkit/door_toolkit.hpp"
@@ -36,20 +37,6 @@ constexpr long kStart = 1000;
 std::string WarningBytes(const std::string& text) {
   return "\x1b[24;1H\x1b[1;41m" + text + std::string(79 - text.size(), ' ') + "\x1b[1;1H\x1b[0;37;40m";
 }
-
-// A line that stays up and never brings a key: what the caller received.
-class QuietLine final : public toolkit::Line {
- public:
-  explicit QuietLine(std::string* sent) : sent_(sent) {}
-  bool Write(const uint8_t* bytes, size_t length) override {
-    sent_->append(reinterpret_cast<const char*>(bytes), length);
-    return true;
-  }
-  int Read(uint8_t*, size_t, int) override { return 0; }
-
- private:
-  std::string* sent_;
-};
 
 // A console that hands the kernel scripted keys, a few per read (or
 // scripted bytes, one piece per read, for the kernel to decode), and counts
@@ -297,7 +284,7 @@ TEST_F(KernelTest, ChatRunsBetweenTheDoorsHooksAndEchoesBothSides) {
   DoorControl.BeforeChatHook = BeforeChat;
   DoorControl.AfterChatHook = AfterChat;
   std::string sent;
-  toolkit::SetCurrentLine(std::make_unique<QuietLine>(&sent));
+  toolkit::SetCurrentLine(std::make_unique<testing_support::KeepingLine>(&sent));
   toolkit::QueueKey('z');  // typed before the chat: never part of it, never for the door
   std::vector<int> keys = {F(1)};
   for (int key : ConsoleKeys("Hi\r")) keys.push_back(key);
