@@ -1,0 +1,96 @@
+// The example door in examples/noticeboard as a door author builds it: the
+// toolkit installed alone to a prefix of its own (the "toolkit" install
+// component), the example configured out of the source tree with
+// find_package and built, and once more compiled through the pkg-config
+// file; then the built door run on a pseudo-terminal with a host's drop file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/e2e/door_process.hpp"
+#include "tests/support/temp_directory.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::DoorProcess;
+
+const fs::path kExample = fs::path(DINORO_SOURCE_DIR) / "examples/noticeboard";
+
+// Runs a shell command line of the test's own making (paths it chose).
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+class ExampleDoorTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    prefix = new test_support::TempDirectory;
+    build = new test_support::TempDirectory;
+    ASSERT_EQ(Shell(std::string("'") + CMAKE_PROGRAM + "' --install '" DINORO_BUILD_DIR "' --component toolkit --prefix '" +
+                    prefix->path() + "' >/dev/null"),
+              0);
+    ASSERT_EQ(Shell(std::string("'") + CMAKE_PROGRAM + "' -S '" + kExample.string() + "' -B '" + build->path() +
+                    "' -DCMAKE_PREFIX_PATH='" + prefix->path() + "' >/dev/null && '" + CMAKE_PROGRAM + "' --build '" +
+                    build->path() + "' >/dev/null"),
+              0);
+  }
+  static void TearDownTestSuite() {
+    delete build;
+    delete prefix;
+  }
+
+  void Press(DoorProcess& door, const std::string& keys, const std::string& awaited) {
+    const size_t mark = door.Mark();
+    door.Send(keys);
+    ASSERT_TRUE(door.WaitForBytes(awaited, mark)) << "after " << testing::PrintToString(keys);
+  }
+
+  static test_support::TempDirectory* prefix;
+  static test_support::TempDirectory* build;
+  test_support::TempDirectory node;
+};
+
+test_support::TempDirectory* ExampleDoorTest::prefix = nullptr;
+test_support::TempDirectory* ExampleDoorTest::build = nullptr;
+
+TEST_F(ExampleDoorTest, TheInstallHoldsOnlyTheToolkitWithItsPackageFiles) {
+  for (const char* installed :
+       {"include/dinoro/toolkit/door_toolkit.hpp", "lib/cmake/DinoroToolkit/DinoroToolkitConfig.cmake",
+        "lib/pkgconfig/dinoro-toolkit.pc", "lib/libdinoro_toolkit.a", "lib/libdinoro_platform.a"}) {
+    EXPECT_TRUE(fs::is_regular_file(*prefix / installed)) << installed;
+  }
+  EXPECT_FALSE(fs::exists(*prefix / "bin"));
+}
+
+TEST_F(ExampleDoorTest, ThePkgConfigFileBuildsTheDoorToo) {
+  const std::string program = node / "noticeboard";
+  EXPECT_EQ(Shell("export PKG_CONFIG_PATH='" + (*prefix / "lib/pkgconfig") + "'; c++ -o '" + program + "' '" +
+                  (kExample / "noticeboard.cpp").string() + "' $(pkg-config --cflags --libs dinoro-toolkit)"),
+            0);
+  EXPECT_TRUE(fs::is_regular_file(program));
+}
+
+TEST_F(ExampleDoorTest, ACallerReadsANoticeRunsTheChildProgramAndLeaves) {
+  test_support::WriteFile(
+      node / "DOOR.SYS",
+      test_support::ReadFile(std::string(DINORO_SOURCE_DIR) + "/tests/fixtures/dropfiles/synchronet_DOOR.SYS"));
+  DoorProcess door(DoorProcess::Program{*build / "noticeboard"}, kExample, {"-D", node / "DOOR.SYS"});
+  // The welcome screen file goes out as it is, then the greeting from the drop file.
+  ASSERT_TRUE(door.WaitForBytes("Back to the board"));
+  EXPECT_NE(door.Output().find(test_support::ReadFile(kExample / "screens/welcome.ans")), std::string::npos);
+  EXPECT_NE(door.RowText(20).find("Hello, John Smith-Jones. You have 60 minutes left today."), std::string::npos);
+  EXPECT_NE(door.RowText(8).find("\xda\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4 Noticeboard \xc4"), std::string::npos);
+  Press(door, "1", "Press any key.");
+  EXPECT_NE(door.RowText(3).find("1. Be kind to other callers."), std::string::npos);
+  Press(door, " ", "Back to the board");
+  Press(door, "u", "Press any key.");
+  EXPECT_TRUE(door.WaitForText("load average"));
+  Press(door, " ", "Back to the board");
+  door.Send("q");
+  EXPECT_EQ(door.WaitForExit(), 0);
+  // The way out wrote the drop file back as the host wrote it, the time used counted.
+  EXPECT_EQ(test_support::ReadFile(node / "DOOR.SYS"), e2e::SynchronetDoorSysWrittenBack());
+}
+
+}  // namespace
