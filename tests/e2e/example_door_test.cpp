@@ -27,9 +27,10 @@ class ExampleDoorTest : public ::testing::Test {
   static void SetUpTestSuite() {
     prefix = new test_support::TempDirectory;
     build = new test_support::TempDirectory;
-    ASSERT_EQ(Shell(std::string("'") + CMAKE_PROGRAM + "' --install '" DINORO_BUILD_DIR "' --component toolkit --prefix '" +
-                    prefix->path() + "' >/dev/null"),
-              0);
+    ASSERT_EQ(
+        Shell(std::string("'") + CMAKE_PROGRAM + "' --install '" DINORO_BUILD_DIR "' --component toolkit --prefix '" +
+              prefix->path() + "' >/dev/null"),
+        0);
     ASSERT_EQ(Shell(std::string("'") + CMAKE_PROGRAM + "' -S '" + kExample.string() + "' -B '" + build->path() +
                     "' -DCMAKE_PREFIX_PATH='" + prefix->path() + "' >/dev/null && '" + CMAKE_PROGRAM + "' --build '" +
                     build->path() + "' >/dev/null"),
@@ -72,9 +73,8 @@ TEST_F(ExampleDoorTest, ThePkgConfigFileBuildsTheDoorToo) {
 }
 
 TEST_F(ExampleDoorTest, ACallerReadsANoticeRunsTheChildProgramAndLeaves) {
-  test_support::WriteFile(
-      node / "DOOR.SYS",
-      test_support::ReadFile(std::string(DINORO_SOURCE_DIR) + "/tests/fixtures/dropfiles/synchronet_DOOR.SYS"));
+  test_support::WriteFile(node / "DOOR.SYS", test_support::ReadFile(std::string(DINORO_SOURCE_DIR) +
+                                                                    "/tests/fixtures/dropfiles/synchronet_DOOR.SYS"));
   DoorProcess door(DoorProcess::Program{*build / "noticeboard"}, kExample, {"-D", node / "DOOR.SYS"});
   // The welcome screen file goes out as it is, then the greeting from the drop file.
   ASSERT_TRUE(door.WaitForBytes("Back to the board"));
