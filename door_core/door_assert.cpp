@@ -6,7 +6,7 @@
 
 #include "toolkit/door_toolkit.hpp"
 
-namespace transfer {
+namespace door {
 
 // The module the message names: the door's own program.
 constexpr const char* kModuleName = "dnrdoor1";
@@ -18,4 +18,4 @@ constexpr const char* kModuleName = "dnrdoor1";
   std::abort();
 }
 
-}  // namespace transfer
+}  // namespace door

@@ -3,12 +3,12 @@
 // error stream and stops the program. Active in every build.
 #pragma once
 
-namespace transfer {
+namespace door {
 
 // Prints the assertion message for the expression and line, then aborts.
 [[noreturn]] void AssertionFailed(const char* expression, int line);
 
-}  // namespace transfer
+}  // namespace door
 
 #define DOOR_ASSERT(expression) \
-  ((expression) ? static_cast<void>(0) : ::transfer::AssertionFailed(#expression, __LINE__))
+  ((expression) ? static_cast<void>(0) : ::door::AssertionFailed(#expression, __LINE__))
