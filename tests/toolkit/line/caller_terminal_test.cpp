@@ -78,6 +78,19 @@ TEST(Utf8ToCp437Input, TypedCharactersComeBackAsCodePage437) {
        "b\xff"
        "c",
        "abc"},
+      {"overlong forms are dropped, not read as the letter or the Esc they spell",
+       "a\xe0\x81\x91"
+       "b\xf0\x80\x81\x91"
+       "c\xe0\x80\x9b"
+       "d\xc0\xb1\xc1\x91"
+       "e",
+       "abcde"},
+      {"surrogates and characters past U+10FFFF are dropped",
+       "a\xed\xa0\x80\xed\xbf\xbf"
+       "b\xf4\x90\x80\x80"
+       "c",
+       "abc"},
+      {"the shortest forms next to the edges are read whole", "\xe0\xa0\x80\xed\x9f\xbf\u00a0\u25a0", "\xff\xfe"},
   };
   for (const TranslationCase& c : cases) EXPECT_EQ(ToCp437(c.from), c.to) << c.name;
 }
