@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 
 namespace toolkit {
 
@@ -23,7 +22,7 @@ int Utf8Line::Read(uint8_t* buffer, size_t capacity, int timeout_ms) {
   if (read.data <= 0) return read.data;
   std::string translated;
   input_.Translate(raw, static_cast<size_t>(read.data), translated);
-  std::memcpy(buffer, translated.data(), translated.size());
+  std::copy(translated.begin(), translated.end(), buffer);
   return static_cast<int>(translated.size());
 }
 
