@@ -2,9 +2,9 @@
 // until the line is quiet.
 #include "toolkit/line/line.hpp"
 
-#include "toolkit/session/clock.hpp"
-
 #include <algorithm>
+
+#include "toolkit/session/clock.hpp"
 
 namespace toolkit {
 
