@@ -34,6 +34,13 @@ PopupWindow* ShowFileNotFound() {
   return window;
 }
 
+// The Enter prompt, the window (if any) removed, the redraw with the panel.
+void EndView(PopupWindow* window) {
+  door::WaitForEnter();
+  if (window != nullptr) DoorWindowRemove(window);
+  door::DrawMainScreenWithPanel();
+}
+
 }  // namespace
 
 // The file or the window, the Enter prompt, the redraw with the panel.
@@ -41,14 +48,20 @@ void ViewRestaurantFile(const char* path) {
   PopupWindow* window = nullptr;
   // The packet put these files there: a link among them is not followed.
   if (DoorSendFile(path, platform::Links::kRefuse) == 0) window = ShowFileNotFound();
-  door::WaitForEnter();
-  if (window != nullptr) DoorWindowRemove(window);
-  door::DrawMainScreenWithPanel();
+  EndView(window);
 }
 
-// WORKDIR + "\" + the key's file name.
+// WORKDIR + "\" + the key's file name. A door without a work directory of
+// its own (every one of the node held by other doors) has unpacked nothing:
+// the directory it would name is another caller's, whose screens are never
+// shown; the caller is told, as when nothing is unpacked, to ask the sysop,
+// whose log says why.
 void ViewRestaurantScreen(char key) {
   if (key < '1' || key > '5') return;
+  if (!door::WorkDirectoryUsable()) {
+    EndView(ShowFileNotFound());
+    return;
+  }
   char path[32];
   std::snprintf(path, sizeof path, "%s\\%s", door::WorkDirectory, data::RestaurantFileNames[key - '1']);
   ViewRestaurantFile(path);

@@ -2,8 +2,12 @@
 // able to look up (a drop file not found, a serial device that cannot be
 // opened, master.dat missing or short, a packet or a stand-in missing), a
 // log the setting sends elsewhere or turns off, and never a byte of it on
-// the caller's line.
+// the caller's line; a log that is a FIFO or the caller's own line, and a
+// file-size limit reached, which neither hold nor end the call.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <memory>
@@ -147,6 +151,53 @@ TEST_F(SysopLogTest, TheSettingNamesAnotherPlaceOrNone) {
     EXPECT_EQ(Quit(*quiet), 0) << none;
     EXPECT_FALSE(folder.Exists("dinoro.log")) << none;
   }
+}
+
+// A call from a Synchronet DOOR.SYS (node 3) with the environment given.
+std::unique_ptr<DoorProcess> StartFromDoorSys(const DoorFolder& folder, const std::vector<std::string>& environment) {
+  folder.Write("DOOR.SYS", e2e::DropFileFixture("synchronet_DOOR.SYS"));
+  return std::make_unique<DoorProcess>(folder.path(), std::vector<std::string>{}, environment);
+}
+
+TEST_F(SysopLogTest, ALogThatIsAFifoOrTheCallersLineHoldsNothingUpAndIsNotWritten) {
+  folder.WriteMaster({MakeRestaurant("Pizza Palace", 1)});
+  ASSERT_EQ(mkfifo(folder.Path("dinoro.log").c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    std::string setting;
+  } logs[] = {
+      {"the default log, a FIFO nobody reads", PathSetting(true)},
+      {"DINORO_LOG naming the FIFO", "DINORO_LOG=" + folder.Path("dinoro.log")},
+      {"DINORO_LOG naming the caller's line", "DINORO_LOG=/dev/stdout"},
+  };
+  for (const auto& log : logs) {
+    auto door = StartFromDoorSys(folder, {PathSetting(true), log.setting});
+    ASSERT_TRUE(door->WaitForBytes("[ENTER]")) << log.name << ": the title at once";
+    kill(door->pid(), SIGTERM);
+    EXPECT_EQ(door->WaitForExit(), 1) << log.name << ": SIGTERM ends the door";
+    EXPECT_EQ(test_support::ReadFile(folder.Path("DOOR.SYS")), e2e::SynchronetDoorSysWrittenBack()) << log.name;
+    EXPECT_EQ(door->Output().find(" node 3 "), std::string::npos) << log.name << ": nothing of the log on the line";
+  }
+}
+
+TEST_F(SysopLogTest, AFileSizeLimitReachedByTheLogEndsNeitherTheCallNorItsWriteBack) {
+  folder.WriteMaster({MakeRestaurant("Pizza Palace", 1)});
+  // The log stands 20 bytes short of the limit: no line of the call fits.
+  constexpr rlim_t kLimit = 64 * 1024;
+  const std::string full_log = std::string(kLimit - 21, 'x') + "\n";
+  folder.Write("dinoro.log", full_log);
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  const rlimit limited{kLimit, before.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  auto door = StartFromDoorSys(folder, {PathSetting(true)});
+  setrlimit(RLIMIT_FSIZE, &before);
+  ASSERT_TRUE(door->WaitForBytes("[ENTER]"));
+  Press(*door, "\r", kMainScreenEnd);
+  EXPECT_EQ(Quit(*door), 0);
+  EXPECT_EQ(test_support::ReadFile(folder.Path("DOOR.SYS")), e2e::SynchronetDoorSysWrittenBack());
+  EXPECT_TRUE(door->LineInCanonicalMode()) << "the terminal put back";
+  EXPECT_EQ(test_support::ReadFile(folder.Path("dinoro.log")), full_log) << "no line cut at the limit";
 }
 
 }  // namespace

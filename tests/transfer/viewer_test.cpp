@@ -1,14 +1,18 @@
 // The restaurant file viewer: the "FILE NOT FOUND!" window with its five
 // lines (also without a window), a screen file shown over the main screen,
-// and the redraw with the panel after Enter.
+// the redraw with the panel after Enter, and no other door's screens.
 #include "transfer/viewer.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "data/restaurant_table.hpp"
+#include "door_core/work_directory.hpp"
+#include "platform/exclusive_open.hpp"
 #include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/toolkit/toolkit_session.hpp"
 
@@ -97,6 +101,35 @@ TEST_F(ViewerTest, AScreenFileThatIsALinkIsNotShown) {
   ASSERT_FALSE(View('1', ""));
   EXPECT_NE(Screen().RowText(9).find("FILE NOT FOUND!"), std::string::npos);
   EXPECT_EQ(TakeSent().find("root:x"), std::string::npos);
+}
+
+TEST_F(ViewerTest, ADoorWithoutAWorkDirectoryOfItsOwnShowsNoOtherCallersScreens) {
+  // Node 4 with all 26 work directories held by other live doors; the last
+  // one holds another caller's screens.
+  DoorControl.NodeNumber = 4;
+  std::vector<int> held;
+  for (const std::string name : {"4",  "4b", "4c", "4d", "4e", "4f", "4g", "4h", "4i", "4j", "4k", "4l", "4m",
+                                 "4n", "4o", "4p", "4q", "4r", "4s", "4t", "4u", "4v", "4w", "4x", "4y", "4z"}) {
+    std::filesystem::create_directory(door.Path("temp/" + name));
+    held.push_back(platform::LockDirectory(door.Path("temp/" + name)).handle);
+  }
+  const char* names[] = {"restad.ans", "menu1.ans", "menu2.ans", "map.ans", "host.ans"};
+  for (const char* name : names) WriteFile(door.Path(std::string("temp/4z/") + name), "ANOTHER CALLER'S SCREEN");
+  testing::internal::CaptureStderr();
+  door::CreateWorkDirectory();
+  testing::internal::GetCapturedStderr();
+  door.LoadRestaurants({MakeRestaurant("Pizza Palace", 1)});
+  data::CurrentRestaurant = 1;
+  for (char key = '1'; key <= '5'; ++key) {
+    StartSession(Mode::kAnsi);
+    ASSERT_FALSE(View(key, "")) << key;
+    EXPECT_EQ(TakeSent().find("ANOTHER CALLER"), std::string::npos) << key;
+    EXPECT_NE(Screen().RowText(9).find("FILE NOT FOUND!"), std::string::npos) << key;
+  }
+  StartSession(Mode::kAnsi);
+  ASSERT_TRUE(View('1', "\r"));
+  EXPECT_EQ(Screen().RowText(5).substr(23, 12), "Pizza Palace") << "the panel after Enter";
+  for (int handle : held) platform::ReleaseDirectoryLock(handle);
 }
 
 }  // namespace

@@ -17,9 +17,11 @@ constexpr size_t kLine23Capacity = 79;
 bool HasLine(int line) { return line <= DropFile().line_count; }
 
 // True when line 1 names a port the standard way: "COM" in any case, a port
-// number of any length and a colon (COM1:, com1:, COM10:), or the same
-// without the colon in a file long enough to be the standard form (some
-// hosts leave it out). A short form's line 1 is the caller's name.
+// number of any length and a colon (COM1:, com1:, COM10:). In a file long
+// enough to be the standard form, a line 1 of "COM" followed by anything but
+// a letter is the standard form's too (some hosts leave the colon out, some
+// write no valid number: COM1, COM:, COM-5:). A short form's line 1 is the
+// caller's name, which goes on with letters after "Com".
 bool IsStandardForm(const TextFile& file) {
   const char* first = file.lines[0].text;
   if (!BeginsWithLetter(first, 'C') || !BeginsWithLetter(first + 1, 'O') || !BeginsWithLetter(first + 2, 'M')) {
@@ -27,9 +29,9 @@ bool IsStandardForm(const TextFile& file) {
   }
   const char* after_number = first + 3;
   while (std::isdigit(static_cast<unsigned char>(*after_number))) ++after_number;
-  if (after_number == first + 3) return false;
-  if (*after_number == ':') return true;
-  return *after_number == '\0' && file.lines.size() >= static_cast<size_t>(kRequiredLines);
+  if (after_number != first + 3 && *after_number == ':') return true;
+  return !std::isalpha(static_cast<unsigned char>(first[3])) &&
+         file.lines.size() >= static_cast<size_t>(kRequiredLines);
 }
 
 // Copies the physical lines into the state as DOOR.SYS numbers them: line 23

@@ -1,7 +1,7 @@
 // The key decoder: CR LF pairs, the lone Esc, and the xterm, VT220 and
 // Linux console forms of the cursor keys (arrows, Home, End, Page Up and
 // Down) and the function keys (ESC [ n ~, ESC [ x, ESC [ 1 ; m x, ESC O x,
-// ESC O m x, ESC [ [ x).
+// ESC O m x, ESC [ [ x), and the string replies that give no key.
 #include "toolkit/kernel/key_decoder.hpp"
 
 #include <algorithm>
@@ -59,6 +59,11 @@ int LinuxFunctionKey(uint8_t final_byte) {
   return final_byte >= 'A' && final_byte <= 'E' ? kKeyF1 + (final_byte - 'A') : 0;
 }
 
+// The second byte of the strings a terminal may send back: OSC (ESC ]), DCS
+// (ESC P), APC (ESC _), PM (ESC ^) and SOS (ESC X). Their text is the
+// terminal's (a colour, a title, a setting) and never keys.
+bool OpensString(uint8_t byte) { return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X'; }
+
 void Add(DecodedKeys& out, int key) {
   if (key != 0 && out.count < out.keys.size()) out.keys[out.count++] = key;
 }
@@ -71,23 +76,48 @@ DecodedKeys KeyDecoder::Feed(uint8_t byte, long now_ms) {
   if (state_ != State::kGround && TimedOut(now_ms)) Add(out, TakeDueKey(now_ms));
   switch (state_) {
     case State::kGround: FeedGround(byte, now_ms, out); break;
-    case State::kEscape:
-      if (byte == '[' || byte == 'O') {
-        state_ = State::kSequence;
-        introducer_ = byte;
-        sequence_length_ = 2;
-        last_byte_ms_ = now_ms;
-      } else {
-        // Esc and then another key (Alt and a key, or two presses).
-        EndSequence();
-        Add(out, kEscape);
-        FeedGround(byte, now_ms, out);
-      }
-      break;
+    case State::kEscape: FeedEscape(byte, now_ms, out); break;
     case State::kSequence:
     case State::kLinuxFunction: FeedSequence(byte, now_ms, out); break;
+    case State::kString:
+    case State::kStringEscape: FeedString(byte, now_ms, out); break;
   }
   return out;
+}
+
+void KeyDecoder::FeedEscape(uint8_t byte, long now_ms, DecodedKeys& out) {
+  if (byte == '[' || byte == 'O' || OpensString(byte)) {
+    state_ = OpensString(byte) ? State::kString : State::kSequence;
+    introducer_ = byte;
+    sequence_length_ = 2;
+    last_byte_ms_ = now_ms;
+    return;
+  }
+  // Esc and then another key (Alt and a key, or two presses).
+  EndSequence();
+  Add(out, kEscape);
+  FeedGround(byte, now_ms, out);
+}
+
+// A string of any length is taken up to its end: BEL, or the string
+// terminator ESC \. An Esc followed by anything else ends the string and
+// starts a sequence of its own (as terminals read it). A string cut off
+// ends at the escape time, like a sequence.
+void KeyDecoder::FeedString(uint8_t byte, long now_ms, DecodedKeys& out) {
+  last_byte_ms_ = now_ms;
+  if (state_ == State::kStringEscape) {
+    EndSequence();
+    if (byte == '\\') return;
+    state_ = State::kEscape;
+    sequence_length_ = 1;
+    FeedEscape(byte, now_ms, out);
+    return;
+  }
+  if (byte == kBell) {
+    EndSequence();
+  } else if (byte == kEscape) {
+    state_ = State::kStringEscape;
+  }
 }
 
 void KeyDecoder::FeedGround(uint8_t byte, long now_ms, DecodedKeys& out) {

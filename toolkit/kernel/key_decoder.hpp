@@ -3,9 +3,10 @@
 // came and keeps its state between reads, so a key split across reads is
 // the same key. Plain keys come out as themselves (1 to 255), cursor and
 // function keys as the codes below; a sequence of no meaning here gives no
-// key. Two rules depend on time: the LF of a CR LF pair is dropped only when
-// it follows its CR within kEnterPairMs (one Enter press), and an Esc with
-// nothing after it for kEscapeMs is the Esc key.
+// key, and a terminal's string reply (OSC, DCS, APC, PM, SOS: ESC and one of
+// ] P _ ^ X, up to BEL or ESC \) is taken whole and gives none. Two rules depend on time: the LF of a CR LF pair is
+// dropped only when it follows its CR within kEnterPairMs (one Enter press), and an Esc with nothing after it for
+// kEscapeMs is the Esc key.
 #pragma once
 
 #include <array>
@@ -61,10 +62,14 @@ class KeyDecoder {
   int PendingBytes() const { return sequence_length_; }
 
  private:
-  enum class State : uint8_t { kGround, kEscape, kSequence, kLinuxFunction };
+  enum class State : uint8_t { kGround, kEscape, kSequence, kLinuxFunction, kString, kStringEscape };
 
   // The byte from the start, as if nothing were in progress.
   void FeedGround(uint8_t byte, long now_ms, DecodedKeys& out);
+  // The byte after an Esc.
+  void FeedEscape(uint8_t byte, long now_ms, DecodedKeys& out);
+  // The byte of a string reply in progress, or of its ESC \ end.
+  void FeedString(uint8_t byte, long now_ms, DecodedKeys& out);
   // The byte of a sequence (ESC [ ... or ESC O ...) in progress.
   void FeedSequence(uint8_t byte, long now_ms, DecodedKeys& out);
   // The key of a finished sequence, 0 for none.

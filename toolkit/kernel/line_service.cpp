@@ -80,18 +80,19 @@ void ServeLine(int timeout_ms) {
   Line* line = CurrentLine();
   if (line == nullptr) return;
   FlushCallerOutput();
-  // A caller's flood stays in the line's buffers beyond the allowance.
+  // A caller's flood stays in the line's buffers beyond the allowance. The
+  // bounds count every byte taken off the line: a flood of telnet commands
+  // or of characters without a code page 437 form is a flood too.
   const size_t allowance = std::min(kMaxInputBytesPerPass, InputAllowance());
   if (allowance == 0) return;
   uint8_t buffer[kMaxInputBytesPerPass];
-  int count = line->Read(buffer, allowance, timeout_ms);
-  if (count < 0) DoorExit(1, false);
-  if (count <= 0) return;
-  session.kernel.input_second_bytes += static_cast<size_t>(count);
+  const CountedRead read = ReadCounted(*line, buffer, allowance, timeout_ms);
+  if (read.data < 0) DoorExit(1, false);
+  session.kernel.input_second_bytes += std::min(read.taken, allowance);
+  if (read.taken == 0) return;
   size_t keys_before = session.kernel.key_count;
-  QueueCallerBytes(buffer, count);
-  session.kernel.noise_bytes =
-      session.kernel.key_count == keys_before ? session.kernel.noise_bytes + static_cast<size_t>(count) : 0;
+  if (read.data > 0) QueueCallerBytes(buffer, read.data);
+  session.kernel.noise_bytes = session.kernel.key_count == keys_before ? session.kernel.noise_bytes + read.taken : 0;
 }
 
 // A console whose terminal has gone (end of file, hung up) is dropped;

@@ -77,26 +77,42 @@ void Cp437ToUtf8Output::Translate(const uint8_t* bytes, size_t length, std::stri
 void Utf8ToCp437Input::Translate(const uint8_t* bytes, size_t length, std::string& out) {
   for (size_t i = 0; i < length; ++i) {
     const uint8_t byte = bytes[i];
-    if (continuation_left_ > 0 && (byte & 0xc0) == 0x80) {
+    if (continuation_left_ > 0 && byte >= continuation_low_ && byte <= continuation_high_) {
       code_point_ = code_point_ << 6 | (byte & 0x3f);
+      continuation_low_ = 0x80;
+      continuation_high_ = 0xbf;
       if (--continuation_left_ == 0) {
         if (const uint8_t cp437 = UnicodeToCp437(code_point_)) out += static_cast<char>(cp437);
       }
       continue;
     }
-    continuation_left_ = 0;  // a character cut off is dropped; this byte starts afresh
-    if (byte < 0x80) {
-      out += static_cast<char>(byte);
-    } else if (byte >= 0xc2 && byte <= 0xdf) {
-      code_point_ = byte & 0x1f;
-      continuation_left_ = 1;
-    } else if (byte >= 0xe0 && byte <= 0xef) {
-      code_point_ = byte & 0x0f;
-      continuation_left_ = 2;
-    } else if (byte >= 0xf0 && byte <= 0xf4) {
-      code_point_ = byte & 0x07;
-      continuation_left_ = 3;
-    }
+    continuation_left_ = 0;  // a character cut off or malformed is dropped; this byte starts afresh
+    StartCharacter(byte, out);
+  }
+}
+
+// The first byte of a character: ASCII as it is, or the lead byte of a
+// longer one, with the range its first continuation byte must keep so that
+// the character is in its shortest form and no surrogate (an overlong
+// E0 80 9B would be an Esc, E0 81 91 a "Q"). Any other byte is dropped.
+void Utf8ToCp437Input::StartCharacter(uint8_t byte, std::string& out) {
+  continuation_low_ = 0x80;
+  continuation_high_ = 0xbf;
+  if (byte < 0x80) {
+    out += static_cast<char>(byte);
+  } else if (byte >= 0xc2 && byte <= 0xdf) {
+    code_point_ = byte & 0x1f;
+    continuation_left_ = 1;
+  } else if (byte >= 0xe0 && byte <= 0xef) {
+    code_point_ = byte & 0x0f;
+    continuation_left_ = 2;
+    if (byte == 0xe0) continuation_low_ = 0xa0;   // below U+0800: overlong
+    if (byte == 0xed) continuation_high_ = 0x9f;  // U+D800 to U+DFFF: surrogates
+  } else if (byte >= 0xf0 && byte <= 0xf4) {
+    code_point_ = byte & 0x07;
+    continuation_left_ = 3;
+    if (byte == 0xf0) continuation_low_ = 0x90;   // below U+10000: overlong
+    if (byte == 0xf4) continuation_high_ = 0x8f;  // above U+10FFFF
   }
 }
 

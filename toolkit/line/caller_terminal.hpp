@@ -35,15 +35,20 @@ class Cp437ToUtf8Output {
 };
 
 // UTF-8 input to code page 437: ASCII as it is, a character code page 437
-// holds as its byte, any other character and malformed bytes dropped.
+// holds as its byte, any other character and malformed bytes (overlong
+// forms and surrogates among them) dropped.
 class Utf8ToCp437Input {
  public:
   // Appends the code page 437 bytes of the input to out.
   void Translate(const uint8_t* bytes, size_t length, std::string& out);
 
  private:
+  void StartCharacter(uint8_t byte, std::string& out);
+
   char32_t code_point_ = 0;
   int continuation_left_ = 0;
+  uint8_t continuation_low_ = 0x80;  // the range the next continuation byte must keep
+  uint8_t continuation_high_ = 0xbf;
 };
 
 // The code page 437 byte of a Unicode character, 0 when it has none (byte

@@ -122,6 +122,7 @@ class DescriptorLine final : public Line {
 
   int Read(uint8_t* buffer, size_t capacity, int timeout_ms) override {
     int count = ReadSome(buffer, capacity, timeout_ms);
+    if (count > 0) bytes_taken_ += static_cast<uint64_t>(count);
     if (count <= 0 || !telnet_) return count;
     std::string replies;
     size_t kept = telnet_->FilterInput(buffer, static_cast<size_t>(count), replies);
@@ -131,6 +132,7 @@ class DescriptorLine final : public Line {
   void DiscardInput(int quiet_ms, int max_ms) override { DiscardUntilQuiet(quiet_ms, max_ms); }
 
   int PollDescriptor() const override { return input_; }
+  uint64_t BytesTaken() const override { return bytes_taken_; }
 
   void DiscardOutput() override {
     if (isatty(output_)) tcflush(output_, TCOFLUSH);
@@ -221,6 +223,7 @@ class DescriptorLine final : public Line {
 
   int input_;
   int output_;
+  uint64_t bytes_taken_ = 0;  // before the telnet filter
   termios saved_{};
   bool terminal_saved_ = false;
   std::optional<TelnetFilter> telnet_;

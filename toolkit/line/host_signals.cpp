@@ -18,10 +18,20 @@ namespace toolkit {
 namespace {
 
 // The signals whose default action ends the process, but those that report
-// a fault of the process itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
-// SIGSYS, SIGTRAP) and SIGXFSZ, which makes the write that caused it fail.
-constexpr std::array kEndingSignals = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGALRM, SIGUSR1,
-                                       SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR};
+// a fault of the process itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT),
+// after which it cannot go on. SIGSYS and SIGTRAP end the door like the
+// rest: sent from outside (or a system call refused) they leave the door
+// able to do its way out. The real-time signals come on top, their numbers
+// known only at run time.
+constexpr std::array kEndingSignals = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2,  SIGVTALRM,
+                                       SIGPROF, SIGXCPU, SIGPWR,  SIGIO,   SIGSYS,  SIGTRAP, SIGSTKFLT};
+
+// Calls the action with each ending signal.
+template <typename Action>
+void ForEachEndingSignal(Action action) {
+  for (int number : kEndingSignals) action(number);
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) action(number);
+}
 
 volatile sig_atomic_t pending_signal = 0;
 int wake_pipe[2] = {-1, -1};
@@ -45,16 +55,19 @@ void InstallEndingSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = NoteEndingSignal;
   sigemptyset(&action.sa_mask);
-  for (int number : kEndingSignals) sigaddset(&action.sa_mask, number);
-  for (int number : kEndingSignals) sigaction(number, &action, nullptr);
+  ForEachEndingSignal([&](int number) { sigaddset(&action.sa_mask, number); });
+  ForEachEndingSignal([&](int number) { sigaction(number, &action, nullptr); });
   signal(SIGPIPE, SIG_IGN);
+  // A file-size limit reached (ulimit -f, a service's limit) makes the
+  // write that reached it fail, as a full disk does; the door goes on.
+  signal(SIGXFSZ, SIG_IGN);
   // A host may hand SIGCHLD on ignored, which reaps children by itself:
   // the door waits for its own.
   signal(SIGCHLD, SIG_DFL);
 }
 
 void DefaultEndingSignals() {
-  for (int number : kEndingSignals) signal(number, SIG_DFL);
+  ForEachEndingSignal([](int number) { signal(number, SIG_DFL); });
   wake_pipe[0] = wake_pipe[1] = -1;
 }
 

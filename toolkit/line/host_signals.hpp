@@ -1,6 +1,7 @@
 // The signals that end the door: the host's (SIGHUP when the caller left,
 // SIGTERM next) and every other one whose default action would end the
-// process (SIGINT, SIGQUIT, SIGALRM, SIGUSR1, ...). Each is only noted by
+// process (SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGSYS, the real-time ones,
+// ...) but the faults of the process itself. Each is only noted by
 // its handler and wakes every wait through a self-pipe; the kernel then
 // ends the door through DoorExit, so no signal skips the write-back or
 // leaves a terminal raw.
@@ -9,7 +10,8 @@
 namespace toolkit {
 
 // Installs the handlers (once; later calls do nothing), ignores SIGPIPE,
-// so a write to a closed line fails instead, and gives SIGCHLD its default
+// so a write to a closed line fails instead, and SIGXFSZ, so a write past
+// a file-size limit fails instead, and gives SIGCHLD its default
 // action, so the door's children are there to be waited for.
 void InstallEndingSignalHandlers();
 

@@ -1,14 +1,29 @@
-// What every line shares: dropping the caller's input until the line is quiet.
+// What every line shares: the counted read, dropping the caller's input
+// until the line is quiet.
 #include "toolkit/line/line.hpp"
+
+#include <algorithm>
 
 #include "toolkit/session/clock.hpp"
 
 namespace toolkit {
 
+CountedRead ReadCounted(Line& line, uint8_t* buffer, size_t capacity, int timeout_ms) {
+  const uint64_t before = line.BytesTaken();
+  CountedRead read;
+  read.data = line.Read(buffer, capacity, timeout_ms);
+  const uint64_t taken = line.BytesTaken() - before;
+  read.taken = std::max(static_cast<size_t>(taken), read.data > 0 ? static_cast<size_t>(read.data) : size_t{0});
+  return read;
+}
+
 void Line::DiscardUntilQuiet(int quiet_ms, int max_ms) {
   const long give_up = MonotonicMs() + max_ms;
   uint8_t discarded[256];
-  while (Read(discarded, sizeof discarded, quiet_ms) > 0 && MonotonicMs() < give_up) {
+  // Telnet commands and bytes a translation drops are input too.
+  for (;;) {
+    const CountedRead read = ReadCounted(*this, discarded, sizeof discarded, quiet_ms);
+    if (read.data < 0 || read.taken == 0 || MonotonicMs() >= give_up) break;
   }
 }
 

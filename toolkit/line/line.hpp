@@ -13,9 +13,15 @@ class Line {
   virtual ~Line() = default;
   // Sends bytes as they are. False when the carrier is gone.
   virtual bool Write(const uint8_t* bytes, size_t length) = 0;
-  // Waits up to timeout_ms (0: do not wait) for bytes from the caller.
-  // Returns the count read, 0 when none came, -1 when the carrier is gone.
+  // Waits up to timeout_ms (0: do not wait) for bytes from the caller and
+  // takes at most capacity bytes off the line. Returns the count of data
+  // bytes read (what telnet commands and the translation leave), 0 when
+  // none came, -1 when the carrier is gone.
   virtual int Read(uint8_t* buffer, size_t capacity, int timeout_ms) = 0;
+  // The bytes taken off the line so far, telnet commands and characters a
+  // translation drops included; 0 for a line that does not count them (a
+  // test's fake, whose data bytes are all it takes).
+  virtual uint64_t BytesTaken() const { return 0; }
   // The descriptor the kernel polls together with the console, -1 for none.
   virtual int PollDescriptor() const { return -1; }
   // Drops what is still waiting to be sent (a stopped screen file).
@@ -52,6 +58,15 @@ class Line {
   // quiet_ms, or max_ms have passed.
   void DiscardUntilQuiet(int quiet_ms, int max_ms);
 };
+
+// One read as the door's bounds on input count it: the data bytes (as
+// Read returns them) and the bytes taken off the line to give them, never
+// fewer than the data bytes.
+struct CountedRead {
+  int data = 0;
+  size_t taken = 0;
+};
+CountedRead ReadCounted(Line& line, uint8_t* buffer, size_t capacity, int timeout_ms);
 
 // The line in use; null in local mode (the console is the only screen).
 Line* CurrentLine();

@@ -29,6 +29,11 @@ bool DoorMay(uint8_t option) { return option == kBinary || option == kEcho || op
 // client that echoed would send the door's own screen back to it.
 bool ClientMay(uint8_t option) { return option == kBinary || option == kSuppressGoAhead; }
 
+// How often an option the door does not do is refused. A client that goes
+// on asking after that has its answer already: it is not told again, so a
+// flood of requests brings no flood of replies.
+constexpr uint8_t kMostRefusalsPerOption = 3;
+
 void AppendCommand(std::string& out, uint8_t verb, uint8_t option) {
   out.push_back(static_cast<char>(kIac));
   out.push_back(static_cast<char>(verb));
@@ -126,9 +131,15 @@ void TelnetFilter::TakeRequest(uint8_t verb, uint8_t option, std::string& replie
   const uint8_t refuse = client_side ? kDont : kWont;
   const bool turn_on = verb == kWill || verb == kDo;
   if (turn_on) {
-    if (side == Option::kNo) {
-      side = may ? Option::kYes : Option::kNo;
-      AppendCommand(replies, may ? agree : refuse, option);
+    if (side == Option::kNo && may) {
+      side = Option::kYes;
+      AppendCommand(replies, agree, option);
+    } else if (side == Option::kNo) {
+      uint8_t& refusals = client_side ? client_refusals_[option] : door_refusals_[option];
+      if (refusals < kMostRefusalsPerOption) {
+        ++refusals;
+        AppendCommand(replies, refuse, option);
+      }
     } else {
       side = Option::kYes;  // already on, or the door's offer agreed
     }

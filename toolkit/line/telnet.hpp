@@ -2,7 +2,8 @@
 // offers to echo, to suppress go-ahead and to send binary, and asks the
 // client to send binary. Requests are answered by the Q method of RFC 1143
 // (a state per option and side; an acknowledgement is never answered), so
-// negotiation cannot loop; what the door does not do is refused. A client
+// negotiation cannot loop; what the door does not do is refused, a bounded
+// number of times per option. A client
 // that the host has already brought into an option does not answer the
 // door's offer of it, so the offers end with a timing mark: its answer
 // comes after the answers to the offers, and an offer still unanswered then
@@ -49,8 +50,10 @@ class TelnetFilter {
   State state_ = State::kData;
   uint8_t verb_ = 0;  // WILL, WONT, DO or DONT awaiting its option byte
   bool after_carriage_return_ = false;
-  std::array<Option, 256> door_{};    // what the door does: WILL / WONT
-  std::array<Option, 256> client_{};  // what the client does: DO / DONT
+  std::array<Option, 256> door_{};            // what the door does: WILL / WONT
+  std::array<Option, 256> client_{};          // what the client does: DO / DONT
+  std::array<uint8_t, 256> door_refusals_{};  // the requests refused so far, per option and side
+  std::array<uint8_t, 256> client_refusals_{};
 };
 
 }  // namespace toolkit

@@ -18,6 +18,7 @@ class Utf8Line final : public Line {
   bool Write(const uint8_t* bytes, size_t length) override;
   int Read(uint8_t* buffer, size_t capacity, int timeout_ms) override;
   int PollDescriptor() const override { return line_->PollDescriptor(); }
+  uint64_t BytesTaken() const override { return bytes_taken_; }
   void DiscardOutput() override { line_->DiscardOutput(); }
   void DiscardInput(int quiet_ms, int max_ms) override;
   void Drain(int timeout_ms) override { line_->Drain(timeout_ms); }
@@ -33,14 +34,19 @@ class Utf8Line final : public Line {
   std::unique_ptr<Line> line_;
   Cp437ToUtf8Output output_;
   Utf8ToCp437Input input_;
-  std::string translated_;  // code page 437 bytes read but not yet taken
+  uint64_t bytes_taken_ = 0;  // before the translation, telnet commands included
 };
 
-// How long the probe waits for the terminal's answer.
+// How long the probe waits for the terminal's answer, and the most bytes
+// it takes off the line meanwhile: a report is a dozen bytes, and keys
+// typed before it a few more; a line that brings more is no terminal
+// answering, and what it brings beyond stays for the kernel's bounds.
 inline constexpr int kTerminalProbeTimeoutMs = 2000;
+inline constexpr size_t kTerminalProbeAnswerLimit = 256;
 
 // Asks the caller's terminal once whether it takes UTF-8 (kTerminalProbe)
-// and waits up to timeout_ms for its report; no answer means code page 437.
+// and waits up to timeout_ms for its report (reading at most
+// kTerminalProbeAnswerLimit bytes); no answer means code page 437.
 // What the terminal sends up to and with its report is taken here and never
 // reaches the door as keys.
 bool ProbeTerminalTakesUtf8(Line& line, int timeout_ms = kTerminalProbeTimeoutMs);

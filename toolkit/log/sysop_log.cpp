@@ -2,6 +2,7 @@
 #include "toolkit/log/sysop_log.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -17,10 +18,21 @@ namespace {
 std::string chosen_place;
 bool place_chosen = false;
 
-// A control byte of the event, shown as '?' in the log.
+// A control byte of the event (C0, DEL, and the C1 range a terminal may
+// also act on), shown as '?' in the log.
 char Printable(char byte) {
   const auto code = static_cast<unsigned char>(byte);
-  return code < 0x20 || code == 0x7F ? '?' : byte;
+  return code < 0x20 || (code >= 0x7F && code <= 0x9F) ? '?' : byte;
+}
+
+// Takes back a line cut short (a full disk, a file-size limit), so that the
+// next line does not join it: the file is cut back to where the line began,
+// unless another process has appended after it meanwhile.
+void TakeBackCutLine(int descriptor, ssize_t written) {
+  const off_t end = lseek(descriptor, 0, SEEK_CUR);
+  struct stat status {};
+  if (end < written || fstat(descriptor, &status) != 0 || status.st_size != end) return;
+  (void)!ftruncate(descriptor, end - written);
 }
 
 // The place made absolute from the current directory.
@@ -59,11 +71,22 @@ std::string FormatSysopLogLine(std::string_view timestamp, int node, std::string
 }
 
 bool AppendSysopLogLine(const std::string& path, std::string_view line) {
-  const int descriptor = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0640);
+  // Only a regular file is a log: a FIFO or a device (a terminal, the
+  // caller's own line as /dev/stdout) would block the door or reach the
+  // caller. It is looked at before it is opened, so that no device is ever
+  // opened, and opened without waiting for a FIFO's reader.
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return false;
+  const int descriptor = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0640);
   if (descriptor < 0) return false;
-  const ssize_t written = write(descriptor, line.data(), line.size());
+  bool whole = false;
+  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+    const ssize_t written = write(descriptor, line.data(), line.size());
+    whole = written == static_cast<ssize_t>(line.size());
+    if (!whole && written > 0) TakeBackCutLine(descriptor, written);
+  }
   close(descriptor);
-  return written == static_cast<ssize_t>(line.size());
+  return whole;
 }
 
 void ChooseSysopLogPlace(const char* setting) {

@@ -26,13 +26,16 @@ std::string SysopLogPlaceFor(const char* setting);
 std::string IsoLocalTimestamp(std::time_t when);
 
 // One log line: "TIMESTAMP node N EVENT\n", cut to kSysopLogLineLimit, with
-// every control byte of the event shown as '?' (no caller-supplied text can
-// start a line of its own or send codes to the sysop's terminal).
+// every control byte of the event (C0, DEL and C1, 0x80 to 0x9F) shown as
+// '?' (no caller-supplied text can start a line of its own or send codes to
+// the sysop's terminal).
 std::string FormatSysopLogLine(std::string_view timestamp, int node, std::string_view event);
 
 // Appends the line to the file with one write(2) on an O_APPEND descriptor,
-// creating the file when missing. False when the file cannot be opened or
-// the line was not written whole.
+// creating the file when missing. Only a regular file is written to (a
+// FIFO, a terminal or any other device is passed over, and nothing waits);
+// a line that goes in only in part is taken back out. False when the file
+// cannot be opened, is no regular file, or the line was not written whole.
 bool AppendSysopLogLine(const std::string& path, std::string_view line);
 
 // Takes the log's place from the setting's value, a relative place taken

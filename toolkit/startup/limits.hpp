@@ -17,7 +17,9 @@ namespace toolkit {
 // 20 KB, and 1 MiB leaves room for long scrolling pictures.
 inline constexpr uint64_t kMaxScreenFileBytes = 1024 * 1024;
 
-// The most bytes one kernel pass reads from the caller's line.
+// The most bytes one kernel pass reads from the caller's line. Both bounds
+// count the bytes taken off the line itself: telnet commands, and
+// characters that the UTF-8 translation drops, count as much as keys.
 inline constexpr size_t kMaxInputBytesPerPass = 256;
 
 // The most bytes the kernel reads from the caller's line in one second. A

@@ -356,6 +356,20 @@ TEST_F(DropFileTest, DoorSysFormsAndTheirWriteBack) {
        DropFileKind::kDoorSys31,
        {{1, "COM32767:"}},
        31},
+      // A port line with no valid number is still the standard form's: read
+      // as the 5-line form, the 52 lines were written back as 5.
+      {"COM: with no number in 52 lines",
+       DoorSys({{1, "COM:"}}, 52),
+       {{"SerialPort", "-1"}, {"SerialBps", "0"}, {"UserName", "Jane Doe"}},
+       DropFileKind::kDoorSys52,
+       {{1, "COM0:"}, {10, "JANE DOE"}},
+       52},
+      {"COM-5: in 31 lines",
+       DoorSys({{1, "COM-5:"}}),
+       {{"SerialPort", "-1"}, {"UserName", "Jane Doe"}},
+       DropFileKind::kDoorSys31,
+       {{1, "COM0:"}},
+       31},
   };
   for (const DoorSysCase& row : cases) {
     SetUp();

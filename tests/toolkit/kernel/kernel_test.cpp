@@ -1,10 +1,14 @@
 // The kernel's timers on a fixed clock (the time limit with its 5, 2 and 1
 // minute warnings, the inactivity timeout with its warning, the sysop's
 // minute keys), the sysop's keys from a console (hang up, back to the BBS,
-// the key page, chat with the door's hooks), the inactivity setting, and
-// keys split across reads on the caller's line and the console.
+// the key page, chat with the door's hooks), the inactivity setting, keys
+// split across reads on the caller's line and the console, and the bounds
+// on a caller's flood.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +24,8 @@
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
 #include "toolkit/kernel/key_decoder.hpp"
+#include "toolkit/line/descriptor_line.hpp"
+#include "toolkit/line/utf8_line.hpp"
 #include "toolkit/screen/local_screen.hpp"
 #include "toolkit/session/clock.hpp"
 #include "toolkit/startup/limits.hpp"
@@ -413,4 +419,92 @@ TEST_F(KernelTest, AFloodingCallerIsReadUpToTheBoundEachSecondAndTheDoorGoesOn) 
   KernelPasses(200);
   EXPECT_EQ(flooding->taken, 2 * toolkit::kMaxInputBytesPerSecond) << "the next second brings a new allowance";
   EXPECT_EQ(At(10 * 60), 3) << "the time limit still ends the door";
+}
+
+namespace {
+
+// A caller on a real socket line who floods with what carries no key: the
+// telnet filter or the UTF-8 translation takes all of it out, and still
+// every byte counts against the bounds.
+class SocketFlood {
+ public:
+  SocketFlood(bool telnet, bool utf8) {
+    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends_);
+    fcntl(ends_[1], F_SETFL, O_NONBLOCK);
+    std::unique_ptr<toolkit::Line> line = toolkit::OpenDescriptorLine(ends_[0], ends_[0], telnet);
+    if (utf8) line = std::make_unique<toolkit::Utf8Line>(std::move(line));
+    toolkit::SetCurrentLine(std::move(line));
+  }
+  ~SocketFlood() {
+    toolkit::SetCurrentLine(nullptr);
+    close(ends_[0]);
+    close(ends_[1]);
+  }
+  SocketFlood(const SocketFlood&) = delete;
+  SocketFlood& operator=(const SocketFlood&) = delete;
+
+  // Fills the socket with the pattern over and over, as much as it holds.
+  void Fill(const std::string& pattern) {
+    std::string block;
+    while (block.size() < 8192) block += pattern;
+    while (write(ends_[1], block.data(), block.size()) > 0) {
+    }
+    waiting_ = Waiting();
+  }
+  // The bytes the door took off the socket since the last call.
+  size_t Taken() {
+    const size_t now = Waiting();
+    const size_t taken = waiting_ - now;
+    waiting_ = now;
+    return taken;
+  }
+  // What the door sent the caller so far.
+  std::string Replies() {
+    std::string replies;
+    char buffer[4096];
+    ssize_t count;
+    while ((count = recv(ends_[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0) replies.append(buffer, count);
+    return replies;
+  }
+
+ private:
+  size_t Waiting() const {
+    int count = 0;
+    ioctl(ends_[0], FIONREAD, &count);
+    return static_cast<size_t>(count);
+  }
+  int ends_[2] = {-1, -1};
+  size_t waiting_ = 0;
+};
+
+}  // namespace
+
+TEST_F(KernelTest, AFloodThatCarriesNoKeyIsReadUpToTheSameBoundAndAnsweredABoundedNumberOfTimes) {
+  const std::string offers("\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00\xff\xfd\x06", 15);
+  const struct {
+    const char* name;
+    bool telnet;
+    bool utf8;
+    std::string pattern;
+    std::string replies;  // after the door's offers
+  } floods[] = {
+      {"telnet NOPs", true, false, "\xff\xf1", ""},
+      {"an unclosed subnegotiation", true, false, "\xff\xfa\x18" + std::string(61, 'x'), ""},
+      {"a refused option asked for over and over", true, false, "\xff\xfb\x1f", "\xff\xfe\x1f\xff\xfe\x1f\xff\xfe\x1f"},
+      {"0x80 bytes to a UTF-8 caller", false, true, "\x80", ""},
+      {"characters without a code page 437 form", false, true, "\u20ac", ""},
+      {"overlong Esc and Q to a UTF-8 caller over telnet", true, true, "\xe0\x80\x9b\xf0\x80\x81\x91", ""},
+  };
+  for (const auto& flood : floods) {
+    Restart(10, "0");
+    SocketFlood caller(flood.telnet, flood.utf8);
+    caller.Fill(flood.pattern);
+    KernelPasses(200);
+    EXPECT_EQ(caller.Taken(), toolkit::kMaxInputBytesPerSecond) << flood.name << ": the second's bound";
+    EXPECT_FALSE(toolkit::KeyWaiting()) << flood.name;
+    EXPECT_EQ(At(1), -1);
+    KernelPasses(200);
+    EXPECT_EQ(caller.Taken(), toolkit::kMaxInputBytesPerSecond) << flood.name << ": the next second's";
+    EXPECT_EQ(caller.Replies(), (flood.telnet ? offers : "") + flood.replies) << flood.name;
+  }
 }

@@ -91,6 +91,13 @@ const SequenceCase kSequences[] = {
     {"an 8-bit byte cuts a sequence off", "\x1b[\xc4", {0xc4}},
     {"DEL and 8-bit keys", "\x7f\xff", {0x7f, 0xff}},
     {"a sequence cut off at the end", "x\x1b[", {'x'}},
+    {"a colour reply (OSC) ended by BEL is no key", "\x1b]11;rgb:0000/0000/0000\ax", {'x'}},
+    {"a colour reply (OSC) ended by ESC \\ is no key", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\x", {'x'}},
+    {"a setting reply (DCS) is no key", "\x1bP1$r0;1m\x1b\\y", {'y'}},
+    {"APC, PM and SOS strings are no keys", "\x1b_G1;OK\x1b\\\x1b^note\a\x1bXtext\x1b\\z", {'z'}},
+    {"a string holding 8-bit bytes and control bytes", "\x1b]2;\xc3\xa4\r\n1234\a5", {'5'}},
+    {"an Esc inside a string ends it and starts a key", "\x1b]11;1\x1b[A2", {kUp, '2'}},
+    {"a string cut off at the end", "q\x1b]11;rgb", {'q'}},
     {"an over-long sequence is no key, and what follows it is", "\x1b[" + std::string(20, '1') + "Ay", {'y'}},
 };
 
@@ -144,6 +151,10 @@ TEST(KeyDecoderTest, TimeDecidesTheEnterPairTheLoneEscAndASlowSequence) {
       {"a sequence cut off for the escape time gives nothing, then keys",
        {{0, "\x1b[1"}, {kEscape, ""}, {kEscape + 1, "5~"}},
        {'5', '~'}},
+      {"a string reply slowed within the escape time is still taken whole",
+       {{0, "\x1b]11;"}, {kEscape - 1, "1"}, {2 * kEscape - 2, "\a2"}},
+       {'2'}},
+      {"a string cut off for the escape time gives nothing, then keys", {{0, "\x1b]11"}, {kEscape, "1"}}, {'1'}},
   };
   for (const auto& c : cases) EXPECT_EQ(DecodeTimed(c.steps), c.keys) << c.name;
 }

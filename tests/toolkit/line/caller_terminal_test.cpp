@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,19 @@ TEST(Utf8ToCp437Input, TypedCharactersComeBackAsCodePage437) {
        "b\xff"
        "c",
        "abc"},
+      {"overlong forms are dropped, not read as the letter or the Esc they spell",
+       "a\xe0\x81\x91"
+       "b\xf0\x80\x81\x91"
+       "c\xe0\x80\x9b"
+       "d\xc0\xb1\xc1\x91"
+       "e",
+       "abcde"},
+      {"surrogates and characters past U+10FFFF are dropped",
+       "a\xed\xa0\x80\xed\xbf\xbf"
+       "b\xf4\x90\x80\x80"
+       "c",
+       "abc"},
+      {"the shortest forms next to the edges are read whole", "\xe0\xa0\x80\xed\x9f\xbf\u00a0\u25a0", "\xff\xfe"},
   };
   for (const TranslationCase& c : cases) EXPECT_EQ(ToCp437(c.from), c.to) << c.name;
 }
@@ -116,11 +130,14 @@ class ScriptedLine final : public toolkit::Line {
     sent_->append(reinterpret_cast<const char*>(bytes), length);
     return true;
   }
+  // A read larger than the capacity gives the rest at the next.
   int Read(uint8_t* buffer, size_t capacity, int) override {
     if (next_ >= reads_.size()) return 0;
-    const std::string& read = reads_[next_++];
+    std::string& read = reads_[next_];
     const size_t count = std::min(capacity, read.size());
     read.copy(reinterpret_cast<char*>(buffer), count);
+    read.erase(0, count);
+    if (read.empty()) ++next_;
     return static_cast<int>(count);
   }
   int ChildDescriptor() const override { return 42; }
@@ -154,12 +171,42 @@ TEST(ProbeTerminalTakesUtf8, TheReportedColumnTells) {
       {"its report in pieces", {"\x1b[", "5;", "2R"}, true},
       {"a code page 437 terminal", {"\x1b[5;3R"}, false},
       {"no answer", {}, false},
+      {"its report after keys typed meanwhile", {std::string(200, 'a'), "\x1b[A\x1b[5;2R"}, true},
+      {"a report only after the answer's bound",
+       {std::string(toolkit::kTerminalProbeAnswerLimit, 'a'), "\x1b[5;2R"},
+       false},
   };
   for (const auto& c : cases) {
     std::string sent;
     ScriptedLine line(c.reads, &sent);
     EXPECT_EQ(toolkit::ProbeTerminalTakesUtf8(line, 50), c.utf8) << c.name;
     EXPECT_EQ(sent, std::string(toolkit::kTerminalProbe) + toolkit::kTerminalProbeErase) << c.name;
+  }
+}
+
+// A caller who floods: every read takes all it may, and gives either the
+// same bytes or (as a telnet filter taking out commands) none at all.
+class FloodingLine final : public toolkit::Line {
+ public:
+  explicit FloodingLine(bool filtered) : filtered_(filtered) {}
+  bool Write(const uint8_t*, size_t) override { return true; }
+  int Read(uint8_t* buffer, size_t capacity, int) override {
+    taken += capacity;
+    std::fill(buffer, buffer + capacity, '\x1b');
+    return filtered_ ? 0 : static_cast<int>(capacity);
+  }
+  uint64_t BytesTaken() const override { return taken; }
+  uint64_t taken = 0;
+
+ private:
+  bool filtered_;
+};
+
+TEST(ProbeTerminalTakesUtf8, AFloodIsReadNoFurtherThanTheAnswersBound) {
+  for (bool filtered : {false, true}) {
+    FloodingLine line(filtered);
+    EXPECT_FALSE(toolkit::ProbeTerminalTakesUtf8(line, 60000)) << filtered;
+    EXPECT_EQ(line.taken, toolkit::kTerminalProbeAnswerLimit) << filtered;
   }
 }
 

@@ -71,7 +71,8 @@ TEST_F(EndingSignalTest, ASignalThatCameJustBeforeAWaitEndsItAtOnceWithErrorleve
          toolkit::WaitForInput(2000);
        }},
   };
-  for (int signal_number : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGALRM, SIGUSR1}) {
+  for (int signal_number :
+       {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGSYS, SIGTRAP, SIGSTKFLT, SIGIO, SIGRTMIN, SIGRTMAX}) {
     for (const auto& wait : waits) {
       raise(signal_number);
       const long start = NowMs();
@@ -83,6 +84,12 @@ TEST_F(EndingSignalTest, ASignalThatCameJustBeforeAWaitEndsItAtOnceWithErrorleve
       line = nullptr;
     }
   }
+}
+
+TEST_F(EndingSignalTest, AFileSizeLimitReachedEndsNothing) {
+  raise(SIGXFSZ);
+  EXPECT_EQ(toolkit::PendingEndingSignal(), 0);
+  EXPECT_EQ(RunUntilExit([] { DoorSleep(10); }), -1) << "the door goes on";
 }
 
 TEST_F(EndingSignalTest, ACallerWhoStoppedReadingIsEndedByTheTimeLimit) {

@@ -117,6 +117,21 @@ TEST(TelnetFilter, AnswersEachRequestOfAClient) {
   }
 }
 
+TEST(TelnetFilter, AFloodOfRefusedRequestsIsRefusedAFewTimesPerOptionAndThenNoMore) {
+  TelnetFilter filter = Offered();
+  std::string flood;
+  for (int request = 0; request < 1000; ++request) flood += "\xff\xfb\x1f\xff\xfd\x22"s;
+  std::string replies;
+  EXPECT_EQ(Filter(filter, flood + "k", replies), "k");
+  EXPECT_EQ(replies, "\xff\xfe\x1f\xff\xfc\x22\xff\xfe\x1f\xff\xfc\x22\xff\xfe\x1f\xff\xfc\x22"s)
+      << "each option refused three times, its side unchanged";
+  EXPECT_FALSE(filter.ClientDoes(0x1f));
+  replies.clear();
+  Filter(filter, "\xff\xfb\x18\xff\xfd\x1f\xff\xfb\x03"s, replies);
+  EXPECT_EQ(replies, "\xff\xfe\x18\xff\xfc\x1f\xff\xfd\x03"s)
+      << "another option, the other side of one and an agreed one are answered as ever";
+}
+
 TEST(TelnetFilter, KeepsWhatWasAgreedPerSide) {
   TelnetFilter filter = Offered();
   Filter(filter, kAllAgreed);

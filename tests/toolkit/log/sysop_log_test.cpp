@@ -1,13 +1,19 @@
 // The sysop's log: its place, the line's exact bytes, whole lines from many
-// processes at once, and the toolkit's own events (child programs, the
-// drop file's write-back, the exit).
+// processes at once and under a file-size limit, no FIFO or device written, and the toolkit's own events (child
+// programs, the drop file's write-back, the exit).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -58,6 +64,12 @@ TEST(SysopLogLine, TimestampNodeAndEventEndedByOneLineFeed) {
 TEST(SysopLogLine, ControlBytesAreShownAsQuestionMarks) {
   EXPECT_EQ(FormatSysopLogLine("T", 1, "start caller \"Ann\nT node 9 exit\x1b[2J\x7f\r\""),
             "T node 1 start caller \"Ann?T node 9 exit?[2J??\"\n");
+  EXPECT_EQ(FormatSysopLogLine("T", 1,
+                               "a\x80\x9b"
+                               "2J\x9d"
+                               "0;t\x9f\xa0\xe9z"),
+            "T node 1 a??2J?0;t?\xa0\xe9z\n")
+      << "C1 bytes too, which a terminal may take as codes; the bytes above them stay";
 }
 
 TEST(SysopLogLine, ALongEventIsCutToTheLimitWithItsLineEndKept) {
@@ -114,6 +126,72 @@ TEST_F(SysopLogTest, NoLogWritesNothingAndAPlaceThatCannotBeOpenedIsPassedOver) 
   toolkit::ChooseSysopLogPlace((directory / "missing/dinoro.log").c_str());
   DoorLog("pick 1 \"A\"");
   EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
+}
+
+// Runs the body in a child process that an alarm ends after five seconds;
+// the child's exit code, or 128 and the signal that ended it.
+int InChild(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(5);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(SysopLogAppend, WhatIsNoRegularFileIsPassedOverWithoutWaiting) {
+  test_support::TempDirectory directory;
+  const std::string fifo = directory / "fifo.log";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(InChild([&] { return toolkit::AppendSysopLogLine(fifo, "T node 1 x\n") ? 1 : 0; }), 0)
+      << "a FIFO without a reader: no wait in the open";
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  while (write(writer, "xxxxxxxx", 8) > 0) {
+  }
+  EXPECT_EQ(InChild([&] { return toolkit::AppendSysopLogLine(fifo, "T node 1 x\n") ? 1 : 0; }), 0)
+      << "a FIFO whose reader stopped: no wait in the write";
+  close(writer);
+  close(reader);
+  // The caller's line as the log: a terminal behind /dev/stdout.
+  int controller = -1;
+  int terminal = -1;
+  ASSERT_EQ(openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(InChild([&] {
+              dup2(terminal, STDOUT_FILENO);
+              return toolkit::AppendSysopLogLine("/dev/stdout", "T node 1 x\n") ? 1 : 0;
+            }),
+            0);
+  close(terminal);
+  char seen[64];
+  EXPECT_LE(read(controller, seen, sizeof seen), 0) << "nothing reached the caller's terminal";
+  close(controller);
+}
+
+TEST(SysopLogAppend, ALineCutShortIsTakenBackSoThatTheNextStartsALineOfItsOwn) {
+  test_support::TempDirectory directory;
+  const std::string path = directory / "dinoro.log";
+  const std::string line = std::string(149, 'x') + "\n";
+  // A file-size limit of 1000 bytes takes six lines whole and the seventh
+  // in part, as a full disk would.
+  EXPECT_EQ(InChild([&] {
+              signal(SIGXFSZ, SIG_IGN);
+              const rlimit limit{1000, RLIM_INFINITY};
+              setrlimit(RLIMIT_FSIZE, &limit);
+              int whole = 0;
+              for (int n = 0; n < 8; ++n) whole += toolkit::AppendSysopLogLine(path, line) ? 1 : 0;
+              const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+              setrlimit(RLIMIT_FSIZE, &none);
+              whole += toolkit::AppendSysopLogLine(path, "next\n") ? 1 : 0;
+              return whole;
+            }),
+            7);
+  std::string expected;
+  for (int n = 0; n < 6; ++n) expected += line;
+  EXPECT_EQ(test_support::ReadFile(path), expected + "next\n");
 }
 
 TEST_F(SysopLogTest, ManyProcessesAppendingAtOnceLeaveOnlyWholeLines) {
