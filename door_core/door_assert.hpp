@@ -10,5 +10,4 @@ namespace door {
 
 }  // namespace door
 
-#define DOOR_ASSERT(expression) \
-  ((expression) ? static_cast<void>(0) : ::door::AssertionFailed(#expression, __LINE__))
+#define DOOR_ASSERT(expression) ((expression) ? static_cast<void>(0) : ::door::AssertionFailed(#expression, __LINE__))
