@@ -4,12 +4,17 @@
 
 #include <ansilove.h>
 
+#include <algorithm>
+
 #include "data/restaurant_table.hpp"
 #include "door_core/main_screen.hpp"
 #include "toolkit/kernel/kernel.hpp"
 #include "toolkit/screen/colour_code.hpp"
+#include "toolkit/door_toolkit.hpp"
 #include "toolkit/screen/local_screen.hpp"
+#include "toolkit/screen/terminal_interpreter.hpp"
 #include "toolkit/session/session.hpp"
+#include "toolkit/windows/send_file.hpp"
 
 namespace tools {
 
@@ -33,14 +38,33 @@ std::string ScreenModelAsAnsi(const toolkit::ScreenModel& screen) {
 
 // Puts the restaurant in the table as the only current one and lets the
 // door draw; the local screen keeps what a caller's terminal would show.
-toolkit::ScreenModel MainScreenWith(const data::RestaurantRecord& restaurant, int restaurant_count) {
+toolkit::ScreenModel MainScreen(const data::RestaurantRecord* current, int restaurant_count) {
   toolkit::ResetSession();  // a clean local screen for each picture
   toolkit::StartWithoutLine();
-  data::RestaurantTable[1] = restaurant;
   data::RestaurantCount = static_cast<int16_t>(restaurant_count);
-  data::CurrentRestaurant = 1;
+  data::CurrentRestaurant = 0;
+  if (current != nullptr) {
+    data::RestaurantTable[1] = *current;
+    data::CurrentRestaurant = 1;
+  }
   door::DrawMainScreenWithPanel();
   return toolkit::LocalScreen();
+}
+
+toolkit::ScreenModel ClearedScreen() {
+  toolkit::ResetSession();
+  toolkit::StartWithoutLine();
+  DoorClearScreen();
+  return toolkit::LocalScreen();
+}
+
+toolkit::ScreenModel ScreenFileOver(toolkit::ScreenModel backdrop, std::string_view screen_file) {
+  const std::string_view tail = screen_file.substr(screen_file.size() - std::min(screen_file.size(),
+                                                                                 toolkit::kSauceTailSize));
+  const auto picture = static_cast<size_t>(toolkit::ScreenFilePictureSize(tail, screen_file.size()));
+  toolkit::TerminalInterpreter interpreter(backdrop);
+  interpreter.Feed(reinterpret_cast<const uint8_t*>(screen_file.data()), picture);
+  return backdrop;
 }
 
 // libansilove reads the file, draws it and writes the image.
