@@ -312,7 +312,8 @@ size_t WarnAboutArt(const tools::Guide& guide) {
   warn(guide.help_screen, &plain_main_screen);
   for (const tools::GuideRestaurant& restaurant : guide.restaurants) {
     const toolkit::ScreenModel main_screen = tools::MainScreen(&restaurant.record, count);
-    for (const char* screen : data::RestaurantFileNames) warn(fs::path(restaurant.screens_directory) / screen, &main_screen);
+    for (const char* screen : data::RestaurantFileNames)
+      warn(fs::path(restaurant.screens_directory) / screen, &main_screen);
   }
   return warnings;
 }

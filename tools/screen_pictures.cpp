@@ -8,9 +8,9 @@
 
 #include "data/restaurant_table.hpp"
 #include "door_core/main_screen.hpp"
+#include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
 #include "toolkit/screen/colour_code.hpp"
-#include "toolkit/door_toolkit.hpp"
 #include "toolkit/screen/local_screen.hpp"
 #include "toolkit/screen/terminal_interpreter.hpp"
 #include "toolkit/session/session.hpp"
@@ -59,8 +59,8 @@ toolkit::ScreenModel ClearedScreen() {
 }
 
 toolkit::ScreenModel ScreenFileOver(toolkit::ScreenModel backdrop, std::string_view screen_file) {
-  const std::string_view tail = screen_file.substr(screen_file.size() - std::min(screen_file.size(),
-                                                                                 toolkit::kSauceTailSize));
+  const std::string_view tail =
+      screen_file.substr(screen_file.size() - std::min(screen_file.size(), toolkit::kSauceTailSize));
   const auto picture = static_cast<size_t>(toolkit::ScreenFilePictureSize(tail, screen_file.size()));
   toolkit::TerminalInterpreter interpreter(backdrop);
   interpreter.Feed(reinterpret_cast<const uint8_t*>(screen_file.data()), picture);

@@ -9,6 +9,8 @@
 #include "data/packet_summary.hpp"
 #include "data/restaurant_screens.hpp"
 #include "data/value_labels.hpp"
+#include "toolkit/kernel/key_decoder.hpp"
+#include "toolkit/screen/terminal_codes.hpp"
 #include "toolkit/screen/terminal_interpreter.hpp"
 
 namespace viewer {
@@ -182,26 +184,47 @@ void DrawScreen(ScreenModel& screen, const PacketContents& contents, int page) {
   Write(screen, 11, (toolkit::kScreenColumns - static_cast<int>(note.size())) / 2 + 1, kHeading, note);
 }
 
-// Row 24 names the page; row 25 lists the keys, the current page lit.
-void DrawKeyRows(ScreenModel& screen, int page) {
-  FillRow(screen, kTitleBarRow, kTitleRow);
+// The page's name on the title row: " Restaurant Ad (restad.ans)".
+std::string TitleText(int page) {
   std::string title = std::string(" ") + kPageTitles[page];
   if (page != kSummaryPage) title += std::string(" (") + data::RestaurantFileNames[page - 1] + ")";
-  Write(screen, kTitleBarRow, 1, kTitleRow, title);
+  return title;
+}
+
+// Writes the text so that it ends at column 80 less one blank; nothing
+// when it would reach back to the column given.
+void WriteRight(ScreenModel& screen, int row, int after_column, uint8_t attribute, std::string_view text) {
+  const int start = toolkit::kScreenColumns - static_cast<int>(text.size());
+  if (start > after_column) Write(screen, row, start, attribute, text);
+}
+
+// Row 24 names the page (the hint at its right); row 25 lists the keys,
+// the current page lit.
+void DrawKeyRows(ScreenModel& screen, int page, std::string_view hint) {
+  FillRow(screen, kTitleBarRow, kTitleRow);
+  const int title_end = Write(screen, kTitleBarRow, 1, kTitleRow, TitleText(page));
+  WriteRight(screen, kTitleBarRow, title_end, kTitleRow, hint);
   FillRow(screen, kKeyHelpRow, kKeyRow);
   int column = 2;
   for (int key = 0; key <= kLastPage; ++key) {
     column = Write(screen, kKeyHelpRow, column, key == page ? kKeyCurrent : kKeyRow,
                    std::to_string(key) + " " + kKeyNames[key]) +
-             2;
+             1;
   }
-  Write(screen, kKeyHelpRow, column, kKeyRow, "Enter/Space next  Q quit");
+  Write(screen, kKeyHelpRow, column + 1, kKeyRow, "Enter next  B back  Esc quit");
+}
+
+// A terminal of 24 lines: row 24 holds the title and the keys.
+void DrawShortKeyRow(ScreenModel& screen, int page) {
+  FillRow(screen, kTitleBarRow, kKeyRow);
+  const int title_end = Write(screen, kTitleBarRow, 1, kTitleRow, TitleText(page) + " ");
+  WriteRight(screen, kTitleBarRow, title_end, kKeyRow, "0-5 page  Enter next  B back  Esc quit");
 }
 
 }  // namespace
 
 // Draws the page on a fresh screen.
-ScreenModel DrawPage(const PacketContents& contents, int page) {
+ScreenModel DrawPage(const PacketContents& contents, int page, int rows, std::string_view hint) {
   ScreenModel screen;
   if (page < kSummaryPage || page > kLastPage) page = kSummaryPage;
   if (page == kSummaryPage) {
@@ -209,17 +232,41 @@ ScreenModel DrawPage(const PacketContents& contents, int page) {
   } else {
     DrawScreen(screen, contents, page);
   }
-  DrawKeyRows(screen, page);
+  if (rows < kPageRows) {
+    DrawShortKeyRow(screen, page);
+  } else {
+    DrawKeyRows(screen, page, hint);
+  }
   return screen;
 }
 
 // Maps a key to the page it leads to.
-int NextPage(int page, uint8_t key) {
-  constexpr uint8_t kControlC = 3;
+int NextPage(int page, int key) {
+  constexpr int kControlC = 3;
+  constexpr int kDelete = 0x7F;
   if (key >= '0' && key <= '0' + kLastPage) return key - '0';
-  if (key == '\r' || key == '\n' || key == ' ') return page >= kLastPage ? kQuit : page + 1;
-  if (key == 'q' || key == 'Q' || key == kControlC) return kQuit;
-  return page;
+  switch (key) {
+    case '\r':
+    case '\n':
+    case ' ':
+    case toolkit::kKeyRight:
+    case toolkit::kKeyDown:
+    case toolkit::kKeyPageDown: return page < kLastPage ? page + 1 : page;
+    case 'b':
+    case 'B':
+    case '\b':
+    case kDelete:
+    case toolkit::kKeyLeft:
+    case toolkit::kKeyUp:
+    case toolkit::kKeyPageUp: return page > kSummaryPage ? page - 1 : page;
+    case toolkit::kKeyHome: return kSummaryPage;
+    case toolkit::kKeyEnd: return kLastPage;
+    case toolkit::kEscape:
+    case 'q':
+    case 'Q':
+    case kControlC: return kQuit;
+    default: return page;
+  }
 }
 
 const char* PageTitle(int page) {

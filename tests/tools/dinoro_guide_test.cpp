@@ -428,8 +428,10 @@ TEST(GuideTool, CheckWarnsAboutArtACallersTerminalShowsWrongly) {
        "does not clear the screen: the door sends it over its main screen, which stays visible where the art writes "
        "nothing (first at row 1, column 23)"},
       // Rows painted whole cover the main screen; column 80 is blank on it.
-      {"no clear, covered", "\x1b[0m\x1b[1;1H" + Repeated("\x1b[44m" + std::string(79, ' ') + "\r\n", 22) +
-                                "\x1b[44m" + std::string(79, ' '), ""},
+      {"no clear, covered",
+       "\x1b[0m\x1b[1;1H" + Repeated("\x1b[44m" + std::string(79, ' ') + "\r\n", 22) + "\x1b[44m" +
+           std::string(79, ' '),
+       ""},
       {"the screen cleared with a form feed", "\f\x1b[1;1HMap", ""},
       {"a clear after some text", "ok\x1b[2J", ""},
       {"sound art to the edges",
