@@ -130,6 +130,17 @@ TEST(GuideTool, BuildsTheSampleDoorDirectory) {
   EXPECT_EQ(RunProgram(scratch, {"unzip", "-p", door + "/dnrview.zip", "dnrview.html"}).out, ReadFile(DNRVIEW_PAGE));
   EXPECT_EQ(RunProgram(scratch, {"unzip", "-p", door + "/dnrview.zip", "README.TXT"}).out,
             ReadFile(std::string(DINORO_SOURCE_DIR) + "/sample/dnrview/README.TXT"));
+  // The README names the files as callers receive them: the packet as the
+  // door sends it (packet/ROSA.dnr), its members as the packet holds them,
+  // and the summary the door's download adds.
+  const std::string readme = ReadFile(std::string(DINORO_SOURCE_DIR) + "/sample/dnrview/README.TXT");
+  ASSERT_TRUE(fs::exists(door + "/packet/ROSA.dnr"));
+  EXPECT_NE(readme.find("./dnrview ROSA.dnr\r\n"), std::string::npos);
+  std::string members = RunProgram(scratch, {"unzip", "-Z1", door + "/packet/ROSA.dnr"}).out + "temp.dat\n";
+  for (size_t start = 0, end; (end = members.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_NE(readme.find("\r\n  " + members.substr(start, end - start) + "  "), std::string::npos)
+        << members.substr(start, end - start);
+  }
   // The program keeps its execute bits for the caller's unzip.
   EXPECT_NE(RunProgram(scratch, {"zipinfo", door + "/dnrview.zip", "dnrview"}).out.find("-rwxr-xr-x"),
             std::string::npos);
