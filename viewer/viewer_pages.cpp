@@ -3,6 +3,7 @@
 #include "viewer/viewer_pages.hpp"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "toolkit/kernel/key_decoder.hpp"
 #include "toolkit/screen/terminal_codes.hpp"
 #include "toolkit/screen/terminal_interpreter.hpp"
+#include "viewer/door_backdrop.hpp"
 
 namespace viewer {
 namespace {
@@ -159,29 +161,41 @@ void DrawScreenList(ScreenModel& screen, const PacketContents& contents) {
   if (!missing.empty()) WriteField(screen, 20, "Not in packet:", missing);
 }
 
+// The restaurant of the packet's temp.dat, when it holds a whole one.
+std::optional<data::RestaurantRecord> RestaurantOf(const PacketContents& contents) {
+  if (!contents.summary || contents.summary->size() < static_cast<size_t>(data::PacketSummarySize)) return std::nullopt;
+  data::PacketSummary summary;
+  std::memcpy(summary.data(), contents.summary->data(), summary.size());
+  return data::DecodePacketSummary(summary);
+}
+
 void DrawSummary(ScreenModel& screen, const PacketContents& contents) {
   DrawFrame(screen, " Restaurant Packet ");
-  if (contents.summary && contents.summary->size() >= static_cast<size_t>(data::PacketSummarySize)) {
-    data::PacketSummary summary;
-    std::memcpy(summary.data(), contents.summary->data(), summary.size());
-    DrawRestaurant(screen, data::DecodePacketSummary(summary));
+  if (const std::optional<data::RestaurantRecord> restaurant = RestaurantOf(contents)) {
+    DrawRestaurant(screen, *restaurant);
   } else {
     DrawNoSummary(screen, contents.summary);
   }
   DrawScreenList(screen, contents);
 }
 
-// A screen file as the door's local screen shows it, or the note that it is missing.
-void DrawScreen(ScreenModel& screen, const PacketContents& contents, int page) {
+// A screen file as the door shows it: over its main screen with the
+// restaurant's panel, through the toolkit's interpreter as the door's local
+// screen draws it. Or, on a blank page, the note that it is missing.
+ScreenModel DrawScreen(const PacketContents& contents, int page) {
   const std::optional<std::string>& file = contents.screens[static_cast<size_t>(page - 1)];
+  ScreenModel screen;
   if (file) {
+    const std::optional<data::RestaurantRecord> restaurant = RestaurantOf(contents);
+    screen = DoorBackdrop(restaurant ? &*restaurant : nullptr);
     toolkit::TerminalInterpreter interpreter(screen);
     interpreter.Feed(reinterpret_cast<const uint8_t*>(file->data()), file->size());
-    return;
+    return screen;
   }
   const std::string note =
       std::string("This packet has no ") + kPageTitles[page] + " (" + data::RestaurantFileNames[page - 1] + ").";
   Write(screen, 11, (toolkit::kScreenColumns - static_cast<int>(note.size())) / 2 + 1, kHeading, note);
+  return screen;
 }
 
 // The page's name on the title row: " Restaurant Ad (restad.ans)".
@@ -225,12 +239,12 @@ void DrawShortKeyRow(ScreenModel& screen, int page) {
 
 // Draws the page on a fresh screen.
 ScreenModel DrawPage(const PacketContents& contents, int page, int rows, std::string_view hint) {
-  ScreenModel screen;
   if (page < kSummaryPage || page > kLastPage) page = kSummaryPage;
+  ScreenModel screen;
   if (page == kSummaryPage) {
     DrawSummary(screen, contents);
   } else {
-    DrawScreen(screen, contents, page);
+    screen = DrawScreen(contents, page);
   }
   if (rows < kPageRows) {
     DrawShortKeyRow(screen, page);

@@ -226,6 +226,25 @@ TEST_F(DnrviewTest, APacketWithoutTempDatSaysSoAndShowsItsScreens) {
   EXPECT_EQ(viewer->WaitForExit(), 0);
 }
 
+TEST_F(DnrviewTest, AScreenThatDoesNotClearIsShownOverTheDoorsMainScreen) {
+  // The door sends key 5's host page over its main screen with the panel:
+  // "ok" and a line end land behind the panel's last word.
+  const std::string packet = packets->Path("OVER.dnr");
+  WriteFile(packet,
+            *tools::BuildZip(
+                {tools::ZipMember{"temp.dat", packets->Summary(), 0}, tools::ZipMember{"host.ans", "ok\r\n", 0}}, 0));
+  auto viewer = Start({packet}, kUtf8Locale, true);
+  Press(*viewer, "5");
+  EXPECT_EQ(viewer->RowText(20).substr(0, 79),
+            "\xB3 Cuisine: Italian        Smoking: No            \xB3 Visa  MC  American Expressok");
+  EXPECT_EQ(viewer->At(20, 78).attribute, 0x0F);  // in the panel's white
+  EXPECT_EQ(viewer->RowText(1).substr(22, 39),
+            "\xC4\xC4\xC4\xC4\xC4\xC4 Dinoro                    \xC4\xC4\xC4\xC4\xC4\xC4");
+  EXPECT_EQ(viewer->RowText(5).substr(2, 42), "Current Restaurant:  Mama Rosa's Trattoria");
+  viewer->Send("q");
+  EXPECT_EQ(viewer->WaitForExit(), 0);
+}
+
 TEST_F(DnrviewTest, AShortTempDatIsReported) {
   const std::string packet = packets->Path("SHORT.dnr");
   tools::ZipMember summary{"temp.dat", std::string(100, 'x'), 0};

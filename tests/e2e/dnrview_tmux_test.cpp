@@ -48,8 +48,8 @@ class TmuxPane {
  public:
   TmuxPane(const std::string& socket, int columns, int lines, const std::string& command)
       : tmux_("LC_ALL=C.UTF-8 tmux -S " + Quoted(socket) + " -f /dev/null ") {
-    e2e::Shell(tmux_ + "new-session -d -s viewer -x " + std::to_string(columns) + " -y " + std::to_string(lines) +
-               " " + Quoted(command));
+    e2e::Shell(tmux_ + "new-session -d -s viewer -x " + std::to_string(columns) + " -y " + std::to_string(lines) + " " +
+               Quoted(command));
   }
   ~TmuxPane() { e2e::Shell(tmux_ + "kill-server 2>/dev/null"); }
 
@@ -117,9 +117,8 @@ class DnrviewTmuxTest : public ::testing::Test {
   // The viewer with no locale in its environment, after a line of the
   // user's own; the pane keeps the viewer's exit status.
   std::string ViewerCommand() const {
-    return "printf 'the user s screen\\n'; env -u LC_ALL -u LC_CTYPE -u LANG -u LANGUAGE " +
-           Quoted(DNRVIEW_PROGRAM) + " " + Quoted(packets->Packet("ROSA.dnr")) +
-           "; echo \"dnrview ended: $?\"; sleep 600";
+    return "printf 'the user s screen\\n'; env -u LC_ALL -u LC_CTYPE -u LANG -u LANGUAGE " + Quoted(DNRVIEW_PROGRAM) +
+           " " + Quoted(packets->Packet("ROSA.dnr")) + "; echo \"dnrview ended: $?\"; sleep 600";
   }
 
   static e2e::ViewerPackets* packets;
@@ -154,8 +153,8 @@ TEST_F(DnrviewTmuxTest, EveryKeyAtEightyByTwentyFourWithNoLocale) {
   // (Enter on the last page, Page Up on the summary) is shown to have
   // stayed by the key after it.
   const std::pair<const char*, int> steps[] = {
-      {"Enter", 4}, {"b", 3},     {"BSpace", 2}, {"Left", 1},  {"Up", 0},     {"PPage", -1}, {"PPage", -1},
-      {"Right", 0}, {"Down", 1},  {"NPage", 2},  {"Space", 3}, {"Enter", 4},  {"Enter", 4},  {"Home", -1},
+      {"Enter", 4}, {"b", 3},     {"BSpace", 2}, {"Left", 1},  {"Up", 0},    {"PPage", -1}, {"PPage", -1},
+      {"Right", 0}, {"Down", 1},  {"NPage", 2},  {"Space", 3}, {"Enter", 4}, {"Enter", 4},  {"Home", -1},
       {"End", 4},   {"Home", -1}, {"3", 2},      {"0", -1},    {"NPage", 0},
   };
   for (const auto& [key, index] : steps) {

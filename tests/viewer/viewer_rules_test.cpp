@@ -1,10 +1,14 @@
 // The offline viewer's pure parts: the member rules, the keys, the locale's
-// choice of encoding, the bytes a page sends to a terminal.
+// choice of encoding, the bytes a page sends to a terminal, the screens
+// drawn over the door's main screen as the door draws them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
+#include "data/packet_summary.hpp"
 #include "toolkit/kernel/key_decoder.hpp"
+#include "tools/screen_pictures.hpp"
 #include "tools/zip_writer.hpp"
 #include "viewer/packet_archive.hpp"
 #include "viewer/packet_contents.hpp"
@@ -156,6 +160,48 @@ TEST(ViewerTerminal, APageIsPlacedOnALargerTerminalWithItsRowsOnly) {
   EXPECT_TRUE(out.starts_with("\x1b[?25l\x1b[0m\x1b[9;21Ha" + std::string(79, ' ') + "\x1b[10;21Ha"));
   EXPECT_NE(out.find("\x1b[32;21Ha"), std::string::npos);
   EXPECT_EQ(out.find("\x1b[33;"), std::string::npos);
+}
+
+// Rows 1-23 of the page, character and colour, against the door's.
+void ExpectTheDoorsScreen(const toolkit::ScreenModel& page, const toolkit::ScreenModel& door) {
+  for (int row = 1; row <= toolkit::kTextWindowRows; ++row) {
+    EXPECT_EQ(page.RowText(row), door.RowText(row)) << "row " << row;
+    EXPECT_EQ(page.AttributeDump(row, row), door.AttributeDump(row, row)) << "row " << row;
+  }
+}
+
+TEST(ViewerPages, AScreenIsDrawnOverTheDoorsMainScreenAndPanelAsTheDoorShowsIt) {
+  data::RestaurantRecord record;
+  std::strcpy(record.Name, "Mama Rosa's Trattoria");
+  std::memcpy(record.PhoneNumber, "3125550142", 10);
+  record.FoodType = 1;
+  record.PriceRange = 4;
+  record.Reservations = 1;
+  record.MealFlags = data::MealLunch | data::MealDinner;
+  record.PaymentFlags = data::PaymentVisa | data::PaymentAmericanExpress;
+  const data::PacketSummary summary = data::BuildPacketSummary(record);
+  viewer::PacketContents contents;
+  contents.summary = std::string(summary.begin(), summary.end());
+  // A host page that neither clears the screen nor places the cursor: in
+  // the door its text follows the panel's last word.
+  contents.screens[4] = "ok\r\n";
+  const toolkit::ScreenModel page = viewer::DrawPage(contents, 5);
+  toolkit::ScreenModel door = tools::ScreenFileOver(tools::MainScreen(&record, 13), "ok\r\n");
+  // The viewer leaves the door's restaurant count blank: a packet does not hold it.
+  EXPECT_EQ(door.RowText(4).substr(43, 2), "13");
+  for (int column : {44, 45}) door.SetCell(4, column, door.At(4, 46));
+  ExpectTheDoorsScreen(page, door);
+  EXPECT_EQ(page.RowText(20).substr(61, 18), "American Expressok");
+  EXPECT_EQ(page.RowText(5).substr(2, 42), "Current Restaurant:  Mama Rosa's Trattoria");
+  // A packet without temp.dat: the main screen without a panel behind.
+  contents.summary.reset();
+  toolkit::ScreenModel plain = tools::ScreenFileOver(tools::MainScreen(nullptr, 13), "ok\r\n");
+  for (int column : {44, 45}) plain.SetCell(4, column, plain.At(4, 46));
+  ExpectTheDoorsScreen(viewer::DrawPage(contents, 5), plain);
+  // A screen that clears first shows nothing of the main screen.
+  contents.screens[0] = "\x1b[2J\x1b[1;1HAd";
+  EXPECT_EQ(viewer::DrawPage(contents, 1).RowText(1), "Ad" + std::string(78, ' '));
+  EXPECT_EQ(viewer::DrawPage(contents, 1).RowText(22), std::string(80, ' '));
 }
 
 }  // namespace
