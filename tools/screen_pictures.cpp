@@ -4,8 +4,6 @@
 
 #include <ansilove.h>
 
-#include <algorithm>
-
 #include "data/restaurant_table.hpp"
 #include "door_core/main_screen.hpp"
 #include "toolkit/door_toolkit.hpp"
@@ -14,7 +12,7 @@
 #include "toolkit/screen/local_screen.hpp"
 #include "toolkit/screen/terminal_interpreter.hpp"
 #include "toolkit/session/session.hpp"
-#include "toolkit/windows/send_file.hpp"
+#include "toolkit/windows/screen_file_picture.hpp"
 
 namespace tools {
 
@@ -59,11 +57,9 @@ toolkit::ScreenModel ClearedScreen() {
 }
 
 toolkit::ScreenModel ScreenFileOver(toolkit::ScreenModel backdrop, std::string_view screen_file) {
-  const std::string_view tail =
-      screen_file.substr(screen_file.size() - std::min(screen_file.size(), toolkit::kSauceTailSize));
-  const auto picture = static_cast<size_t>(toolkit::ScreenFilePictureSize(tail, screen_file.size()));
+  const std::string_view picture = toolkit::ScreenFilePicture(screen_file);
   toolkit::TerminalInterpreter interpreter(backdrop);
-  interpreter.Feed(reinterpret_cast<const uint8_t*>(screen_file.data()), picture);
+  interpreter.Feed(reinterpret_cast<const uint8_t*>(picture.data()), picture.size());
   return backdrop;
 }
 

@@ -13,6 +13,7 @@
 #include "toolkit/kernel/key_decoder.hpp"
 #include "toolkit/screen/terminal_codes.hpp"
 #include "toolkit/screen/terminal_interpreter.hpp"
+#include "toolkit/windows/screen_file_picture.hpp"
 #include "viewer/door_backdrop.hpp"
 
 namespace viewer {
@@ -179,17 +180,18 @@ void DrawSummary(ScreenModel& screen, const PacketContents& contents) {
   DrawScreenList(screen, contents);
 }
 
-// A screen file as the door shows it: over its main screen with the
-// restaurant's panel, through the toolkit's interpreter as the door's local
-// screen draws it. Or, on a blank page, the note that it is missing.
+// A screen file as the door shows it: its picture (a SAUCE record left
+// out) over the door's main screen with the restaurant's panel, through the
+// toolkit's interpreter as the door's local screen draws it. Or, on a blank page, the note that it is missing.
 ScreenModel DrawScreen(const PacketContents& contents, int page) {
   const std::optional<std::string>& file = contents.screens[static_cast<size_t>(page - 1)];
   ScreenModel screen;
   if (file) {
     const std::optional<data::RestaurantRecord> restaurant = RestaurantOf(contents);
     screen = DoorBackdrop(restaurant ? &*restaurant : nullptr);
+    const std::string_view picture = toolkit::ScreenFilePicture(*file);
     toolkit::TerminalInterpreter interpreter(screen);
-    interpreter.Feed(reinterpret_cast<const uint8_t*>(file->data()), file->size());
+    interpreter.Feed(reinterpret_cast<const uint8_t*>(picture.data()), picture.size());
     return screen;
   }
   const std::string note =

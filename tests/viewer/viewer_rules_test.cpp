@@ -202,6 +202,10 @@ TEST(ViewerPages, AScreenIsDrawnOverTheDoorsMainScreenAndPanelAsTheDoorShowsIt) 
   contents.screens[0] = "\x1b[2J\x1b[1;1HAd";
   EXPECT_EQ(viewer::DrawPage(contents, 1).RowText(1), "Ad" + std::string(78, ' '));
   EXPECT_EQ(viewer::DrawPage(contents, 1).RowText(22), std::string(80, ' '));
+  // A SAUCE record at the file's end is no part of the picture: the door leaves it out.
+  contents.screens[0] = "\x1b[2J\x1b[1;1HAd\x1aSAUCE00" + std::string(121, 'x');
+  EXPECT_EQ(viewer::DrawPage(contents, 1).TextDump(1, 2),
+            "Ad" + std::string(78, ' ') + "\n" + std::string(80, ' ') + "\n");
 }
 
 }  // namespace
