@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
+
+#include "tools/screen_pictures.hpp"
 
 namespace tools {
 
@@ -122,6 +125,73 @@ std::vector<std::string> ArtWarnings(const std::string& screen_file) {
   }
   std::vector<std::string> warnings;
   for (const auto& [fault, place] : cursor.first) warnings.push_back(Describe(fault, place));
+  return warnings;
+}
+
+namespace {
+
+// Whether a cell shows anything on a black screen: a character other than
+// a blank, or a background colour.
+bool Visible(toolkit::Cell cell) {
+  const bool blank = cell.character == ' ' || cell.character == 0x00 || cell.character == 0xFF;
+  return !blank || (cell.attribute & 0x70) != 0;
+}
+
+// The first cell (row by row) in which the two screens differ and the
+// first one shows something (only_visible), or differ at all.
+std::optional<std::pair<int, int>> FirstDifference(const toolkit::ScreenModel& one, const toolkit::ScreenModel& other,
+                                                   bool only_visible) {
+  for (int row = 1; row <= toolkit::kTextWindowRows; ++row) {
+    for (int column = 1; column <= toolkit::kScreenColumns; ++column) {
+      const toolkit::Cell cell = one.At(row, column);
+      if (cell == other.At(row, column) || (only_visible && !Visible(cell))) continue;
+      return std::make_pair(row, column);
+    }
+  }
+  return std::nullopt;
+}
+
+// The main screen with every cell of the text window changed (another
+// character, another colour), the cursor and colour kept.
+toolkit::ScreenModel OtherCells(toolkit::ScreenModel screen) {
+  for (int row = 1; row <= toolkit::kTextWindowRows; ++row) {
+    for (int column = 1; column <= toolkit::kScreenColumns; ++column) {
+      const toolkit::Cell cell = screen.At(row, column);
+      screen.SetCell(row, column,
+                     toolkit::Cell{static_cast<uint8_t>(cell.character ^ 1), static_cast<uint8_t>(cell.attribute ^ 1)});
+    }
+  }
+  return screen;
+}
+
+std::string Place(std::pair<int, int> place) {
+  return "row " + std::to_string(place.first) + ", column " + std::to_string(place.second);
+}
+
+}  // namespace
+
+// The file drawn over the main screen, over the main screen with other
+// cells, and over it with the cursor elsewhere: a cell that follows the
+// cells below shows them (a blank of the main screen on black shows as a
+// cleared screen would); a cell that follows the cursor was written before
+// the file placed it.
+std::vector<std::string> OverdrawWarnings(const std::string& screen_file, const toolkit::ScreenModel& main_screen) {
+  std::vector<std::string> warnings;
+  const toolkit::ScreenModel drawn = ScreenFileOver(main_screen, screen_file);
+  if (auto shown = FirstDifference(drawn, ScreenFileOver(OtherCells(main_screen), screen_file), true)) {
+    warnings.push_back(
+        "does not clear the screen: the door sends it over its main screen, which stays visible where the art "
+        "writes nothing (first at " +
+        Place(*shown) + ")");
+  }
+  toolkit::ScreenModel moved = main_screen;
+  const bool at_home = main_screen.CursorRow() == 1 && main_screen.CursorColumn() == 1;
+  moved.MoveCursor(at_home ? toolkit::kTextWindowRows : 1, at_home ? toolkit::kScreenColumns : 1);
+  if (FirstDifference(drawn, ScreenFileOver(moved, screen_file), false)) {
+    warnings.push_back(
+        "does not home the cursor first: its text starts where the door's main screen left the cursor (row " +
+        std::to_string(main_screen.CursorRow()) + ", column " + std::to_string(main_screen.CursorColumn()) + ")");
+  }
   return warnings;
 }
 

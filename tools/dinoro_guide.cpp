@@ -54,10 +54,14 @@ void PrintUsage(std::ostream& out) {
          "       dinoro-guide list MASTER.DAT            show each restaurant of a data file\n"
          "       dinoro-guide preview GUIDE.json OUTDIR  draw every screen to PNG pictures in OUTDIR\n"
          "check also warns about art a caller's terminal shows wrongly: wider than 80 columns, reaching\n"
-         "rows 24 and 25, writing the last column of row 23 (the screen scrolls).\n"
+         "rows 24 and 25, writing the last column of row 23 (the screen scrolls), and, for the help and\n"
+         "the packet's screens, which the door sends over its main screen, art that does not clear the\n"
+         "screen (the main screen shows through) or does not home the cursor first.\n"
          "preview writes OUTDIR/NAME-main.png (the main screen with the restaurant's panel, as the door\n"
-         "draws it), OUTDIR/NAME-restad.png, -menu1, -menu2, -map, -host (the packet's screens), and\n"
-         "title.png and help.png, rendered by libansilove as an 80-column PC terminal shows them.\n";
+         "draws it), OUTDIR/NAME-restad.png, -menu1, -menu2, -map, -host (the packet's screens over it,\n"
+         "as the door shows them), title.png (on the cleared screen) and help.png (over the main screen),\n"
+         "rendered by libansilove as an 80-column PC terminal shows them, each with its ANSI bytes beside\n"
+         "(NAME-main.ans, ...).\n";
 }
 
 // The guide's format, for --help.
@@ -285,28 +289,33 @@ int Build(const std::string& guide_path, const fs::path& door) {
   return 0;
 }
 
-// Every screen file of the guide: the title, the help and each restaurant's five.
-std::vector<fs::path> ScreenFilesOf(const tools::Guide& guide) {
-  std::vector<fs::path> files = {guide.title_screen, guide.help_screen};
-  for (const tools::GuideRestaurant& restaurant : guide.restaurants) {
-    for (const char* screen : data::RestaurantFileNames)
-      files.push_back(fs::path(restaurant.screens_directory) / screen);
-  }
-  return files;
+// Prints a warning line for each fault of the art; how many there were.
+size_t PrintArtWarnings(const fs::path& file, const std::vector<std::string>& warnings) {
+  for (const std::string& warning : warnings) std::cout << file.string() << ": warning: " << warning << "\n";
+  return warnings.size();
 }
 
-// Prints a warning line for each fault of the art; how many there were.
+// The warnings about each screen file of the guide: the title on its
+// cleared screen, the help over the main screen, and each restaurant's five
+// over the main screen with its panel, as the door sends them. How many.
 size_t WarnAboutArt(const tools::Guide& guide) {
-  size_t count = 0;
-  for (const fs::path& file : ScreenFilesOf(guide)) {
+  const int count = static_cast<int>(guide.restaurants.size());
+  size_t warnings = 0;
+  auto warn = [&](const fs::path& file, const toolkit::ScreenModel* main_screen) {
     std::string bytes;
-    if (!ReadWholeFile(file, bytes)) continue;  // ReadGuide has named a screen it cannot read
-    for (const std::string& warning : tools::ArtWarnings(bytes)) {
-      std::cout << file.string() << ": warning: " << warning << "\n";
-      ++count;
-    }
+    if (!ReadWholeFile(file, bytes)) return;  // ReadGuide has named a screen it cannot read
+    warnings += PrintArtWarnings(file, tools::ArtWarnings(bytes));
+    if (main_screen != nullptr) warnings += PrintArtWarnings(file, tools::OverdrawWarnings(bytes, *main_screen));
+  };
+  warn(guide.title_screen, nullptr);
+  const toolkit::ScreenModel plain_main_screen = tools::MainScreen(nullptr, count);
+  warn(guide.help_screen, &plain_main_screen);
+  for (const tools::GuideRestaurant& restaurant : guide.restaurants) {
+    const toolkit::ScreenModel main_screen = tools::MainScreen(&restaurant.record, count);
+    for (const char* screen : data::RestaurantFileNames)
+      warn(fs::path(restaurant.screens_directory) / screen, &main_screen);
   }
-  return count;
+  return warnings;
 }
 
 // check GUIDE
@@ -321,7 +330,10 @@ int Check(const std::string& guide_path) {
   return 0;
 }
 
-// preview GUIDE OUTDIR: the main screen with each panel, and every screen file, as PNG.
+// preview GUIDE OUTDIR: every screen as the door shows it, as PNG with its
+// ANSI bytes beside: the title on its cleared screen, the help over the
+// main screen, each restaurant's main screen with its panel and its five
+// screens over that.
 int Preview(const std::string& guide_path, const fs::path& out) {
   std::vector<std::string> problems;
   tools::Guide guide = tools::ReadGuide(guide_path, problems);
@@ -329,24 +341,31 @@ int Preview(const std::string& guide_path, const fs::path& out) {
   std::error_code error;
   fs::create_directories(out, error);
   std::string failure;
-  auto render = [&](const fs::path& screen, const std::string& picture) {
-    return failure.empty() && tools::RenderAnsiFile(screen.string(), (out / picture).string(), failure);
-  };
   int pictures = 0;
-  pictures += render(guide.title_screen, "title.png") + render(guide.help_screen, "help.png");
+  auto draw = [&](const toolkit::ScreenModel& screen, const std::string& stem) {
+    if (!failure.empty()) return;
+    const fs::path ansi = out / (stem + ".ans");
+    if (!WriteWholeFile(ansi, tools::ScreenModelAsAnsi(screen))) {
+      failure = "cannot write " + ansi.string();
+      return;
+    }
+    pictures += tools::RenderAnsiFile(ansi.string(), (out / (stem + ".png")).string(), failure);
+  };
+  auto draw_file = [&](const toolkit::ScreenModel& backdrop, const fs::path& file, const std::string& stem) {
+    std::string bytes;
+    if (failure.empty() && !ReadWholeFile(file, bytes)) failure = "cannot read " + file.string();
+    draw(tools::ScreenFileOver(backdrop, bytes), stem);
+  };
   const int count = static_cast<int>(guide.restaurants.size());
+  draw_file(tools::ClearedScreen(), guide.title_screen, "title");
+  draw_file(tools::MainScreen(nullptr, count), guide.help_screen, "help");
   for (const tools::GuideRestaurant& restaurant : guide.restaurants) {
     const std::string name = tools::StoredPacketName(restaurant.record);
-    const fs::path main_screen = out / (name + "-main.ans");
-    if (failure.empty() &&
-        !WriteWholeFile(main_screen, tools::ScreenModelAsAnsi(tools::MainScreenWith(restaurant.record, count)))) {
-      failure = "cannot write " + main_screen.string();
-    }
-    pictures += render(main_screen, name + "-main.png");
+    const toolkit::ScreenModel main_screen = tools::MainScreen(&restaurant.record, count);
+    draw(main_screen, name + "-main");
     for (const char* screen : data::RestaurantFileNames) {
-      std::string picture = name;
-      picture.append("-").append(fs::path(screen).stem().string()).append(".png");
-      pictures += render(fs::path(restaurant.screens_directory) / screen, picture);
+      draw_file(main_screen, fs::path(restaurant.screens_directory) / screen,
+                name + "-" + fs::path(screen).stem().string());
     }
   }
   if (!failure.empty()) {

@@ -6,10 +6,13 @@
 
 #include "data/restaurant_table.hpp"
 #include "door_core/main_screen.hpp"
+#include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
 #include "toolkit/screen/colour_code.hpp"
 #include "toolkit/screen/local_screen.hpp"
+#include "toolkit/screen/terminal_interpreter.hpp"
 #include "toolkit/session/session.hpp"
+#include "toolkit/windows/screen_file_picture.hpp"
 
 namespace tools {
 
@@ -33,14 +36,31 @@ std::string ScreenModelAsAnsi(const toolkit::ScreenModel& screen) {
 
 // Puts the restaurant in the table as the only current one and lets the
 // door draw; the local screen keeps what a caller's terminal would show.
-toolkit::ScreenModel MainScreenWith(const data::RestaurantRecord& restaurant, int restaurant_count) {
+toolkit::ScreenModel MainScreen(const data::RestaurantRecord* current, int restaurant_count) {
   toolkit::ResetSession();  // a clean local screen for each picture
   toolkit::StartWithoutLine();
-  data::RestaurantTable[1] = restaurant;
   data::RestaurantCount = static_cast<int16_t>(restaurant_count);
-  data::CurrentRestaurant = 1;
+  data::CurrentRestaurant = 0;
+  if (current != nullptr) {
+    data::RestaurantTable[1] = *current;
+    data::CurrentRestaurant = 1;
+  }
   door::DrawMainScreenWithPanel();
   return toolkit::LocalScreen();
+}
+
+toolkit::ScreenModel ClearedScreen() {
+  toolkit::ResetSession();
+  toolkit::StartWithoutLine();
+  DoorClearScreen();
+  return toolkit::LocalScreen();
+}
+
+toolkit::ScreenModel ScreenFileOver(toolkit::ScreenModel backdrop, std::string_view screen_file) {
+  const std::string_view picture = toolkit::ScreenFilePicture(screen_file);
+  toolkit::TerminalInterpreter interpreter(backdrop);
+  interpreter.Feed(reinterpret_cast<const uint8_t*>(picture.data()), picture.size());
+  return backdrop;
 }
 
 // libansilove reads the file, draws it and writes the image.

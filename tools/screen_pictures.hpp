@@ -1,10 +1,12 @@
-// Pictures of the door's screens for the sysop: the main screen with a
-// restaurant's panel drawn by the door's own code into the toolkit's screen
-// model, turned back into ANSI bytes, and any screen file rendered to PNG
-// by libansilove as a caller's 80-column terminal shows it.
+// Pictures of the door's screens for the sysop: the door's own drawing code
+// and the toolkit's interpreter draw into the toolkit's screen model exactly
+// as the door's local screen shows them, the model is turned back into ANSI
+// bytes, and libansilove renders those to PNG as a caller's 80-column
+// terminal shows them.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "data/restaurant_record.hpp"
 #include "toolkit/screen/screen_model.hpp"
@@ -15,9 +17,18 @@ namespace tools {
 // placed by the cursor, its 80 cells with their colours.
 std::string ScreenModelAsAnsi(const toolkit::ScreenModel& screen);
 
-// The main screen as the door draws it with the restaurant current (its
-// panel over it), on a door of restaurant_count restaurants.
-toolkit::ScreenModel MainScreenWith(const data::RestaurantRecord& restaurant, int restaurant_count);
+// The main screen as the door draws it on a door of restaurant_count
+// restaurants, with the panel of current over it (none for null); the
+// cursor and colour where the drawing leaves them.
+toolkit::ScreenModel MainScreen(const data::RestaurantRecord* current, int restaurant_count);
+
+// The screen the door clears before it sends its title screen.
+toolkit::ScreenModel ClearedScreen();
+
+// The screen after the door sends the screen file over backdrop: the
+// file's picture (a SAUCE record at its end left out, as the door leaves it
+// out) through the toolkit's ANSI and AVATAR interpreter.
+toolkit::ScreenModel ScreenFileOver(toolkit::ScreenModel backdrop, std::string_view screen_file);
 
 // Renders the ANSI file to a PNG image (80 columns, the VGA font); false
 // with the failure named when libansilove cannot.

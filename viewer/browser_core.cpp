@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "toolkit/kernel/key_decoder.hpp"
 #include "toolkit/screen/cp437.hpp"
+#include "toolkit/screen/terminal_codes.hpp"
 #include "viewer/packet_contents.hpp"
 #include "viewer/viewer_pages.hpp"
 
@@ -70,8 +72,32 @@ EXPORT(draw_page) const uint8_t* DrawPage(int32_t page) {
   return cells;
 }
 
-EXPORT(next_page) int32_t NextPage(int32_t page, int32_t key) {
-  return viewer::NextPage(page, static_cast<uint8_t>(key));
+EXPORT(next_page) int32_t NextPage(int32_t page, int32_t key) { return viewer::NextPage(page, key); }
+
+// The viewer's key code of the browser's key name in the area ("ArrowRight",
+// "Enter", "b"), -1 for a key of no use here.
+EXPORT(key_of_name) int32_t KeyOfName() {
+  struct Named {
+    std::string_view name;
+    int32_t key;
+  };
+  static constexpr Named kNamed[] = {
+      {"Enter", '\r'},
+      {"Escape", toolkit::kEscape},
+      {"Backspace", '\b'},
+      {"ArrowUp", toolkit::kKeyUp},
+      {"ArrowDown", toolkit::kKeyDown},
+      {"ArrowRight", toolkit::kKeyRight},
+      {"ArrowLeft", toolkit::kKeyLeft},
+      {"Home", toolkit::kKeyHome},
+      {"End", toolkit::kKeyEnd},
+      {"PageUp", toolkit::kKeyPageUp},
+      {"PageDown", toolkit::kKeyPageDown},
+  };
+  for (const Named& named : kNamed) {
+    if (transfer_area == named.name) return named.key;
+  }
+  return transfer_area.size() == 1 ? static_cast<uint8_t>(transfer_area[0]) : -1;
 }
 
 EXPORT(cp437_unicode) uint32_t Cp437Unicode(int32_t byte) {

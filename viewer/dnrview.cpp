@@ -1,10 +1,17 @@
 // dnrview: the offline packet viewer. Shows a restaurant packet (.dnr)
 // downloaded from the door in the user's terminal: the summary, then the
-// five screens, one key each. Reads the packet into memory and writes
-// nothing but the terminal (and, with --html, the one page asked for).
+// five screens, one key each, on the terminal's alternate screen, fitted to
+// its size and redrawn when it changes. Reads the packet into memory and
+// writes nothing but the terminal (and, with --html, the one page asked for).
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <optional>
 
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/kernel/key_decoder.hpp"
+#include "toolkit/line/line.hpp"
+#include "toolkit/line/utf8_line.hpp"
 #include "viewer/html_page.hpp"
 #include "viewer/packet_archive.hpp"
 #include "viewer/terminal_render.hpp"
@@ -30,9 +40,13 @@ constexpr int kExitCannotRead = 3;
 void PrintUsage(std::ostream& out) {
   out << "usage: dnrview [--utf8 | --cp437] PACKET.dnr      show a restaurant packet in this terminal\n"
          "       dnrview --html PACKET.dnr OUT.html         write the packet's screens as one web page\n"
-         "Keys: 0 summary, 1 to 5 the screens, Enter or Space the next, Q quit.\n"
-         "The characters go out in UTF-8 when the locale (LC_ALL, LC_CTYPE, LANG) says UTF-8,\n"
-         "else as code page 437 for BBS terminals; --utf8 and --cp437 choose.\n";
+         "       dnrview --help | --version\n"
+         "Keys: 0 the summary, 1 to 5 the screens; Enter, Space, Right, Down or Page Down the next page,\n"
+         "B, Backspace, Left, Up or Page Up the previous one; Home the summary, End the last screen;\n"
+         "Esc, Q or Ctrl-C quit. The terminal needs 80 columns and 24 lines or more.\n"
+         "The characters go out in UTF-8 when the locale (LC_ALL, LC_CTYPE, LANG) says UTF-8, as code\n"
+         "page 437 for BBS terminals when it names another character set; with no locale set the terminal\n"
+         "is asked which it shows. --utf8 and --cp437 choose.\n";
 }
 
 // The whole file, or one byte more than the largest packet; false when it cannot be read.
@@ -85,6 +99,10 @@ int WriteHtml(const std::string& packet, const std::string& out_path) {
 // The terminal's settings as found, put back on every way out.
 struct termios saved_terminal;
 bool terminal_raw = false;
+bool terminal_taken = false;
+
+// The self-pipe a change of the terminal's size is told through.
+int resize_pipe[2] = {-1, -1};
 
 // Writes all the bytes to standard output.
 void WriteOut(std::string_view bytes) {
@@ -98,7 +116,7 @@ void WriteOut(std::string_view bytes) {
 
 // Colours, screen and line settings as they were.
 void RestoreTerminal() {
-  WriteOut(viewer::TerminalRestore());
+  if (terminal_taken) WriteOut(viewer::TerminalRestore());
   if (terminal_raw) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
 }
 
@@ -109,7 +127,16 @@ void EndOnSignal(int signal_number) {
   ::raise(signal_number);
 }
 
-// Keys one at a time, unechoed, when standard input is a terminal.
+// The terminal's size changed: the pager redraws.
+void NoteResize(int /*signal_number*/) {
+  const int saved_errno = errno;
+  const char byte = 'w';
+  [[maybe_unused]] const ssize_t ignored = ::write(resize_pipe[1], &byte, 1);
+  errno = saved_errno;
+}
+
+// Keys one at a time, unechoed, when standard input is a terminal; the
+// alternate screen taken.
 void TakeTerminal() {
   if (::tcgetattr(STDIN_FILENO, &saved_terminal) == 0) {
     struct termios raw = saved_terminal;
@@ -120,33 +147,152 @@ void TakeTerminal() {
     terminal_raw = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
   }
   for (int signal_number : {SIGHUP, SIGINT, SIGTERM, SIGQUIT}) ::signal(signal_number, EndOnSignal);
+  if (::pipe2(resize_pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    struct sigaction action {};
+    action.sa_handler = NoteResize;
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGWINCH, &action, nullptr);
+  }
+  terminal_taken = true;
+  WriteOut(viewer::TerminalTake());
 }
 
-// The next key, or -1 at the end of input.
-int ReadKey() {
+// The terminal as a line for the toolkit's probe: standard input and
+// output; it notes whether the terminal sent anything.
+class TerminalLine final : public toolkit::Line {
+ public:
+  bool answered = false;
+
+  bool Write(const uint8_t* bytes, size_t length) override {
+    WriteOut({reinterpret_cast<const char*>(bytes), length});
+    return true;
+  }
+  int Read(uint8_t* buffer, size_t capacity, int timeout_ms) override {
+    struct pollfd input {
+      STDIN_FILENO, POLLIN, 0
+    };
+    const int ready = ::poll(&input, 1, timeout_ms);
+    if (ready <= 0) return ready < 0 && errno != EINTR ? -1 : 0;
+    const ssize_t got = ::read(STDIN_FILENO, buffer, capacity);
+    answered = answered || got > 0;
+    return got > 0 ? static_cast<int>(got) : (got < 0 && errno == EINTR ? 0 : -1);
+  }
+};
+
+// The encoding asked for, or the locale's; with neither, the terminal's
+// answer to the door's probe. no_answer tells that it gave none (code page
+// 437 is then a guess).
+viewer::TerminalEncoding ChooseEncoding(std::optional<viewer::TerminalEncoding> chosen, bool& no_answer) {
+  no_answer = false;
+  if (chosen) return *chosen;
+  const std::optional<viewer::TerminalEncoding> locale =
+      viewer::EncodingForLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  if (locale) return *locale;
+  if (!terminal_raw || !::isatty(STDOUT_FILENO)) return viewer::TerminalEncoding::kCp437;
+  TerminalLine line;
+  const bool utf8 = toolkit::ProbeTerminalTakesUtf8(line);
+  no_answer = !line.answered;
+  return utf8 ? viewer::TerminalEncoding::kUtf8 : viewer::TerminalEncoding::kCp437;
+}
+
+// The terminal's columns and lines; 80 x 25 when it cannot tell.
+std::pair<int, int> TerminalSize() {
+  struct winsize size {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return {toolkit::kScreenColumns, toolkit::kScreenRows};
+  }
+  return {size.ws_col, size.ws_row};
+}
+
+// The bytes that show the page on a terminal of the size: the page in the
+// middle, with one key row on a terminal of 24 lines; a request for more
+// room on a smaller one.
+std::string PageFor(const viewer::PacketContents& contents, int page, viewer::TerminalEncoding encoding,
+                    std::pair<int, int> size, std::string_view hint) {
+  const auto [columns, lines] = size;
+  if (columns < toolkit::kScreenColumns || lines < viewer::kShortPageRows) {
+    return std::string(viewer::TerminalClear()) + "\x1b[1;1HThis terminal has " + std::to_string(columns) + " x " +
+           std::to_string(lines) + "; dnrview needs 80 columns and 24 lines. Make it larger, or press Esc to quit.";
+  }
+  const int rows = lines >= viewer::kPageRows ? viewer::kPageRows : viewer::kShortPageRows;
+  return viewer::RenderScreen(viewer::DrawPage(contents, page, rows, hint), encoding, rows, (lines - rows) / 2 + 1,
+                              (columns - toolkit::kScreenColumns) / 2 + 1);
+}
+
+// Milliseconds of a clock that never goes back, for the key decoder.
+long NowMs() {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
+// The next keys from the terminal, through the toolkit's key decoder (a
+// lone Esc is the Esc key once nothing follows it); empty with resized set
+// when the terminal's size changed; -1 alone at the end of input.
+std::vector<int> ReadKeys(toolkit::KeyDecoder& decoder, bool& resized) {
+  resized = false;
   for (;;) {
-    unsigned char key = 0;
-    const ssize_t got = ::read(STDIN_FILENO, &key, 1);
-    if (got == 1) return key;
+    const long due = decoder.MsUntilDue(NowMs());
+    struct pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {resize_pipe[0], POLLIN, 0}};
+    const int ready = ::poll(waits, resize_pipe[0] >= 0 ? 2 : 1, static_cast<int>(due));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return {-1};
+    if (ready == 0) {
+      if (const int key = decoder.TakeDueKey(NowMs())) return {key};
+      continue;
+    }
+    if (waits[1].revents & POLLIN) {
+      char drained[64];
+      while (::read(resize_pipe[0], drained, sizeof drained) > 0) {
+      }
+      resized = true;
+      return {};
+    }
+    uint8_t bytes[64];
+    const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
     if (got < 0 && errno == EINTR) continue;
-    return -1;
+    if (got <= 0) return {-1};
+    std::vector<int> keys;
+    for (ssize_t i = 0; i < got; ++i) {
+      const toolkit::DecodedKeys decoded = decoder.Feed(bytes[i], NowMs());
+      keys.insert(keys.end(), decoded.keys.begin(), decoded.keys.begin() + static_cast<long>(decoded.count));
+    }
+    if (!keys.empty()) return keys;
   }
 }
 
-// The pager: draws a page, waits for a key, until the user quits.
-int ShowPacket(const std::string& packet, viewer::TerminalEncoding encoding) {
+// The pager: draws a page, waits for keys, until the user quits.
+int ShowPacket(const std::string& packet, std::optional<viewer::TerminalEncoding> chosen) {
   viewer::PacketContents contents;
   if (int code = LoadPacket(packet, contents)) return code;
   TakeTerminal();
+  bool no_answer = false;
+  const viewer::TerminalEncoding encoding = ChooseEncoding(chosen, no_answer);
+  // A guess of code page 437 says how to choose, where the title row has room.
+  const std::string_view hint = no_answer ? "wrong characters? dnrview --utf8" : "";
+  toolkit::KeyDecoder decoder;
   int page = viewer::kSummaryPage;
-  int shown = viewer::kQuit;
+  std::pair<int, int> size = TerminalSize();
+  WriteOut(PageFor(contents, page, encoding, size, hint));
   while (page != viewer::kQuit) {
-    if (page != shown) WriteOut(viewer::RenderScreen(viewer::DrawPage(contents, page), encoding));
-    shown = page;
-    const int key = ReadKey();
-    page = key < 0 ? viewer::kQuit : viewer::NextPage(page, static_cast<uint8_t>(key));
+    bool resized = false;
+    const std::vector<int> keys = ReadKeys(decoder, resized);
+    const int shown = page;
+    for (int key : keys) {
+      page = key < 0 ? viewer::kQuit : viewer::NextPage(page, key);
+      if (page == viewer::kQuit) break;
+    }
+    if (resized) {
+      size = TerminalSize();
+      WriteOut(viewer::TerminalClear());
+    }
+    if (page != viewer::kQuit && (resized || page != shown)) WriteOut(PageFor(contents, page, encoding, size, hint));
   }
   RestoreTerminal();
+  if (no_answer) {
+    std::cerr << "dnrview: the terminal did not say which characters it shows; it got code page 437. If the screens "
+                 "looked wrong, run dnrview --utf8.\n";
+  }
   return 0;
 }
 
@@ -159,16 +305,19 @@ int main(int argument_count, char** argument_vector) {
     PrintUsage(std::cout);
     return 0;
   }
+  if (arguments.size() == 1 && arguments[0] == "--version") {
+    std::cout << "dnrview (Dinoro) " DINORO_VERSION "\n";
+    return 0;
+  }
   if (arguments.size() == 3 && arguments[0] == "--html") return WriteHtml(arguments[1], arguments[2]);
-  viewer::TerminalEncoding encoding =
-      viewer::EncodingForLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  std::optional<viewer::TerminalEncoding> chosen;
   if (arguments.size() == 2 && (arguments[0] == "--utf8" || arguments[0] == "--cp437")) {
-    encoding = arguments[0] == "--utf8" ? viewer::TerminalEncoding::kUtf8 : viewer::TerminalEncoding::kCp437;
+    chosen = arguments[0] == "--utf8" ? viewer::TerminalEncoding::kUtf8 : viewer::TerminalEncoding::kCp437;
     arguments.erase(arguments.begin());
   }
   if (arguments.size() != 1 || arguments[0].empty() || arguments[0][0] == '-') {
     PrintUsage(std::cerr);
     return kExitUsage;
   }
-  return ShowPacket(arguments[0], encoding);
+  return ShowPacket(arguments[0], chosen);
 }

@@ -39,23 +39,27 @@ bool NamesUtf8(std::string_view locale) {
   return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
 }
 
+// True for the locales that name no character set of a terminal.
+bool NamesNoTerminal(std::string_view locale) { return locale == "C" || locale == "POSIX"; }
+
 }  // namespace
 
 // The first locale variable that is set and not empty decides.
-TerminalEncoding EncodingForLocale(const char* lc_all, const char* lc_ctype, const char* lang) {
+std::optional<TerminalEncoding> EncodingForLocale(const char* lc_all, const char* lc_ctype, const char* lang) {
   for (const char* value : {lc_all, lc_ctype, lang}) {
     if (value == nullptr || *value == '\0') continue;
+    if (NamesNoTerminal(value)) return std::nullopt;
     return NamesUtf8(value) ? TerminalEncoding::kUtf8 : TerminalEncoding::kCp437;
   }
-  return TerminalEncoding::kCp437;
+  return std::nullopt;
 }
 
 // Row by row from the top: a cursor position, then the cells with the colour changes between them.
-std::string RenderScreen(const toolkit::ScreenModel& screen, TerminalEncoding encoding) {
+std::string RenderScreen(const toolkit::ScreenModel& screen, TerminalEncoding encoding, int rows, int top, int left) {
   std::string out = "\x1b[?25l\x1b[0m";
   int16_t current = 7;  // after ESC [ 0 m
-  for (int row = 1; row <= toolkit::kScreenRows; ++row) {
-    out += "\x1b[" + std::to_string(row) + ";1H";
+  for (int row = 1; row <= rows; ++row) {
+    out += "\x1b[" + std::to_string(top + row - 1) + ";" + std::to_string(left) + "H";
     for (int column = 1; column <= toolkit::kScreenColumns; ++column) {
       const toolkit::Cell cell = screen.At(row, column);
       char change[toolkit::kMaxAnsiColourChange];
@@ -67,6 +71,10 @@ std::string RenderScreen(const toolkit::ScreenModel& screen, TerminalEncoding en
   return out;
 }
 
-std::string_view TerminalRestore() { return "\x1b[0m\x1b[2J\x1b[1;1H\x1b[?25h"; }
+std::string_view TerminalTake() { return "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J"; }
+
+std::string_view TerminalClear() { return "\x1b[0m\x1b[2J"; }
+
+std::string_view TerminalRestore() { return "\x1b[0m\x1b[?25h\x1b[?1049l"; }
 
 }  // namespace viewer

@@ -3,13 +3,18 @@
 #include "viewer/viewer_pages.hpp"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "data/packet_summary.hpp"
 #include "data/restaurant_screens.hpp"
 #include "data/value_labels.hpp"
+#include "toolkit/kernel/key_decoder.hpp"
+#include "toolkit/screen/terminal_codes.hpp"
 #include "toolkit/screen/terminal_interpreter.hpp"
+#include "toolkit/windows/screen_file_picture.hpp"
+#include "viewer/door_backdrop.hpp"
 
 namespace viewer {
 namespace {
@@ -157,69 +162,127 @@ void DrawScreenList(ScreenModel& screen, const PacketContents& contents) {
   if (!missing.empty()) WriteField(screen, 20, "Not in packet:", missing);
 }
 
+// The restaurant of the packet's temp.dat, when it holds a whole one.
+std::optional<data::RestaurantRecord> RestaurantOf(const PacketContents& contents) {
+  if (!contents.summary || contents.summary->size() < static_cast<size_t>(data::PacketSummarySize)) return std::nullopt;
+  data::PacketSummary summary;
+  std::memcpy(summary.data(), contents.summary->data(), summary.size());
+  return data::DecodePacketSummary(summary);
+}
+
 void DrawSummary(ScreenModel& screen, const PacketContents& contents) {
   DrawFrame(screen, " Restaurant Packet ");
-  if (contents.summary && contents.summary->size() >= static_cast<size_t>(data::PacketSummarySize)) {
-    data::PacketSummary summary;
-    std::memcpy(summary.data(), contents.summary->data(), summary.size());
-    DrawRestaurant(screen, data::DecodePacketSummary(summary));
+  if (const std::optional<data::RestaurantRecord> restaurant = RestaurantOf(contents)) {
+    DrawRestaurant(screen, *restaurant);
   } else {
     DrawNoSummary(screen, contents.summary);
   }
   DrawScreenList(screen, contents);
 }
 
-// A screen file as the door's local screen shows it, or the note that it is missing.
-void DrawScreen(ScreenModel& screen, const PacketContents& contents, int page) {
+// A screen file as the door shows it: its picture (a SAUCE record left
+// out) over the door's main screen with the restaurant's panel, through the
+// toolkit's interpreter as the door's local screen draws it. Or, on a blank page, the note that it is missing.
+ScreenModel DrawScreen(const PacketContents& contents, int page) {
   const std::optional<std::string>& file = contents.screens[static_cast<size_t>(page - 1)];
+  ScreenModel screen;
   if (file) {
+    const std::optional<data::RestaurantRecord> restaurant = RestaurantOf(contents);
+    screen = DoorBackdrop(restaurant ? &*restaurant : nullptr);
+    const std::string_view picture = toolkit::ScreenFilePicture(*file);
     toolkit::TerminalInterpreter interpreter(screen);
-    interpreter.Feed(reinterpret_cast<const uint8_t*>(file->data()), file->size());
-    return;
+    interpreter.Feed(reinterpret_cast<const uint8_t*>(picture.data()), picture.size());
+    return screen;
   }
   const std::string note =
       std::string("This packet has no ") + kPageTitles[page] + " (" + data::RestaurantFileNames[page - 1] + ").";
   Write(screen, 11, (toolkit::kScreenColumns - static_cast<int>(note.size())) / 2 + 1, kHeading, note);
+  return screen;
 }
 
-// Row 24 names the page; row 25 lists the keys, the current page lit.
-void DrawKeyRows(ScreenModel& screen, int page) {
-  FillRow(screen, kTitleBarRow, kTitleRow);
+// The page's name on the title row: " Restaurant Ad (restad.ans)".
+std::string TitleText(int page) {
   std::string title = std::string(" ") + kPageTitles[page];
   if (page != kSummaryPage) title += std::string(" (") + data::RestaurantFileNames[page - 1] + ")";
-  Write(screen, kTitleBarRow, 1, kTitleRow, title);
+  return title;
+}
+
+// Writes the text so that it ends at column 80 less one blank; nothing
+// when it would reach back to the column given.
+void WriteRight(ScreenModel& screen, int row, int after_column, uint8_t attribute, std::string_view text) {
+  const int start = toolkit::kScreenColumns - static_cast<int>(text.size());
+  if (start > after_column) Write(screen, row, start, attribute, text);
+}
+
+// Row 24 names the page (the hint at its right); row 25 lists the keys,
+// the current page lit.
+void DrawKeyRows(ScreenModel& screen, int page, std::string_view hint) {
+  FillRow(screen, kTitleBarRow, kTitleRow);
+  const int title_end = Write(screen, kTitleBarRow, 1, kTitleRow, TitleText(page));
+  WriteRight(screen, kTitleBarRow, title_end, kTitleRow, hint);
   FillRow(screen, kKeyHelpRow, kKeyRow);
   int column = 2;
   for (int key = 0; key <= kLastPage; ++key) {
     column = Write(screen, kKeyHelpRow, column, key == page ? kKeyCurrent : kKeyRow,
                    std::to_string(key) + " " + kKeyNames[key]) +
-             2;
+             1;
   }
-  Write(screen, kKeyHelpRow, column, kKeyRow, "Enter/Space next  Q quit");
+  Write(screen, kKeyHelpRow, column + 1, kKeyRow, "Enter next  B back  Esc quit");
+}
+
+// A terminal of 24 lines: row 24 holds the title and the keys.
+void DrawShortKeyRow(ScreenModel& screen, int page) {
+  FillRow(screen, kTitleBarRow, kKeyRow);
+  const int title_end = Write(screen, kTitleBarRow, 1, kTitleRow, TitleText(page) + " ");
+  WriteRight(screen, kTitleBarRow, title_end, kKeyRow, "0-5 page  Enter next  B back  Esc quit");
 }
 
 }  // namespace
 
 // Draws the page on a fresh screen.
-ScreenModel DrawPage(const PacketContents& contents, int page) {
-  ScreenModel screen;
+ScreenModel DrawPage(const PacketContents& contents, int page, int rows, std::string_view hint) {
   if (page < kSummaryPage || page > kLastPage) page = kSummaryPage;
+  ScreenModel screen;
   if (page == kSummaryPage) {
     DrawSummary(screen, contents);
   } else {
-    DrawScreen(screen, contents, page);
+    screen = DrawScreen(contents, page);
   }
-  DrawKeyRows(screen, page);
+  if (rows < kPageRows) {
+    DrawShortKeyRow(screen, page);
+  } else {
+    DrawKeyRows(screen, page, hint);
+  }
   return screen;
 }
 
 // Maps a key to the page it leads to.
-int NextPage(int page, uint8_t key) {
-  constexpr uint8_t kControlC = 3;
+int NextPage(int page, int key) {
+  constexpr int kControlC = 3;
+  constexpr int kDelete = 0x7F;
   if (key >= '0' && key <= '0' + kLastPage) return key - '0';
-  if (key == '\r' || key == '\n' || key == ' ') return page >= kLastPage ? kQuit : page + 1;
-  if (key == 'q' || key == 'Q' || key == kControlC) return kQuit;
-  return page;
+  switch (key) {
+    case '\r':
+    case '\n':
+    case ' ':
+    case toolkit::kKeyRight:
+    case toolkit::kKeyDown:
+    case toolkit::kKeyPageDown: return page < kLastPage ? page + 1 : page;
+    case 'b':
+    case 'B':
+    case '\b':
+    case kDelete:
+    case toolkit::kKeyLeft:
+    case toolkit::kKeyUp:
+    case toolkit::kKeyPageUp: return page > kSummaryPage ? page - 1 : page;
+    case toolkit::kKeyHome: return kSummaryPage;
+    case toolkit::kKeyEnd: return kLastPage;
+    case toolkit::kEscape:
+    case 'q':
+    case 'Q':
+    case kControlC: return kQuit;
+    default: return page;
+  }
 }
 
 const char* PageTitle(int page) {

@@ -1575,23 +1575,27 @@ def help_screen():
 README = """DINORO OFFLINE PACKET VIEWER
 ============================
 
-A restaurant packet (NAME.DNR) that you download from Dinoro is a ZIP
+A restaurant packet (NAME.dnr) that you download from Dinoro is a ZIP
 archive. It holds the restaurant's details and five ANSI screens:
 
-  TEMP.DAT     the restaurant's details: name, phone, food, prices...
-  RESTAD.ANS   the restaurant's advertisement
-  MENU1.ANS    menu, page 1
-  MENU2.ANS    menu, page 2
-  MAP.ANS      a street map showing where it is
-  HOST.ANS     a word from the host: reservations, dress code, parking
+  temp.dat     the restaurant's details: name, phone, food, prices...
+  restad.ans   the restaurant's advertisement
+  menu1.ans    menu, page 1
+  menu2.ans    menu, page 2
+  map.ans      a street map showing where it is
+  host.ans     a word from the host: reservations, dress code, parking
 
 This archive holds two viewers. Both show the details first, then the
 screens, with the same keys:
 
   0            the details (summary)
   1 to 5       Ad, Menu 1, Menu 2, Map, Host
-  Enter, Space the next one
-  Q            quit
+  Enter, Space, Right arrow, Down arrow, Page Down
+               the next one
+  B, Backspace, Left arrow, Up arrow, Page Up
+               the one before
+  Home, End    the details, the last screen
+  Esc, Q       quit (in the browser: close the packet)
 
 Neither one sends anything anywhere or writes any file.
 
@@ -1608,19 +1612,23 @@ On Linux, in a terminal: dnrview
   installed (it is linked statically). Unzip it, then:
 
         chmod +x dnrview
-        ./dnrview ROSA.DNR
+        ./dnrview ROSA.dnr
 
   In a modern terminal (a UTF-8 locale) the characters go out in UTF-8.
   Otherwise, as when you reach the system from a BBS terminal program,
   they go out in code page 437 as BBS screens use it. To choose:
 
-        ./dnrview --utf8 ROSA.DNR      ./dnrview --cp437 ROSA.DNR
+        ./dnrview --utf8 ROSA.dnr      ./dnrview --cp437 ROSA.dnr
 
-  Use a terminal of at least 80 columns by 25 lines.
+  Use a terminal of at least 80 columns by 24 lines; a larger one shows
+  the page in its middle, and the page follows when you resize it. The
+  viewer draws on the terminal's second screen and gives your own back
+  when you quit. With no locale set, it asks the terminal which
+  characters it shows.
 
   To keep the screens as one web page instead:
 
-        ./dnrview --html ROSA.DNR ROSA.HTML
+        ./dnrview --html ROSA.dnr ROSA.html
 
   Exit codes: 0 shown, 2 wrong arguments, 3 the file cannot be read,
   4 not a packet (no zip), 5 a damaged packet, 6 a member too large,
@@ -1631,10 +1639,10 @@ On DOS
 ------
   1. Unzip the packet into a directory of its own:
         MD ROSA
-        PKUNZIP ROSA.DNR ROSA
+        PKUNZIP ROSA.dnr ROSA
   2. Make sure ANSI.SYS is loaded (DEVICE=C:\\DOS\\ANSI.SYS in CONFIG.SYS).
   3. Show a screen:
-        TYPE ROSA\\MENU1.ANS
+        TYPE ROSA\\menu1.ans
   An ANSI viewer or your terminal program's file viewer works too.
 
 Enjoy your meal!

@@ -124,7 +124,7 @@ void ExpectRosaSummary(const std::vector<std::string>& rows) {
   EXPECT_EQ(rows[13], framed({{5, "Services:"}, {23, "Dine In, Carry Out"}}));
   EXPECT_EQ(rows[14], framed({{5, "Payment:"}, {23, "Visa, MC, American Express"}}));
   EXPECT_EQ(rows[16], framed({{5, "Packet:"}, {23, "ROSA"}}));
-  EXPECT_EQ(rows[24], " 0 Summary  1 Ad  2 Menu 1  3 Menu 2  4 Map  5 Host  Enter/Space next  Q quit   ");
+  EXPECT_EQ(rows[24], " 0 Summary 1 Ad 2 Menu 1 3 Menu 2 4 Map 5 Host  Enter next  B back  Esc quit    ");
 }
 
 TEST_F(DnrviewPageTest, APacketFromTheFileInputShowsItsSummaryAndScreensAsTheDoorDrawsThem) {
@@ -141,7 +141,8 @@ TEST_F(DnrviewPageTest, APacketFromTheFileInputShowsItsSummaryAndScreensAsTheDoo
     ExpectDoorRendering(index);
   }
   ASSERT_TRUE(browser->Screenshot(ScreenshotPath(*packets, "dnrview-host.png")));
-  // Enter and Space step on; 0 is the summary; Enter after the last screen closes the packet.
+  // Enter and Space step on; 0 is the summary; Enter after the last
+  // screen stays there (B then goes back from it: the packet is open).
   ASSERT_TRUE(Press("0", "0"));
   ASSERT_TRUE(Press("Enter", "1"));
   ASSERT_TRUE(browser->Screenshot(ScreenshotPath(*packets, "dnrview-ad.png")));
@@ -149,9 +150,17 @@ TEST_F(DnrviewPageTest, APacketFromTheFileInputShowsItsSummaryAndScreensAsTheDoo
   ExpectDoorRendering(1);
   ASSERT_TRUE(Press("4", "4"));
   ASSERT_TRUE(Press(" ", "5"));
-  ASSERT_TRUE(Press("Enter", ""));
+  browser->PressKey("Enter");
+  ASSERT_TRUE(Press("b", "4"));
+  // The cursor keys, Page Up and Down, Home and End, Backspace.
+  const std::pair<const char*, const char*> steps[] = {{"ArrowRight", "5"}, {"ArrowLeft", "4"}, {"ArrowUp", "3"},
+                                                       {"ArrowDown", "4"},  {"PageUp", "3"},    {"PageDown", "4"},
+                                                       {"Home", "0"},       {"End", "5"},       {"Backspace", "4"}};
+  for (const auto& [key, page] : steps) ASSERT_TRUE(Press(key, page)) << key;
+  EXPECT_EQ(browser->Evaluate(kMessage), "ROSA.dnr: opened.");
+  // Esc closes the packet, and so does Q.
+  ASSERT_TRUE(Press("Escape", ""));
   EXPECT_EQ(browser->Evaluate(kMessage), "Packet closed. Open another one above.");
-  // Q closes it too.
   ASSERT_TRUE(Open(packets->Packet("ROSA.dnr")));
   ASSERT_TRUE(Press("q", ""));
 }
@@ -297,12 +306,12 @@ TEST_F(DnrviewPageTest, APacketDownloadedFromTheDoorOpensInBothViewers) {
   DoorProcess viewer(DoorProcess::Program{DNRVIEW_PROGRAM}, packets->Path(""), {packet},
                      {"LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"});
   viewer.RenderAsUtf8();
-  ASSERT_TRUE(viewer.WaitForBytes("Q quit   "));
+  ASSERT_TRUE(viewer.WaitForBytes("Esc quit    "));
   EXPECT_TRUE(viewer.RowText(3).starts_with("\xBA   Mama Rosa's Trattoria")) << viewer.RowText(3);
   EXPECT_TRUE(viewer.RowText(7).starts_with("\xBA   Food Type:        Italian")) << viewer.RowText(7);
   const size_t mark = viewer.Mark();
   viewer.Send("1");
-  ASSERT_TRUE(viewer.WaitForBytes("Q quit   ", mark));
+  ASSERT_TRUE(viewer.WaitForBytes("Esc quit    ", mark));
   const toolkit::ScreenModel door_ad = e2e::DoorRendering(packets->Screen(0));
   for (int row = 1; row <= toolkit::kTextWindowRows; ++row) EXPECT_EQ(viewer.RowText(row), door_ad.RowText(row)) << row;
   viewer.Send("q");

@@ -18,8 +18,8 @@ using e2e::DoorProcess;
 using test_support::ReadFile;
 using test_support::WriteFile;
 
-// The last bytes of every page: the key row's end and its three blank cells.
-constexpr char kPageEnd[] = "Q quit   ";
+// The last bytes of every page: the key row's end and its four blank cells.
+constexpr char kPageEnd[] = "Esc quit    ";
 
 const std::vector<std::string> kUtf8Locale = {"LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"};
 const std::vector<std::string> kNoLocale = {"LC_ALL=", "LC_CTYPE=", "LANG="};
@@ -32,12 +32,14 @@ class DnrviewTest : public ::testing::Test {
     packets = nullptr;
   }
 
-  // Starts dnrview with the arguments in the environment, the summary drawn.
+  // Starts dnrview with the arguments in the environment, the summary
+  // drawn; the terminal answers the viewer's question when answers is set.
   std::unique_ptr<DoorProcess> Start(const std::vector<std::string>& arguments,
-                                     const std::vector<std::string>& environment, bool utf8) {
+                                     const std::vector<std::string>& environment, bool utf8, bool answers = false) {
     auto viewer =
         std::make_unique<DoorProcess>(DoorProcess::Program{DNRVIEW_PROGRAM}, packets->Path(""), arguments, environment);
     if (utf8) viewer->RenderAsUtf8();
+    if (answers) viewer->AnswerQueries();
     EXPECT_TRUE(viewer->WaitForBytes(kPageEnd)) << testing::PrintToString(viewer->Output());
     return viewer;
   }
@@ -96,7 +98,7 @@ void ExpectRosaSummary(const DoorProcess& viewer) {
   EXPECT_EQ(viewer.RowText(19), FramedRow({{5, "Screens:"}, {23, "1 Ad  2 Menu 1  3 Menu 2  4 Map  5 Host"}}));
   EXPECT_EQ(viewer.RowText(23), "\xC8" + std::string(78, '\xCD') + "\xBC");
   EXPECT_EQ(viewer.RowText(24).substr(0, 9), " Summary ");
-  EXPECT_EQ(viewer.RowText(25), " 0 Summary  1 Ad  2 Menu 1  3 Menu 2  4 Map  5 Host  Enter/Space next  Q quit   ");
+  EXPECT_EQ(viewer.RowText(25), " 0 Summary 1 Ad 2 Menu 1 3 Menu 2 4 Map 5 Host  Enter next  B back  Esc quit    ");
   // Colours: the frame bright blue, the name bright white, legends bright
   // cyan, the current page's key yellow on blue, the others white on blue.
   EXPECT_EQ(viewer.At(1, 1).attribute, 0x09);
@@ -123,8 +125,10 @@ TEST_F(DnrviewTest, Utf8TerminalShowsTheSummaryAndEachScreenAsTheDoorDrawsThem) 
   ExpectRosaSummary(*viewer);
   viewer->Send("q");
   EXPECT_EQ(viewer->WaitForExit(), 0);
-  // The terminal is left cleared, in grey on black, with its cursor shown.
-  EXPECT_TRUE(viewer->Output().ends_with("\x1b[0m\x1b[2J\x1b[1;1H\x1b[?25h"));
+  // The pages were drawn on the alternate screen; the user's own screen is
+  // put back, in grey on black, with its cursor shown.
+  EXPECT_TRUE(viewer->Output().starts_with("\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J"));
+  EXPECT_TRUE(viewer->Output().ends_with("\x1b[0m\x1b[?25h\x1b[?1049l"));
   EXPECT_TRUE(viewer->LineInCanonicalMode());
 }
 
@@ -136,7 +140,10 @@ struct Cp437Case {
 
 TEST_F(DnrviewTest, BbsTerminalGetsCodePage437AndPagesWithEnterAndSpace) {
   const Cp437Case cases[] = {
-      {"no UTF-8 locale", kNoLocale, {}},
+      // With no locale the terminal is asked: a BBS terminal shows the
+      // probe's two bytes as two characters.
+      {"no locale, a BBS terminal", kNoLocale, {}},
+      {"a locale of another character set", {"LC_ALL=", "LC_CTYPE=", "LANG=en_US.ISO-8859-1"}, {}},
       {"--cp437 over a UTF-8 locale", kUtf8Locale, {"--cp437"}},
   };
   const std::string packet = packets->Packet("ROSA.dnr");
@@ -144,22 +151,46 @@ TEST_F(DnrviewTest, BbsTerminalGetsCodePage437AndPagesWithEnterAndSpace) {
     SCOPED_TRACE(run.name);
     std::vector<std::string> arguments = run.options;
     arguments.push_back(packet);
-    auto viewer = Start(arguments, run.environment, false);
+    auto viewer = Start(arguments, run.environment, false, true);
     ExpectRosaSummary(*viewer);
     EXPECT_NE(viewer->Output().find("\xC9\xCD\xCD"), std::string::npos);
     EXPECT_EQ(viewer->Output().find("\xE2\x95"), std::string::npos);
+    EXPECT_EQ(viewer->RowText(24), " Summary" + std::string(72, ' '));  // a terminal that answered: no hint
     for (int index : {0, 1, 2, 3, 4}) {
       Press(*viewer, index % 2 == 0 ? "\r" : " ");
       ExpectDoorRendering(*viewer, index);
     }
-    // Enter on the last screen ends the viewer.
+    // Enter on the last screen stays there (B then goes back from it); Esc alone quits.
     viewer->Send("\r");
+    Press(*viewer, "b");
+    ExpectDoorRendering(*viewer, 3);
+    viewer->Send("\x1b");
     EXPECT_EQ(viewer->WaitForExit(), 0);
   }
 }
 
+TEST_F(DnrviewTest, WithNoLocaleTheTerminalIsAskedWhichCharactersItShows) {
+  // A UTF-8 terminal shows the probe's two bytes as one character.
+  auto utf8 = Start({packets->Packet("ROSA.dnr")}, kNoLocale, true, true);
+  ExpectRosaSummary(*utf8);
+  EXPECT_NE(utf8->Output().find("\xE2\x95\x94\xE2\x95\x90"), std::string::npos);
+  // The door's probe: the character, the position asked, both erased.
+  EXPECT_NE(utf8->Output().find("\r\xc3\xa4\x1b[6n\r  \r"), std::string::npos);
+  utf8->Send("q");
+  EXPECT_EQ(utf8->WaitForExit(), 0);
+  // A terminal that does not answer gets code page 437, and the hint.
+  auto silent = Start({packets->Packet("ROSA.dnr")}, kNoLocale, false, false);
+  ExpectRosaSummary(*silent);
+  EXPECT_EQ(silent->RowText(24), " Summary" + std::string(39, ' ') + "wrong characters? dnrview --utf8 ");
+  silent->Send("q");
+  EXPECT_EQ(silent->WaitForExit(), 0);
+  EXPECT_TRUE(silent->Output().ends_with(
+      "\x1b[?1049ldnrview: the terminal did not say which characters it shows; it got code page 437. If the screens "
+      "looked wrong, run dnrview --utf8.\r\n"));
+}
+
 TEST_F(DnrviewTest, Utf8OptionOverridesALocaleWithoutUtf8) {
-  auto viewer = Start({"--utf8", packets->Packet("ROSA.dnr")}, kNoLocale, true);
+  auto viewer = Start({"--utf8", packets->Packet("ROSA.dnr")}, {"LC_ALL=", "LC_CTYPE=", "LANG=en_US.ISO-8859-1"}, true);
   ExpectRosaSummary(*viewer);
   EXPECT_NE(viewer->Output().find("\xE2\x95\x94"), std::string::npos);
   viewer->Send("Q");
@@ -191,6 +222,25 @@ TEST_F(DnrviewTest, APacketWithoutTempDatSaysSoAndShowsItsScreens) {
   EXPECT_EQ(viewer->RowText(3), FramedRow({{5, "This packet holds no temp.dat: no restaurant details to show."}}));
   Press(*viewer, "1");
   ExpectDoorRendering(*viewer, 0);
+  viewer->Send("q");
+  EXPECT_EQ(viewer->WaitForExit(), 0);
+}
+
+TEST_F(DnrviewTest, AScreenThatDoesNotClearIsShownOverTheDoorsMainScreen) {
+  // The door sends key 5's host page over its main screen with the panel:
+  // "ok" and a line end land behind the panel's last word.
+  const std::string packet = packets->Path("OVER.dnr");
+  WriteFile(packet,
+            *tools::BuildZip(
+                {tools::ZipMember{"temp.dat", packets->Summary(), 0}, tools::ZipMember{"host.ans", "ok\r\n", 0}}, 0));
+  auto viewer = Start({packet}, kUtf8Locale, true);
+  Press(*viewer, "5");
+  EXPECT_EQ(viewer->RowText(20).substr(0, 79),
+            "\xB3 Cuisine: Italian        Smoking: No            \xB3 Visa  MC  American Expressok");
+  EXPECT_EQ(viewer->At(20, 78).attribute, 0x0F);  // in the panel's white
+  EXPECT_EQ(viewer->RowText(1).substr(22, 39),
+            "\xC4\xC4\xC4\xC4\xC4\xC4 Dinoro                    \xC4\xC4\xC4\xC4\xC4\xC4");
+  EXPECT_EQ(viewer->RowText(5).substr(2, 42), "Current Restaurant:  Mama Rosa's Trattoria");
   viewer->Send("q");
   EXPECT_EQ(viewer->WaitForExit(), 0);
 }
@@ -271,6 +321,14 @@ TEST_F(DnrviewTest, WrongArgumentsShowTheUsage) {
     EXPECT_EQ(viewer.WaitForExit(), 2) << testing::PrintToString(arguments);
     EXPECT_TRUE(viewer.Output().starts_with("usage: dnrview [--utf8 | --cp437] PACKET.dnr")) << viewer.Output();
   }
+  // --help on standard output, exit 0; --version its name and version.
+  DoorProcess help(DoorProcess::Program{DNRVIEW_PROGRAM}, packets->Path(""), {"--help"}, kUtf8Locale);
+  EXPECT_EQ(help.WaitForExit(), 0);
+  EXPECT_TRUE(help.Output().starts_with("usage: dnrview [--utf8 | --cp437] PACKET.dnr")) << help.Output();
+  EXPECT_NE(help.Output().find("Esc, Q or Ctrl-C quit."), std::string::npos);
+  DoorProcess version(DoorProcess::Program{DNRVIEW_PROGRAM}, packets->Path(""), {"--version"}, kUtf8Locale);
+  EXPECT_EQ(version.WaitForExit(), 0);
+  EXPECT_EQ(version.Output(), "dnrview (Dinoro) " DINORO_VERSION "\r\n");
 }
 
 TEST_F(DnrviewTest, HtmlExportWritesOnePageOfThePacketsScreens) {

@@ -54,6 +54,17 @@ std::string DecodeBase64(const std::string& text) {
 // The key's DevTools description: key, code, text and Windows key code.
 json KeyEvent(const std::string& type, const std::string& key) {
   json event = {{"type", type}, {"key", key}};
+  // Keys that type no text, with their Windows key codes.
+  static const std::pair<const char*, int> kNamedKeys[] = {
+      {"Escape", 27}, {"Backspace", 8},  {"PageUp", 33},  {"PageDown", 34},   {"End", 35},
+      {"Home", 36},   {"ArrowLeft", 37}, {"ArrowUp", 38}, {"ArrowRight", 39}, {"ArrowDown", 40}};
+  for (const auto& [name, code] : kNamedKeys) {
+    if (key == name) {
+      event["code"] = name;
+      event["windowsVirtualKeyCode"] = code;
+      return event;
+    }
+  }
   if (key == "Enter") {
     event["code"] = "Enter";
     event["windowsVirtualKeyCode"] = 13;

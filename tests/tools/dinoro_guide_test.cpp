@@ -130,6 +130,17 @@ TEST(GuideTool, BuildsTheSampleDoorDirectory) {
   EXPECT_EQ(RunProgram(scratch, {"unzip", "-p", door + "/dnrview.zip", "dnrview.html"}).out, ReadFile(DNRVIEW_PAGE));
   EXPECT_EQ(RunProgram(scratch, {"unzip", "-p", door + "/dnrview.zip", "README.TXT"}).out,
             ReadFile(std::string(DINORO_SOURCE_DIR) + "/sample/dnrview/README.TXT"));
+  // The README names the files as callers receive them: the packet as the
+  // door sends it (packet/ROSA.dnr), its members as the packet holds them,
+  // and the summary the door's download adds.
+  const std::string readme = ReadFile(std::string(DINORO_SOURCE_DIR) + "/sample/dnrview/README.TXT");
+  ASSERT_TRUE(fs::exists(door + "/packet/ROSA.dnr"));
+  EXPECT_NE(readme.find("./dnrview ROSA.dnr\r\n"), std::string::npos);
+  std::string members = RunProgram(scratch, {"unzip", "-Z1", door + "/packet/ROSA.dnr"}).out + "temp.dat\n";
+  for (size_t start = 0, end; (end = members.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_NE(readme.find("\r\n  " + members.substr(start, end - start) + "  "), std::string::npos)
+        << members.substr(start, end - start);
+  }
   // The program keeps its execute bits for the caller's unzip.
   EXPECT_NE(RunProgram(scratch, {"zipinfo", door + "/dnrview.zip", "dnrview"}).out.find("-rwxr-xr-x"),
             std::string::npos);
@@ -265,10 +276,10 @@ TEST(GuideTool, ListOfOddFiles) {
 json OneRestaurantGuide(const test_support::TempDirectory& scratch) {
   fs::create_directories(scratch / "screens/TEST");
   for (const char* screen : {"restad.ans", "menu1.ans", "menu2.ans", "map.ans", "host.ans"}) {
-    WriteFile(scratch / (std::string("screens/TEST/") + screen), screen);
+    WriteFile(scratch / (std::string("screens/TEST/") + screen), std::string("\x1b[2J") + screen);
   }
   WriteFile(scratch / "dnr.ans", "title");
-  WriteFile(scratch / "help.ans", "help");
+  WriteFile(scratch / "help.ans", "\x1b[2Jhelp");
   fs::create_directories(scratch / "dnrview");
   WriteFile(scratch / "dnrview/README.TXT", "read me");
   return json::parse(R"({"restaurants": [{
@@ -396,6 +407,13 @@ std::pair<uint32_t, uint32_t> PngSize(const std::string& bytes) {
 
 }  // namespace
 
+// The text count times over.
+std::string Repeated(const std::string& text, int count) {
+  std::string all;
+  for (int k = 0; k < count; ++k) all += text;
+  return all;
+}
+
 TEST(GuideTool, CheckWarnsAboutArtACallersTerminalShowsWrongly) {
   struct Case {
     const char* what;
@@ -403,20 +421,32 @@ TEST(GuideTool, CheckWarnsAboutArtACallersTerminalShowsWrongly) {
     const char* warning;  // empty: none
   };
   const Case cases[] = {
-      {"a row of 81 characters", "\x1b[2;1H" + std::string(81, 'x'),
+      {"a row of 81 characters", "\x1b[2J\x1b[2;1H" + std::string(81, 'x'),
        "wider than 80 columns: the caller's terminal wraps it onto the next row (first at row 2, column 81)"},
-      {"the cursor put past column 80", "\x1b[5;85Hx",
+      {"the cursor put past column 80", "\x1b[2J\x1b[5;85Hx",
        "wider than 80 columns: the caller's terminal wraps it onto "
        "the next row (first at row 5, column 85)"},
-      {"a write on row 24", "\x1b[24;1Hstatus",
+      {"a write on row 24", "\x1b[2J\x1b[24;1Hstatus",
        "reaches rows 24 and 25, below the door's 23-row screen (the screen scrolls, or the status line is written "
        "over) (first at row 24, column 1)"},
-      {"a line end on row 23", "\x1b[23;1Hlast\r\n", "reaches rows 24 and 25, below the door's 23-row screen"},
-      {"the last column of row 23", "\x1b[23;80H*",
+      {"a line end on row 23", "\x1b[2J\x1b[23;1Hlast\r\n", "reaches rows 24 and 25, below the door's 23-row screen"},
+      {"the last column of row 23", "\x1b[2J\x1b[23;80H*",
        "writes the last column of row 23: terminals that wrap at once scroll the screen up (first at row 23, column "
        "80)"},
+      // The door sends the packet's screens over its main screen: its title
+      // rule from (1, 23) shows through art that neither clears nor covers it.
+      {"no clear, homed", "\x1b[1;1H\x1b[0mMap",
+       "does not clear the screen: the door sends it over its main screen, which stays visible where the art writes "
+       "nothing (first at row 1, column 23)"},
+      // Rows painted whole cover the main screen; column 80 is blank on it.
+      {"no clear, covered",
+       "\x1b[0m\x1b[1;1H" + Repeated("\x1b[44m" + std::string(79, ' ') + "\r\n", 22) + "\x1b[44m" +
+           std::string(79, ' '),
+       ""},
+      {"the screen cleared with a form feed", "\f\x1b[1;1HMap", ""},
+      {"a clear after some text", "ok\x1b[2J", ""},
       {"sound art to the edges",
-       "\x1b[0m\x1b[1;1H\x1b[22;80H*\x1b[23;79H*\x1b[1;1H" + std::string(80, '=') + "\x1b[0m\r\n", ""},
+       "\x1b[2J\x1b[0m\x1b[1;1H\x1b[22;80H*\x1b[23;79H*\x1b[1;1H" + std::string(80, '=') + "\x1b[0m\r\n", ""},
   };
   for (const Case& c : cases) {
     test_support::TempDirectory scratch;
@@ -433,9 +463,36 @@ TEST(GuideTool, CheckWarnsAboutArtACallersTerminalShowsWrongly) {
       EXPECT_NE(check.out.find("1 restaurant, no problems, 1 warning about the art\n"), std::string::npos) << c.what;
     }
   }
-  // The bundled sample's art is sound.
+  // The bundled sample's art is sound; its help is a box meant to stand
+  // over the main screen, whose title and banner stay in sight.
   test_support::TempDirectory scratch;
-  EXPECT_EQ(Guide(scratch, {"check", kSampleGuide}).out, std::string(kSampleGuide) + ": 13 restaurants, no problems\n");
+  EXPECT_EQ(Guide(scratch, {"check", kSampleGuide}).out,
+            std::string(DINORO_SOURCE_DIR) +
+                "/sample/help.ans: warning: does not clear the screen: the door sends it over its main screen, which "
+                "stays visible where the art writes nothing (first at row 1, column 23)\n" +
+                kSampleGuide + ": 13 restaurants, no problems, 1 warning about the art\n");
+}
+
+TEST(GuideTool, CheckWarnsAboutTextThatLandsWhereTheMainScreenLeftTheCursor) {
+  // The panel ends with "American Express" at (20, 62): a host file of
+  // "ok" and a line end shows "American Expressok" in the door.
+  test_support::TempDirectory scratch;
+  json guide = OneRestaurantGuide(scratch);
+  guide["restaurants"][0]["payment"] = {"Visa", "American Express"};
+  WriteFile(scratch / "screens/TEST/host.ans", "ok\r\n");
+  WriteFile(scratch / "guide.json", guide.dump());
+  const std::string prefix = scratch / "screens/TEST/host.ans: warning: ";
+  EXPECT_EQ(Guide(scratch, {"check", scratch / "guide.json"}).out,
+            prefix +
+                "does not clear the screen: the door sends it over its main screen, which stays visible where the "
+                "art writes nothing (first at row 1, column 23)\n" +
+                prefix +
+                "does not home the cursor first: its text starts where the door's main screen left the cursor (row "
+                "20, column 78)\n" +
+                (scratch / "guide.json") + ": 1 restaurant, no problems, 2 warnings about the art\n");
+  // preview draws it so, over the main screen with the panel.
+  ASSERT_EQ(Guide(scratch, {"preview", scratch / "guide.json", scratch / "pictures"}).exit_code, 0);
+  EXPECT_NE(ReadFile(scratch / "pictures/TEST-host.ans").find("American Expressok"), std::string::npos);
 }
 
 TEST(GuideTool, PreviewDrawsTheMainScreenAndEveryScreenAsPictures) {

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "toolkit/windows/screen_file_picture.hpp"
+
 namespace toolkit {
 
 // The prompt at each screenful, shown in colour 15 and erased afterwards.
@@ -26,16 +28,6 @@ inline constexpr size_t kScreenFileChunkSize = 8192;
 // most kScreenFileReadSize bytes. The bytes are kept as they are (zeros
 // included). The count read, 0 at the end of the file.
 size_t ReadScreenLine(std::FILE* file, char* buffer);
-
-// The most bytes a SAUCE record and its comment block take at a file's end:
-// the record, "COMNT" and up to 255 comment lines of 64, and the Ctrl-Z.
-inline constexpr size_t kSauceTailSize = 128 + 5 + 64 * 255 + 1;
-
-// How many bytes of a screen file are its picture: the file up to the
-// Ctrl-Z before a SAUCE record (and its comment block) at its end, or the
-// whole file when its last 128 bytes are no SAUCE record. tail is the
-// file's last bytes (at most kSauceTailSize), file_size its full size.
-uint64_t ScreenFilePictureSize(std::string_view tail, uint64_t file_size);
 
 // ReadScreenLine, taking at most limit bytes.
 size_t ReadScreenLine(std::FILE* file, char* buffer, uint64_t limit);
