@@ -130,18 +130,9 @@ TEST(PacketLayout, RefusalsWithTheProblemAndTheMemberNamed) {
 }
 
 TEST(PacketLayout, EntriesThatShareDataAreRefused) {
-  // Two central entries of one name at one local header: the 65,535-entry
-  // archive that unpacks one member's bytes again and again, in small.
   const std::string single = BuildZip({{"restad.ans", std::string(1000, 'A'), 0100644}});
-  const size_t directory = FirstDirectoryEntry(single);
-  const size_t end = single.find("PK\x05\x06");
-  const std::string entry = single.substr(directory, end - directory);
-  std::string tail = single.substr(end);
-  PatchField(tail, 8, 2, 2);
-  PatchField(tail, 10, 2, 2);
-  PatchField(tail, 12, static_cast<uint32_t>(2 * entry.size()), 4);
-  const std::string shared = single.substr(0, directory) + entry + entry + tail;
-  EXPECT_EQ(data::ReadPacketLayout(shared).problem, PacketProblem::kSharedData);
+  EXPECT_EQ(data::ReadPacketLayout(test_support::WithSharedEntries(single, 1)).problem, PacketProblem::kNone);
+  EXPECT_EQ(data::ReadPacketLayout(test_support::WithSharedEntries(single, 2)).problem, PacketProblem::kSharedData);
 }
 
 }  // namespace

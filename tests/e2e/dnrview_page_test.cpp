@@ -194,6 +194,12 @@ TEST_F(DnrviewPageTest, BadPacketsGetTheViewersMessages) {
     EXPECT_EQ(OpenBad(packets->Path(name)), name + ": " + message);
     EXPECT_EQ(browser->Evaluate("document.body.dataset.page"), "");
   }
+  for (const e2e::RefusedPacket& packet : e2e::PacketsTheRulesRefuse()) {
+    const std::string name = "BAD" + std::to_string(++number) + ".dnr";
+    test_support::WriteFile(packets->Path(name), packet.bytes);
+    EXPECT_EQ(OpenBad(packets->Path(name)), name + ": " + packet.message) << packet.label;
+    EXPECT_EQ(browser->Evaluate("document.body.dataset.page"), "") << packet.label;
+  }
   // A good packet still opens after them.
   EXPECT_TRUE(Open(packets->Packet("ROSA.dnr")));
 }

@@ -27,6 +27,7 @@ using test_support::FirstDirectoryEntry;
 using test_support::PatchField;
 using test_support::ReadFile;
 using test_support::TempDirectory;
+using test_support::WithSharedEntries;
 using test_support::WriteFile;
 using Member = test_support::ZipMember;
 
@@ -123,21 +124,6 @@ TEST_F(DoorDirectoryTest, PkunzipRefusesHostileArchivesAndLeavesNothingAnywhere)
   }
 }
 
-// One stored member whose central directory entry is there copies times,
-// every copy pointing at the same local header and data.
-std::string SharedDataZip(int copies) {
-  const std::string single = BuildZip({{"restad.ans", std::string(1000, 'A'), 0100644}});
-  const size_t directory = FirstDirectoryEntry(single);
-  const size_t end = single.find("PK\x05\x06");
-  std::string archive = single.substr(0, directory);
-  for (int copy = 0; copy < copies; ++copy) archive += single.substr(directory, end - directory);
-  std::string tail = single.substr(end);
-  PatchField(tail, 8, static_cast<uint32_t>(copies), 2);
-  PatchField(tail, 10, static_cast<uint32_t>(copies), 2);
-  PatchField(tail, 12, static_cast<uint32_t>(copies * (end - directory)), 4);
-  return archive + tail;
-}
-
 TEST_F(DoorDirectoryTest, PkunzipRefusesLayoutsReadersCouldReadDifferentlyAndReservedNames) {
   const std::string good = BuildZip({{"restad.ans", "ad", 0100644}});
   std::string local_name = good;
@@ -153,7 +139,8 @@ TEST_F(DoorDirectoryTest, PkunzipRefusesLayoutsReadersCouldReadDifferentlyAndRes
       {"local header gives another size", local_size},
       {"local header gives another method", local_method},
       {"local header gives another checksum", local_crc},
-      {"entries sharing one member's data", SharedDataZip(3)},
+      {"entries sharing one member's data",
+       WithSharedEntries(BuildZip({{"restad.ans", std::string(1000, 'A'), 0100644}}), 3)},
       {"bytes after the end record", good + "trailing"},
       {"bytes before the archive", "leading" + good},
       {"the download archive inside the packet",

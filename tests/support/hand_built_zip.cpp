@@ -66,6 +66,18 @@ std::string AsiUnixBlock(uint32_t unix_mode) {
   return block;
 }
 
+std::string WithSharedEntries(const std::string& one_member_archive, int copies) {
+  const size_t directory = FirstDirectoryEntry(one_member_archive);
+  const size_t end = one_member_archive.find("PK\x05\x06");
+  std::string archive = one_member_archive.substr(0, directory);
+  for (int copy = 0; copy < copies; ++copy) archive += one_member_archive.substr(directory, end - directory);
+  std::string tail = one_member_archive.substr(end);
+  PatchField(tail, 8, static_cast<uint32_t>(copies), 2);
+  PatchField(tail, 10, static_cast<uint32_t>(copies), 2);
+  PatchField(tail, 12, static_cast<uint32_t>(static_cast<size_t>(copies) * (end - directory)), 4);
+  return archive + tail;
+}
+
 size_t FirstDirectoryEntry(const std::string& archive) { return archive.find("PK\x01\x02"); }
 
 }  // namespace test_support

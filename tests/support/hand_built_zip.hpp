@@ -35,6 +35,11 @@ std::string BuildZip(const std::vector<ZipMember>& members);
 // reads it when the external attributes carry no mode).
 std::string AsiUnixBlock(uint32_t unix_mode);
 
+// The archive of one member with its central directory entry there copies
+// times, every copy pointing at the one local header and its data: in small,
+// the archive of many entries that unpacks one member's bytes again and again.
+std::string WithSharedEntries(const std::string& one_member_archive, int copies);
+
 // The offset of the first central-directory entry of an archive.
 size_t FirstDirectoryEntry(const std::string& archive);
 
