@@ -59,6 +59,14 @@ constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGTERM};
 // The staging directory of this run, removed on every way out once made.
 std::string staging;
 
+// The path of an entry of the directory.
+std::string Below(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  path += '/';
+  path += name;
+  return path;
+}
+
 [[noreturn]] void Refuse(const std::string& message) { standins::Fail(kProgram, kExitRefused, message); }
 
 // Removes the files of a staging directory and the directory; a staging
@@ -133,7 +141,7 @@ void RemoveStaleStaging(const std::string& directory) {
       struct stat status;
       if (name.starts_with(kStagingPrefix) &&
           fstatat(dirfd(stream), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)) {
-        stale.emplace_back(directory + "/" + entry->d_name);
+        stale.push_back(Below(directory, entry->d_name));
       }
     }
     closedir(stream);
@@ -165,7 +173,7 @@ void UnpackMember(zip_t* archive, size_t index, const data::PacketEntry& entry, 
   const std::string name(data::FlatName(entry.name));
   zip_file_t* member = zip_fopen_index(archive, index, 0);
   const platform::UniqueDescriptor file(
-      open((staging + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+      open(Below(staging, name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (member == nullptr || !file.Valid()) {
     if (member != nullptr) zip_fclose(member);
     Refuse("cannot unpack " + name);
@@ -195,7 +203,7 @@ void UnpackMember(zip_t* archive, size_t index, const data::PacketEntry& entry, 
 void MoveIntoPlace(const data::PacketLayout& layout, const std::string& directory) {
   for (const data::PacketEntry& entry : layout.entries) {
     struct stat status;
-    const std::string target = directory + "/" + std::string(data::FlatName(entry.name));
+    const std::string target = Below(directory, data::FlatName(entry.name));
     if (!entry.directory && lstat(target.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
       Refuse("refused: a directory stands where " + target + " goes");
     }
@@ -204,8 +212,9 @@ void MoveIntoPlace(const data::PacketLayout& layout, const std::string& director
     if (entry.directory) continue;
     const std::string name(data::FlatName(entry.name));
     // A name two members share was unpacked once, the later one winning.
-    if (access((staging + "/" + name).c_str(), F_OK) != 0) continue;
-    if (rename((staging + "/" + name).c_str(), (directory + "/" + name).c_str()) != 0) {
+    const std::string staged = Below(staging, name);
+    if (access(staged.c_str(), F_OK) != 0) continue;
+    if (rename(staged.c_str(), Below(directory, name).c_str()) != 0) {
       Refuse("cannot move " + name + " into place");
     }
   }
