@@ -276,6 +276,9 @@ TEST_F(DnrviewTest, BadInputGetsItsMessageAndExitCodeAndNothingIsDrawn) {
 TEST_F(DnrviewTest, AnOversizedPacketIsRefusedByItsSizeBeforeAByteIsRead) {
   // A sparse gigabyte, and too little memory for the viewer to hold the
   // packet's bound: reading it first would fail for want of memory.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' shadow memory does not fit under the memory limit";
+#endif
   const std::string path = packets->Path("huge.dnr");
   WriteFile(path, "");
   ASSERT_EQ(truncate(path.c_str(), off_t{1} << 30), 0);

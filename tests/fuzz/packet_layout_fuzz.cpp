@@ -74,7 +74,8 @@ void RunMutatedArchive(std::mt19937& generator, const uint8_t* data, size_t size
       {{"restad.ans", "\x1b[2;3Hadvert", 0100644}, {"sub/", "", 040755}, {"temp.dat", std::string(136, 'x'), 0}});
   std::string archive = good;
   std::uniform_int_distribution<size_t> place(0, archive.size() - 1);
-  for (size_t index = 0; index < size && index < 16; ++index) archive[place(generator)] = static_cast<char>(data[index]);
+  for (size_t index = 0; index < size && index < 16; ++index)
+    archive[place(generator)] = static_cast<char>(data[index]);
   archive.resize(std::uniform_int_distribution<size_t>(archive.size() * 3 / 4, archive.size())(generator));
   RunInput(reinterpret_cast<const uint8_t*>(archive.data()), archive.size());
 }
