@@ -1,6 +1,6 @@
 // Zip archives written through libzip, members deflated: the guide tool's
-// packets and the offline viewer archive, read by Info-ZIP unzip (the door's
-// pkunzip), by minizip (dnrview) and by the viewer page.
+// packets and the offline viewer archive, read by Info-ZIP unzip, by the
+// door's pkunzip (libzip), by minizip (dnrview) and by the viewer page.
 #pragma once
 
 #include <cstdint>

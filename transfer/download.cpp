@@ -9,6 +9,7 @@
 
 #include "data/packet_name.hpp"
 #include "data/packet_summary.hpp"
+#include "data/restaurant_screens.hpp"
 #include "data/restaurant_table.hpp"
 #include "data/shared_file.hpp"
 #include "door_core/enter_prompt.hpp"
@@ -24,6 +25,7 @@ namespace transfer {
 namespace {
 
 constexpr const char* kViewerArchive = "dnrview.zip";
+constexpr const char* kSummaryName = "temp.dat";
 
 // Clears the screen and shows whether the transfer went through.
 void ShowTransferResult(int transferred) {
@@ -38,12 +40,43 @@ int ChooseAndSend(const char* file_name) {
   return TransferFile(file_name, protocol);
 }
 
+// "pkzip NAME.dnr" and the files a packet download holds: the five
+// screens and temp.dat, named one by one, so that nothing else a packet
+// brought into the work directory (another archive above all) goes out.
+void BuildPackCommand(const char* base_name, char (&command)[80]) {
+  int length = std::snprintf(command, sizeof command, "pkzip %s.dnr", base_name);
+  for (const char* file : data::RestaurantFileNames) {
+    length += std::snprintf(command + length, sizeof command - static_cast<size_t>(length), " %s", file);
+  }
+  std::snprintf(command + length, sizeof command - static_cast<size_t>(length), " %s", kSummaryName);
+}
+
+// True when the work directory (the current directory) holds a screen of
+// the packet: without one the packet is missing or was refused, and there
+// is nothing of the restaurant's own to send.
+bool HoldsAScreen() {
+  for (const char* file : data::RestaurantFileNames) {
+    if (!platform::FindPlainFiles(file).empty()) return true;
+  }
+  return false;
+}
+
 // Packs the work directory (the current directory) into NAME.dnr and sends
-// that archive; 1 when it was sent.
+// that archive; 1 when it was sent. Nothing is sent when there is no
+// screen to pack or the packer failed: an archive found under that name
+// is an earlier one, or one the packet planted.
 int PackAndSend(const char* base_name) {
+  if (!HoldsAScreen()) {
+    DoorLog("problem: no screen of packet %s in the work directory; nothing sent", base_name);
+    return 0;
+  }
   char command[80];
-  std::snprintf(command, sizeof command, "pkzip %s.dnr *.*", base_name);
-  DoorSpawn(command);
+  BuildPackCommand(base_name, command);
+  const int exit_code = DoorSpawn(command);
+  if (exit_code != 0) {
+    DoorLog("problem: packing %s.dnr failed (exit code %d); nothing sent", base_name, exit_code);
+    return 0;
+  }
   char archive[data::PacketNameSize + 5];
   std::snprintf(archive, sizeof archive, "%s.dnr", base_name);
   return ChooseAndSend(archive);
@@ -62,7 +95,7 @@ void DownloadViewer() {
 bool WriteTempDat() {
   const data::PacketSummary summary = data::BuildPacketSummary(data::RestaurantTable[data::CurrentRestaurant]);
   char path[32];
-  std::snprintf(path, sizeof path, "%s\\temp.dat", door::WorkDirectory);
+  std::snprintf(path, sizeof path, "%s\\%s", door::WorkDirectory, kSummaryName);
   // A temp.dat that the packet brought as a link is never written through.
   data::SharedFile file = data::OpenSharedFile(path, "wb+", platform::Links::kRefuse);
   if (file.stream == nullptr) return false;

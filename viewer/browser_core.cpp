@@ -1,12 +1,14 @@
 // The viewer's pages for the browser page: this file is built for
-// WebAssembly and embedded in dnrview.html. The page reads the zip and
-// unpacks the members; everything else (the member rules and messages, the
-// summary, the screens through the toolkit's interpreter, the keys, code
-// page 437) is the same code the terminal viewer runs.
+// WebAssembly and embedded in dnrview.html. The page unpacks the members;
+// everything else (the packet's layout and member rules and their messages,
+// the summary, the screens through the toolkit's interpreter, the keys,
+// code page 437) is the same code the terminal viewer and the door's
+// unpacker run.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "data/packet_members.hpp"
 #include "toolkit/kernel/key_decoder.hpp"
 #include "toolkit/screen/cp437.hpp"
 #include "toolkit/screen/terminal_codes.hpp"
@@ -16,9 +18,13 @@
 namespace {
 
 viewer::PacketContents contents;
+data::PacketLayout layout;              // of the packet last checked
 std::string packet_name = "This file";  // for the messages
 std::string transfer_area;              // bytes passed in either direction
 uint8_t cells[toolkit::kScreenColumns * toolkit::kScreenRows * 2];
+
+// True when the index names one of the entries of the packet last checked.
+bool IsEntry(int32_t index) { return index >= 0 && static_cast<size_t>(index) < layout.entries.size(); }
 
 }  // namespace
 
@@ -36,12 +42,48 @@ EXPORT(reset) void Reset() {
   packet_name = transfer_area;
 }
 
-// The slot of the member named in the area: 0 temp.dat, 1-5 a screen, -1 none.
-EXPORT(member_slot) int32_t MemberSlot() { return viewer::MemberSlot(transfer_area); }
+// Checks the packet whose bytes are in the area by the packet rules (its
+// layout, every member's name, type and size); the problem number, 0 for
+// none. The entries are kept for the page, which unpacks them.
+EXPORT(check_archive) int32_t CheckArchive() {
+  layout = data::ReadPacketLayout(transfer_area);
+  return static_cast<int32_t>(layout.problem);
+}
 
-// The rules for the member named in the area with the size: the problem number, 0 for none.
-EXPORT(check_member) int32_t CheckMember(double size) {
-  return static_cast<int32_t>(viewer::CheckMember(transfer_area, static_cast<uint64_t>(size)));
+// The name of the member the problem concerns, left in the area; its length.
+EXPORT(problem_member) uint32_t ProblemMember() {
+  transfer_area = layout.member;
+  return static_cast<uint32_t>(transfer_area.size());
+}
+
+// An entry's recorded name, left in the area; its length.
+EXPORT(entry_name) uint32_t EntryName(int32_t index) {
+  transfer_area = IsEntry(index) ? layout.entries[static_cast<size_t>(index)].name : std::string();
+  return static_cast<uint32_t>(transfer_area.size());
+}
+
+EXPORT(entry_count) int32_t EntryCount() { return static_cast<int32_t>(layout.entries.size()); }
+
+// The slot an entry fills: 0 temp.dat, 1-5 a screen, -1 none (a directory entry among them).
+EXPORT(entry_slot) int32_t EntrySlot(int32_t index) {
+  if (!IsEntry(index)) return -1;
+  const data::PacketEntry& entry = layout.entries[static_cast<size_t>(index)];
+  return entry.directory ? -1 : viewer::MemberSlot(entry.name);
+}
+
+// One number of an entry: 0 where its data begins, 1 its packed size, 2
+// its size, 3 its CRC, 4 its method.
+EXPORT(entry_field) double EntryField(int32_t index, int32_t field) {
+  if (!IsEntry(index)) return -1;
+  const data::PacketEntry& entry = layout.entries[static_cast<size_t>(index)];
+  switch (field) {
+    case 0: return static_cast<double>(entry.data_offset);
+    case 1: return entry.packed_size;
+    case 2: return entry.size;
+    case 3: return entry.crc;
+    case 4: return entry.method;
+    default: return -1;
+  }
 }
 
 // Keeps the area's bytes as the member of the slot.

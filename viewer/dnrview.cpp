@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -55,21 +56,32 @@ bool ReadPacketFile(const std::string& path, std::string& bytes) {
   if (!in) return false;
   bytes.clear();
   char buffer[65536];
-  while (bytes.size() <= viewer::kLargestPacket && (in.read(buffer, sizeof buffer) || in.gcount() > 0)) {
+  while (bytes.size() <= data::kLargestPacket && (in.read(buffer, sizeof buffer) || in.gcount() > 0)) {
     bytes.append(buffer, static_cast<size_t>(in.gcount()));
   }
   return !in.bad();
 }
 
+// True when the file's size alone is past the packet bound: refused before
+// a byte of it is read.
+bool TooLargeBySize(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         static_cast<uint64_t>(status.st_size) > data::kLargestPacket;
+}
+
 // Reads and checks the packet; on a problem prints its message and gives its exit code.
 int LoadPacket(const std::string& path, viewer::PacketContents& contents) {
   std::string bytes, member;
+  viewer::PacketProblem problem = viewer::PacketProblem::kPacketTooLarge;
   errno = 0;
-  if (!ReadPacketFile(path, bytes)) {
-    std::cerr << "dnrview: " << path << ": cannot be read: " << std::strerror(errno != 0 ? errno : EIO) << "\n";
-    return kExitCannotRead;
+  if (!TooLargeBySize(path)) {
+    if (!ReadPacketFile(path, bytes)) {
+      std::cerr << "dnrview: " << path << ": cannot be read: " << std::strerror(errno != 0 ? errno : EIO) << "\n";
+      return kExitCannotRead;
+    }
+    problem = viewer::ReadPacketArchive(bytes, contents, member);
   }
-  const viewer::PacketProblem problem = viewer::ReadPacketArchive(bytes, contents, member);
   if (problem == viewer::PacketProblem::kNone) return 0;
   std::cerr << "dnrview: " << viewer::ProblemMessage(problem, path, member) << "\n";
   return viewer::ExitCodeOf(problem);

@@ -44,16 +44,16 @@ long SeekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
 int CloseMemory(voidpf, voidpf) { return 0; }
 int NoError(voidpf, voidpf) { return 0; }
 
-// Unpacks the current member, at most kLargestMember bytes: a member whose
-// header understates its size is caught by the limit, one whose data or
-// checksum is wrong by the library.
+// Unpacks the current member, at most data::kLargestMember bytes: a member
+// whose header understates its size is caught by the limit, one whose data
+// or checksum is wrong by the library.
 PacketProblem UnpackCurrent(unzFile archive, std::string& bytes) {
   if (unzOpenCurrentFile(archive) != UNZ_OK) return PacketProblem::kDamaged;
   bytes.clear();
   char buffer[16384];
   int got = 0;
   while ((got = unzReadCurrentFile(archive, buffer, sizeof buffer)) > 0) {
-    if (bytes.size() + static_cast<size_t>(got) > kLargestMember) {
+    if (bytes.size() + static_cast<size_t>(got) > data::kLargestMember) {
       unzCloseCurrentFile(archive);
       return PacketProblem::kMemberTooLarge;
     }
@@ -63,7 +63,7 @@ PacketProblem UnpackCurrent(unzFile archive, std::string& bytes) {
   return got < 0 || closed != UNZ_OK ? PacketProblem::kDamaged : PacketProblem::kNone;
 }
 
-// Checks every member and unpacks the ones the viewer shows.
+// Unpacks the members the viewer shows; the layout has been checked.
 PacketProblem ReadMembers(unzFile archive, PacketContents& contents, std::string& member) {
   std::string name(65536, '\0');  // room for the longest name a zip can record
   for (int step = unzGoToFirstFile(archive); step == UNZ_OK; step = unzGoToNextFile(archive)) {
@@ -72,13 +72,13 @@ PacketProblem ReadMembers(unzFile archive, PacketContents& contents, std::string
       return PacketProblem::kDamaged;
     }
     member.assign(name.data(), std::min<size_t>(info.size_filename, name.size() - 1));
-    PacketProblem problem = CheckMember(member, info.uncompressed_size);
-    if (problem != PacketProblem::kNone) return problem;
     const int slot = MemberSlot(member);
     if (slot < 0) continue;
     std::string bytes;
-    problem = UnpackCurrent(archive, bytes);
+    const PacketProblem problem = UnpackCurrent(archive, bytes);
     if (problem != PacketProblem::kNone) return problem;
+    // The real size is the claimed one, so the claims' bound is the real one.
+    if (bytes.size() != info.uncompressed_size) return PacketProblem::kDamaged;
     (slot == 0 ? contents.summary : contents.screens[static_cast<size_t>(slot - 1)]) = std::move(bytes);
   }
   member.clear();
@@ -87,10 +87,12 @@ PacketProblem ReadMembers(unzFile archive, PacketContents& contents, std::string
 
 }  // namespace
 
-// Opens the archive in memory, then reads its members.
+// Checks the packet's layout and members by the packet rules, then opens
+// the archive in memory and reads its members.
 PacketProblem ReadPacketArchive(const std::string& archive, PacketContents& contents, std::string& member) {
-  member.clear();
-  if (archive.size() > kLargestPacket) return PacketProblem::kPacketTooLarge;
+  const data::PacketLayout layout = data::ReadPacketLayout(archive);
+  member = layout.member;
+  if (layout.problem != PacketProblem::kNone) return layout.problem;
   MemoryFile file{&archive};
   zlib_filefunc64_def functions{OpenMemory, ReadMemory,  WriteNothing, TellMemory,
                                 SeekMemory, CloseMemory, NoError,      &file};

@@ -1,6 +1,7 @@
-// Reads a restaurant packet (a zip archive) held in memory through the zip
-// library: every member is checked against the packet rules, and temp.dat
-// and the five screens are unpacked into memory. Nothing touches the disk.
+// Reads a restaurant packet (a zip archive) held in memory: its layout and
+// every member are checked by the packet rules, then temp.dat and the five
+// screens are unpacked into memory through the zip library. Nothing
+// touches the disk.
 #pragma once
 
 #include <string>

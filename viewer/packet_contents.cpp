@@ -1,4 +1,4 @@
-// Member rules and problem messages of the offline viewer. Pure code.
+// Member slots and problem messages of the offline viewer. Pure code.
 #include "viewer/packet_contents.hpp"
 
 #include <cstdio>
@@ -10,29 +10,6 @@ namespace viewer {
 namespace {
 
 constexpr const char kSummaryName[] = "temp.dat";
-
-// True for a byte that has no place in a file name: control bytes and DEL.
-bool IsControl(char byte) {
-  const auto value = static_cast<uint8_t>(byte);
-  return value < 0x20 || value == 0x7F;
-}
-
-// True when a path component of the name is "..".
-bool ClimbsOut(std::string_view name) {
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find_first_of("/\\", start);
-    if (end == std::string_view::npos) end = name.size();
-    if (name.substr(start, end - start) == "..") return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-// True when the name starts at a root or a drive ("/x", "\x", "C:x").
-bool StartsAtRoot(std::string_view name) {
-  return (!name.empty() && (name[0] == '/' || name[0] == '\\')) || name.find(':') != std::string_view::npos;
-}
 
 // The name with bytes outside printable ASCII as \xNN, for a message.
 std::string Printable(std::string_view name) {
@@ -61,30 +38,34 @@ int MemberSlot(std::string_view name) {
   return -1;
 }
 
-// Checks the name first: an unsafe name is the worse news.
-PacketProblem CheckMember(std::string_view name, uint64_t size) {
-  for (char byte : name) {
-    if (IsControl(byte)) return PacketProblem::kUnsafeName;
-  }
-  if (name.empty() || StartsAtRoot(name) || ClimbsOut(name)) return PacketProblem::kUnsafeName;
-  if (size > kLargestMember) return PacketProblem::kMemberTooLarge;
-  return PacketProblem::kNone;
-}
-
 // One sentence per problem, for the terminal and the page alike.
 std::string ProblemMessage(PacketProblem problem, std::string_view packet, std::string_view member) {
   const std::string where(packet);
   switch (problem) {
     case PacketProblem::kNone: return "";
     case PacketProblem::kNotAZip: return where + ": not a restaurant packet (no zip archive)";
-    case PacketProblem::kDamaged: return where + ": damaged: member \"" + Printable(member) + "\" cannot be unpacked";
+    case PacketProblem::kDamaged:
+      if (member.empty()) return where + ": damaged: its zip layout is broken";
+      return where + ": damaged: member \"" + Printable(member) + "\" cannot be unpacked";
     case PacketProblem::kMemberTooLarge:
-      return where + ": member \"" + Printable(member) + "\" is larger than " + std::to_string(kLargestMember >> 10) +
-             " KB; no packet screen is that large";
+      return where + ": member \"" + Printable(member) + "\" is larger than " +
+             std::to_string(data::kLargestMember >> 10) + " KB; no packet screen is that large";
     case PacketProblem::kUnsafeName:
       return where + ": member name \"" + Printable(member) + "\" is unsafe (a path out of the packet); not shown";
     case PacketProblem::kPacketTooLarge:
-      return where + ": larger than " + std::to_string(kLargestPacket >> 20) + " MB; no restaurant packet is";
+      return where + ": larger than " + std::to_string(data::kLargestPacket >> 20) + " MB; no restaurant packet is";
+    case PacketProblem::kReservedName:
+      return where + ": member name \"" + Printable(member) +
+             "\" is a hidden file's or a download archive's; no packet holds one; not shown";
+    case PacketProblem::kNotPlainFile:
+      return where + ": member \"" + Printable(member) + "\" is a link or a device, not a file; not shown";
+    case PacketProblem::kTooManyMembers:
+      return where + ": more than " + std::to_string(data::kMostMembers) + " members; no restaurant packet has";
+    case PacketProblem::kTooMuchToUnpack:
+      return where + ": unpacks to more than " + std::to_string(data::kLargestUnpacked >> 20) +
+             " MB; no restaurant packet does";
+    case PacketProblem::kSharedData:
+      return where + ": members share their data (an archive built to unpack far more than it holds); not shown";
   }
   return "";
 }

@@ -203,6 +203,12 @@ TEST_F(DnrviewPageTest, BadPacketsGetTheViewersMessages) {
     EXPECT_EQ(OpenBad(packets->Path(name)), name + ": " + message);
     EXPECT_EQ(browser->Evaluate("document.body.dataset.page"), "");
   }
+  for (const e2e::RefusedPacket& packet : e2e::PacketsTheRulesRefuse()) {
+    const std::string name = "BAD" + std::to_string(++number) + ".dnr";
+    test_support::WriteFile(packets->Path(name), packet.bytes);
+    EXPECT_EQ(OpenBad(packets->Path(name)), name + ": " + packet.message) << packet.label;
+    EXPECT_EQ(browser->Evaluate("document.body.dataset.page"), "") << packet.label;
+  }
   // A good packet still opens after them.
   EXPECT_TRUE(Open(packets->Packet("ROSA.dnr")));
 }
@@ -280,7 +286,7 @@ TEST_F(DnrviewPageTest, APacketDownloadedFromTheDoorOpensInBothViewers) {
   {
     const char* path = std::getenv("PATH");
     DoorProcess door(packets->Door(), {"-B", "38400", "-P", "0"},
-                     {std::string("PATH=") + DINORO_SOURCE_DIR "/bin:" + (path != nullptr ? path : "")});
+                     {std::string("PATH=") + DINORO_STANDIN_PATH ":" + (path != nullptr ? path : "")});
     ASSERT_TRUE(door.WaitForBytes("[ENTER]"));
     auto press = [&](const std::string& keys, const std::string& awaited) {
       const size_t mark = door.Mark();

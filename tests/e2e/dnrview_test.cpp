@@ -4,6 +4,7 @@
 // compared with the door's own rendering of the same screen files; the
 // missing-screen note; every bad input's message and exit code; the HTML export.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -308,10 +309,34 @@ TEST_F(DnrviewTest, BadInputGetsItsMessageAndExitCodeAndNothingIsDrawn) {
     EXPECT_EQ(viewer.Output(), "dnrview: " + path + ": " + input.message + "\r\n");
     EXPECT_TRUE(viewer.LineInCanonicalMode());
   }
+  for (const e2e::RefusedPacket& packet : e2e::PacketsTheRulesRefuse()) {
+    SCOPED_TRACE(packet.label);
+    const std::string path = packets->Path("refused.dnr");
+    WriteFile(path, packet.bytes);
+    DoorProcess viewer(DoorProcess::Program{DNRVIEW_PROGRAM}, packets->Path(""), {path}, kUtf8Locale);
+    EXPECT_EQ(viewer.WaitForExit(), packet.exit_code);
+    EXPECT_EQ(viewer.Output(), "dnrview: " + path + ": " + packet.message + "\r\n");
+  }
   // A directory given as the packet.
   DoorProcess viewer(DoorProcess::Program{DNRVIEW_PROGRAM}, packets->Path(""), {packets->Door()}, kUtf8Locale);
   EXPECT_EQ(viewer.WaitForExit(), 3);
   EXPECT_EQ(viewer.Output(), "dnrview: " + packets->Door() + ": cannot be read: Is a directory\r\n");
+}
+
+TEST_F(DnrviewTest, AnOversizedPacketIsRefusedByItsSizeBeforeAByteIsRead) {
+  // A sparse gigabyte, and too little memory for the viewer to hold the
+  // packet's bound: reading it first would fail for want of memory.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' shadow memory does not fit under the memory limit";
+#endif
+  const std::string path = packets->Path("huge.dnr");
+  WriteFile(path, "");
+  ASSERT_EQ(truncate(path.c_str(), off_t{1} << 30), 0);
+  DoorProcess viewer(DoorProcess::Program{"/bin/sh"}, packets->Path(""),
+                     {"-c", std::string("ulimit -v 12000; exec '") + DNRVIEW_PROGRAM + "' '" + path + "'"},
+                     kUtf8Locale);
+  EXPECT_EQ(viewer.WaitForExit(), 8);
+  EXPECT_EQ(viewer.Output(), "dnrview: " + path + ": larger than 16 MB; no restaurant packet is\r\n");
 }
 
 TEST_F(DnrviewTest, WrongArgumentsShowTheUsage) {

@@ -122,7 +122,7 @@ class FaultsTest : public ::testing::Test {
   std::unique_ptr<DoorProcess> Start(const std::string& arming, const std::string& run_mark,
                                      const char* program = DINORO_FAULT_BINARY) {
     const char* path = std::getenv("PATH");
-    std::vector<std::string> environment{std::string("PATH=") + DINORO_SOURCE_DIR "/bin:" + (path ? path : ""),
+    std::vector<std::string> environment{std::string("PATH=") + DINORO_STANDIN_PATH ":" + (path ? path : ""),
                                          "DINORO_FAULT_LOG=" + log.path() + "/strikes", run_mark};
     if (!arming.empty()) environment.push_back("DINORO_FAULT=" + arming);
     return std::make_unique<DoorProcess>(DoorProcess::Program{program}, folder.path(), std::vector<std::string>{},
@@ -393,7 +393,7 @@ class CarrierLossTest : public FaultsTest, public ::testing::WithParamInterface<
   std::string SlowProgram(const char* name) {
     const std::string path = programs.path() + "/" + name;
     test_support::WriteFile(
-        path, std::string("#!/bin/sh\nsleep 2\nexec '") + DINORO_SOURCE_DIR + "/bin/" + name + "' \"$@\"\n");
+        path, std::string("#!/bin/sh\nsleep 2\nexec '") + DINORO_BUILD_DIR + "/bin/" + name + "' \"$@\"\n");
     chmod(path.c_str(), 0755);
     return programs.path() + ":";
   }
@@ -428,7 +428,7 @@ TEST_P(CarrierLossTest, EndsTheCallCleanly) {
   const char* path = std::getenv("PATH");
   SocketCaller caller;
   DoorProcess door(folder.path(), {"-HANDLE", std::to_string(caller.DoorEnd())},
-                   {"PATH=" + path_first + DINORO_SOURCE_DIR "/bin:" + (path ? path : ""), run_mark});
+                   {"PATH=" + path_first + DINORO_STANDIN_PATH ":" + (path ? path : ""), run_mark});
   caller.LetGoOfDoorEnd();
   door.RenderAsUtf8();
   int lock = -1;

@@ -24,9 +24,11 @@ constexpr char kZmodemRequest[] =
     "B00";
 constexpr char kPacketFiles[] = "host.ans\nmap.ans\nmenu1.ans\nmenu2.ans\nrestad.ans\ntemp.dat\n";
 
-// A file the test leaves in the node's work directory before the download:
-// it must come in this node's download and in no other.
-std::string NodeFileName(int node) { return "NODE" + std::to_string(node) + ".TXT"; }
+// The host page the test leaves in the node's work directory before the
+// download, in place of the packet's: it must come in this node's download
+// and in no other.
+constexpr char kMarkedFile[] = "host.ans";
+std::string NodeMark(int node) { return "node " + std::to_string(node); }
 
 // One door with its caller.
 struct Node {
@@ -100,8 +102,8 @@ class Run {
       nodes_.push_back(Node{
           number, std::make_unique<DoorProcess>(
                       folder_.path(), std::vector<std::string>{"-B", "38400", "-P", "0", "-N", std::to_string(number)},
-                      std::vector<std::string>{std::string("PATH=") +
-                                               DINORO_SOURCE_DIR "/bin:" + (path != nullptr ? path : "")})});
+                      std::vector<std::string>{std::string("PATH=") + DINORO_STANDIN_PATH ":" +
+                                               (path != nullptr ? path : "")})});
     }
     return Everyone("", "[ENTER]") && Everyone("\r", kMainScreenEnd);
   }
@@ -124,8 +126,8 @@ class Run {
   // Every door packs at once; each receiver then takes its door's packet.
   bool Download() {
     for (Node& node : nodes_) {
-      test_support::WriteFile(folder_.Path("temp/" + std::to_string(node.number) + "/" + NodeFileName(node.number)),
-                              "node " + std::to_string(node.number));
+      test_support::WriteFile(folder_.Path("temp/" + std::to_string(node.number) + "/" + kMarkedFile),
+                              NodeMark(node.number));
     }
     if (!(Everyone("D", "Please select a protocol: ") && Everyone("z", kZmodemRequest))) return false;
     // The receivers run one after another while the other senders wait
@@ -140,7 +142,7 @@ class Run {
         result_.failure = "node " + std::to_string(node.number) + ": the receiver failed";
         return false;
       }
-      CountFiles(node.number, ListedNames(received / "PIZZA.dnr"));
+      CountFiles(node.number, received / "PIZZA.dnr");
     }
     // What the caller types while the line settles after a transfer is
     // dropped: Enter is pressed once the prompt is there.
@@ -150,25 +152,17 @@ class Run {
     return true;
   }
 
-  // The download of the node: the packet's files and its own; any other
-  // node's file is a crossed file.
-  void CountFiles(int number, const std::string& names) {
-    std::istringstream lines(names);
-    bool own = false;
-    int others = 0;
-    std::string expected = kPacketFiles;
-    std::string packet;
-    for (std::string name; std::getline(lines, name);) {
-      if (name == NodeFileName(number)) {
-        own = true;
-      } else if (name.rfind("NODE", 0) == 0) {
-        ++others;
-      } else {
-        packet += name + "\n";
-      }
-    }
-    result_.files_crossed += others;
-    if (own && others == 0 && packet == expected) ++result_.downloads_whole;
+  // The download of the node: the packet's files, its host page the
+  // node's own; another node's mark there is a crossed file.
+  void CountFiles(int number, const std::string& archive) {
+    test_support::TempDirectory out;
+    // The test's own paths on the command line.
+    (void)!std::system(
+        ("unzip -p '" + archive + "' " + kMarkedFile + " > '" + out.path() + "/marked' 2>/dev/null").c_str());
+    const std::string marked = test_support::ReadFile(out / "marked");
+    const bool own = marked == NodeMark(number);
+    if (!own && marked.rfind("node ", 0) == 0) ++result_.files_crossed;
+    if (own && ListedNames(archive) == kPacketFiles) ++result_.downloads_whole;
   }
 
   // Back at the main screen each door's CPU time is taken; then Q.

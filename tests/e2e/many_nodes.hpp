@@ -14,8 +14,8 @@ struct ManyNodesRun {
   int doors = 0;
   int picks_made = 0;
   int picks_kept = 0;               // the restaurant's counter in master.dat afterwards
-  int files_crossed = 0;            // members of a download that belong to another node
-  int downloads_whole = 0;          // downloads holding the packet, temp.dat and the node's own file
+  int files_crossed = 0;            // downloads whose host page belongs to another node
+  int downloads_whole = 0;          // downloads holding the packet and temp.dat, the host page the node's own
   std::vector<double> cpu_seconds;  // each door's user and system time, at its way out
   double wall_seconds = 0;
   std::string failure;  // empty when every step of every door came as awaited

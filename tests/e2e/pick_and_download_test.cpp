@@ -75,8 +75,8 @@ class PickAndDownloadTest : public ::testing::Test {
     const char* path = std::getenv("PATH");
     auto door = std::make_unique<DoorProcess>(
         folder.path(), std::vector<std::string>{"-B", "38400", "-P", "0", "-N", std::to_string(node)},
-        std::vector<std::string>{std::string("PATH=") + path_first +
-                                 DINORO_SOURCE_DIR "/bin:" + (path != nullptr ? path : "")});
+        std::vector<std::string>{std::string("PATH=") + path_first + DINORO_STANDIN_PATH ":" +
+                                 (path != nullptr ? path : "")});
     EXPECT_TRUE(door->WaitForBytes("[ENTER]"));
     Press(*door, "\r", kMainScreenEnd);
     return door;
@@ -327,6 +327,31 @@ TEST_F(PickAndDownloadTest, AHostilePacketShowsNoFileOfTheDoorAndRunsNoneOfItsPr
   EXPECT_TRUE(folder.Exists("temp/1/STEAK.dnr"));
   // master.dat changed only in the two pick counters.
   EXPECT_EQ(ReadFile(folder.Path("master.dat")).substr(0, 178), master.substr(0, 178));
+}
+
+TEST_F(PickAndDownloadTest, APacketHoldingAnArchiveOfTheDownloadsNameGetsNothingSentAndFillsNothing) {
+  // PIZZA.dnr holds its screens and an archive named PIZZA.dnr, which the
+  // download's packer would meet under the name it packs to.
+  const std::string planted_folder = fs::absolute(folder.Path("planted")).string();
+  fs::create_directory(planted_folder);
+  MakeZip(planted_folder + "/PIZZA.dnr", {{"evil.txt", std::string(20000, 'E')}});
+  std::vector<std::pair<std::string, std::string>> members;
+  for (const char* name : kScreenNames) members.push_back({name, std::string("\x1b[2;3HSCREEN ") + name + "\r\n"});
+  members.push_back({"PIZZA.dnr", ReadFile(planted_folder + "/PIZZA.dnr")});
+  const std::string packet = fs::absolute(folder.Path("packet/PIZZA.dnr")).string();
+  fs::remove(packet);
+  MakeZip(packet, members);
+  auto door = StartAtMainScreen();
+  PickFirst(*door);
+  EXPECT_TRUE(fs::is_empty(folder.Path("temp/1")));
+  const size_t mark = door->Mark();
+  Press(*door, "D", "File transfer not completed.");
+  EXPECT_EQ(door->OutputSince(mark).find(kProtocolQuestion), std::string::npos);
+  EXPECT_EQ(door->RowText(1).substr(0, 28), "File transfer not completed.");
+  uintmax_t written = 0;
+  for (const auto& entry : fs::directory_iterator(folder.Path("temp/1"))) written += fs::file_size(entry.path());
+  EXPECT_LE(written, fs::file_size(packet));
+  EXPECT_FALSE(folder.Exists("temp/1/PIZZA.dnr"));
 }
 
 }  // namespace

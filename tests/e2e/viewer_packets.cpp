@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "data/packet_summary.hpp"
+#include "tests/support/hand_built_zip.hpp"
 #include "toolkit/screen/cp437.hpp"
 #include "toolkit/screen/terminal_interpreter.hpp"
+#include "tools/zip_writer.hpp"
 
 namespace e2e {
 
@@ -60,6 +62,26 @@ std::string Utf8Row(const toolkit::ScreenModel& screen, int row) {
     text.append(utf8, toolkit::Cp437ToUtf8(screen.At(row, column).character, utf8));
   }
   return text;
+}
+
+std::vector<RefusedPacket> PacketsTheRulesRefuse() {
+  const auto zip = [](const std::vector<tools::ZipMember>& members) { return *tools::BuildZip(members, 0); };
+  std::vector<tools::ZipMember> many, large;
+  for (int i = 0; i < 65; ++i) many.push_back({"note" + std::to_string(i) + ".txt", "x", 0});
+  for (int i = 0; i < 17; ++i) large.push_back({"page" + std::to_string(i) + ".txt", std::string(1u << 20, ' '), 0});
+  std::string renamed = zip({{"restad.ans", "\x1b[1;1HThe screen", 0}});
+  renamed[30] = 'R';  // the local header names Restad.ans
+  return {
+      {"entries sharing data", test_support::WithSharedEntries(zip({{"restad.ans", std::string(4096, 'A'), 0}}), 3), 13,
+       "members share their data (an archive built to unpack far more than it holds); not shown"},
+      {"65 members", zip(many), 11, "more than 64 members; no restaurant packet has"},
+      {"17 MB to unpack", zip(large), 12, "unpacks to more than 16 MB; no restaurant packet does"},
+      {"local header disagrees", renamed, 5, "damaged: member \"restad.ans\" cannot be unpacked"},
+      {"download archive inside", zip({{"restad.ans", "ad", 0}, {"ROSA.dnr", zip({{"evil", "x", 0}}), 0}}), 9,
+       "member name \"ROSA.dnr\" is a hidden file's or a download archive's; no packet holds one; not shown"},
+      {"hidden member", zip({{".profile", "x", 0}}), 9,
+       "member name \".profile\" is a hidden file's or a download archive's; no packet holds one; not shown"},
+  };
 }
 
 }  // namespace e2e

@@ -45,6 +45,21 @@ toolkit::ScreenModel DoorRendering(const std::string& screen_file);
 // A row of the model's characters as Unicode text in UTF-8 (code page 437 glyphs).
 std::string Utf8Row(const toolkit::ScreenModel& screen, int row);
 
+// A packet both viewers refuse by the packet rules, its exit code from
+// dnrview and the message behind "PACKET: ".
+struct RefusedPacket {
+  const char* label;
+  std::string bytes;
+  int exit_code;
+  std::string message;
+};
+
+// The packets past the rules' bounds or laid out to be read differently:
+// entries that share one member's data, more members than allowed, more to
+// unpack than allowed, a local header naming another member, the download's
+// archive inside the packet, a hidden member.
+std::vector<RefusedPacket> PacketsTheRulesRefuse();
+
 // Runs a shell command; its exit status.
 int Shell(const std::string& command);
 

@@ -1,7 +1,10 @@
-// Test support: processes read from /proc/<pid>/stat.
+// Test support: processes read from /proc/<pid>/stat, and programs run.
 #include "tests/support/processes.hpp"
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -53,6 +56,29 @@ long CpuTicksOverASecond(pid_t process) {
   long before = CpuTicks(process);
   Pause(1000);
   return CpuTicks(process) - before;
+}
+
+ProgramRun RunProgramIn(const std::string& directory, const std::string& program,
+                        const std::vector<std::string>& words) {
+  TempDirectory scratch;
+  const std::string output_path = scratch / "out";
+  const pid_t child = fork();
+  if (child == 0) {
+    const int input = open("/dev/null", O_RDONLY);
+    const int output = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (input < 0 || output < 0 || chdir(directory.c_str()) != 0) _exit(126);
+    dup2(input, 0);
+    dup2(output, 1);
+    dup2(output, 2);
+    std::vector<char*> arguments;
+    for (const std::string& word : words) arguments.push_back(const_cast<char*>(word.c_str()));
+    arguments.push_back(nullptr);
+    execvp(program.c_str(), arguments.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return ProgramRun{-1, ""};
+  return ProgramRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(output_path)};
 }
 
 }  // namespace test_support

@@ -1,7 +1,11 @@
-// Test support: looking at other processes through /proc.
+// Test support: looking at other processes through /proc, and running a
+// program to its end.
 #pragma once
 
 #include <sys/types.h>
+
+#include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -14,5 +18,18 @@ long CpuTicks(pid_t process);
 
 // The CPU ticks the process uses over the next second.
 long CpuTicksOverASecond(pid_t process);
+
+// A program run to its end: its exit code (-1 when it could not run or
+// ended by a signal) and its standard output and error together.
+struct ProgramRun {
+  int exit_code;
+  std::string output;
+};
+
+// Runs the program (a path, or a name looked up along PATH) with the words
+// as its arguments (the first its name), in the directory, with /dev/null
+// as its input.
+ProgramRun RunProgramIn(const std::string& directory, const std::string& program,
+                        const std::vector<std::string>& words);
 
 }  // namespace test_support

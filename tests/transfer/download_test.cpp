@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "data/restaurant_table.hpp"
 #include "tests/data/record_fixture.hpp"
 #include "tests/support/door_core/door_directory.hpp"
+#include "tests/support/toolkit/sysop_log_capture.hpp"
 #include "tests/support/toolkit/toolkit_session.hpp"
 #include "toolkit/line/line.hpp"
 
@@ -57,6 +59,9 @@ class PacedLine final : public toolkit::Line {
   size_t children_run_ = 0;
 };
 
+// The files the pack command names after the archive, one per line.
+const std::string kPackedFiles = "restad.ans\nmenu1.ans\nmenu2.ans\nmap.ans\nhost.ans\ntemp.dat\n";
+
 class DownloadTest : public ToolkitSession {
  protected:
   // Runs the packet download with the keys typed before the packer, after
@@ -66,10 +71,12 @@ class DownloadTest : public ToolkitSession {
     line = nullptr;
     return RunUntilExit(transfer::DownloadPacket) == -1;
   }
-  // A picked restaurant with the packet name given, fake pkzip and DSZ.
+  // A picked restaurant with the packet name given and its advert
+  // unpacked, fake pkzip and DSZ.
   void PickRestaurantNamed(const char* packet, const std::string& driver = "exit 0") {
     door.LoadRestaurants({MakeRestaurant("Pizza Palace", 1, 1, 2, 1, 2, packet)});
     data::CurrentRestaurant = 1;
+    WriteFile(door.Work("restad.ans"), "advert");
     door.InstallProgram("pkzip", "echo packed > \"$1\"");
     door.InstallProgram("DSZ", driver);
   }
@@ -115,7 +122,7 @@ TEST_F(DownloadTest, AnOlderTempDatIsWrittenOverFromItsStart) {
 TEST_F(DownloadTest, ThePacketIsPackedAndSentFromTheWorkDirectory) {
   PickRestaurantNamed("PIZZA");
   ASSERT_TRUE(RunPaced({"", "z", "\r"}));
-  EXPECT_EQ(door.ArgumentsOf("pkzip"), "pkzip\nPIZZA.dnr\n*.*\n");
+  EXPECT_EQ(door.ArgumentsOf("pkzip"), "pkzip\nPIZZA.dnr\n" + kPackedFiles);
   EXPECT_EQ(door.WorkingDirectoryOf("pkzip"), door.Root() + "/temp/3\n");
   EXPECT_EQ(door.ArgumentsOf("DSZ"), "DSZ\nport\n1\nrestrict\nsz\nPIZZA.dnr\n");
   EXPECT_EQ(door.WorkingDirectoryOf("DSZ"), door.WorkingDirectoryOf("pkzip"));
@@ -149,10 +156,40 @@ TEST_F(DownloadTest, TheResultShowsOnAClearedScreenUntilEnter) {
   EXPECT_EQ(Screen().RowText(1).substr(0, 29), "File transfer not completed. ");
 }
 
+// True when the log holds the event.
+bool Logged(const testing_support::SysopLogCapture& log, const std::string& event) {
+  const std::vector<std::string> events = log.Events();
+  return std::find(events.begin(), events.end(), event) != events.end();
+}
+
+TEST_F(DownloadTest, NothingIsSentWhenThePackerFailsOrThereIsNoScreenToPack) {
+  testing_support::SysopLogCapture log;
+  PickRestaurantNamed("PIZZA");
+  // An archive of that name from an earlier download, or planted by the packet.
+  WriteFile(door.Work("PIZZA.dnr"), "planted");
+  door.InstallProgram("pkzip", "exit 14");
+  ASSERT_FALSE(RunPaced({"", "z"}));
+  EXPECT_EQ(door.ArgumentsOf("pkzip"), "pkzip\nPIZZA.dnr\n" + kPackedFiles);
+  EXPECT_EQ(door.ArgumentsOf("DSZ"), "");
+  EXPECT_EQ(Screen().RowText(1).substr(0, 29), "File transfer not completed. ");
+  EXPECT_TRUE(Logged(log, "problem: packing PIZZA.dnr failed (exit code 14); nothing sent"));
+  // A packet that was refused or missing left no screen: nothing is packed.
+  StartSession(Mode::kAnsi);
+  log.Use();
+  fs::current_path(door.Root());  // the first run ended at the Enter prompt, in the work directory
+  fs::remove(door.Path("pkzip.args"));
+  fs::remove(door.Work("restad.ans"));
+  ASSERT_FALSE(RunPaced({"", "z"}));
+  EXPECT_EQ(door.ArgumentsOf("pkzip"), "");
+  EXPECT_EQ(door.ArgumentsOf("DSZ"), "");
+  EXPECT_EQ(Screen().RowText(1).substr(0, 29), "File transfer not completed. ");
+  EXPECT_TRUE(Logged(log, "problem: no screen of packet PIZZA in the work directory; nothing sent"));
+}
+
 TEST_F(DownloadTest, AnEightCharacterPacketNameWithoutTerminator) {
   PickRestaurantNamed("LONGNAME");
   ASSERT_TRUE(RunPaced({"", "1", "\r"}));
-  EXPECT_EQ(door.ArgumentsOf("pkzip"), "pkzip\nLONGNAME.dnr\n*.*\n");
+  EXPECT_EQ(door.ArgumentsOf("pkzip"), "pkzip\nLONGNAME.dnr\n" + kPackedFiles);
   EXPECT_EQ(door.ArgumentsOf("DSZ"), "DSZ\nport\n1\nrestrict\nsx\n-k\nLONGNAME.dnr\n");
 }
 

@@ -1,6 +1,6 @@
-// The offline viewer's pure parts: the member rules, the keys, the locale's
-// choice of encoding, the bytes a page sends to a terminal, the screens
-// drawn over the door's main screen as the door draws them.
+// The offline viewer's pure parts: the packet read in memory, the keys, the
+// locale's choice of encoding, the bytes a page sends to a terminal, the
+// screens drawn over the door's main screen as the door draws them.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,35 +19,6 @@ namespace {
 
 using viewer::PacketProblem;
 
-struct NameCase {
-  const char* name;
-  uint64_t size;
-  PacketProblem problem;
-};
-
-TEST(ViewerRules, MembersKeepSafeNamesAndSizes) {
-  const NameCase cases[] = {
-      {"restad.ans", 10, PacketProblem::kNone},
-      {"TEMP.DAT", 136, PacketProblem::kNone},
-      {"readme.txt", 1 << 20, PacketProblem::kNone},  // exactly the limit
-      {"menu1.ans", (1 << 20) + 1, PacketProblem::kMemberTooLarge},
-      {"extra/notes.txt", 5, PacketProblem::kNone},  // a folder inside the packet goes nowhere
-      {"..", 0, PacketProblem::kUnsafeName},
-      {"../x", 0, PacketProblem::kUnsafeName},
-      {"a/../../x", 0, PacketProblem::kUnsafeName},
-      {"a\\..\\x", 0, PacketProblem::kUnsafeName},
-      {"..x/y..", 0, PacketProblem::kNone},  // dots inside a name climb nothing
-      {"/etc/passwd", 0, PacketProblem::kUnsafeName},
-      {"\\DOS\\X", 0, PacketProblem::kUnsafeName},
-      {"C:X.ANS", 0, PacketProblem::kUnsafeName},
-      {"bell\a.ans", 0, PacketProblem::kUnsafeName},
-      {"del\x7F", 0, PacketProblem::kUnsafeName},
-      {"", 0, PacketProblem::kUnsafeName},
-      {"../big", 1u << 30, PacketProblem::kUnsafeName},  // the name is the worse news
-  };
-  for (const NameCase& c : cases) EXPECT_EQ(viewer::CheckMember(c.name, c.size), c.problem) << c.name;
-}
-
 TEST(ViewerRules, MemberSlotsMatchNamesInAnyCase) {
   EXPECT_EQ(viewer::MemberSlot("temp.dat"), 0);
   EXPECT_EQ(viewer::MemberSlot("RESTAD.ANS"), 1);
@@ -64,6 +35,11 @@ TEST(ViewerRules, EachProblemHasItsExitCode) {
   EXPECT_EQ(viewer::ExitCodeOf(PacketProblem::kMemberTooLarge), 6);
   EXPECT_EQ(viewer::ExitCodeOf(PacketProblem::kUnsafeName), 7);
   EXPECT_EQ(viewer::ExitCodeOf(PacketProblem::kPacketTooLarge), 8);
+  EXPECT_EQ(viewer::ExitCodeOf(PacketProblem::kReservedName), 9);
+  EXPECT_EQ(viewer::ExitCodeOf(PacketProblem::kNotPlainFile), 10);
+  EXPECT_EQ(viewer::ExitCodeOf(PacketProblem::kTooManyMembers), 11);
+  EXPECT_EQ(viewer::ExitCodeOf(PacketProblem::kTooMuchToUnpack), 12);
+  EXPECT_EQ(viewer::ExitCodeOf(PacketProblem::kSharedData), 13);
 }
 
 TEST(ViewerRules, AnArchiveIsCheckedMemberByMemberInMemory) {

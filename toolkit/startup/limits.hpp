@@ -1,6 +1,6 @@
 // The door's bounds on what comes from outside, each named once here. The
-// packet unpacker's own bounds (members per packet, bytes unpacked) are
-// named in bin/pkunzip as max_members and max_total_bytes.
+// packets' own bounds (members per packet, bytes unpacked), which the
+// unpacker and the offline viewers keep, are named in data/packet_members.hpp.
 #pragma once
 
 #include <cstddef>

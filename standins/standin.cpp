@@ -1,0 +1,21 @@
+// The stand-ins' shared pieces.
+#include "standins/standin.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace standins {
+
+std::string LocalPath(std::string_view dos_path) {
+  std::string path = "./";
+  for (char c : dos_path) path += c == '\\' ? '/' : c;
+  return path;
+}
+
+void Fail(const char* program, int exit_code, const std::string& message) {
+  const char* verbose = std::getenv("DINORO_VERBOSE");
+  if (verbose != nullptr && *verbose != '\0') std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+  std::exit(exit_code);
+}
+
+}  // namespace standins

@@ -1,0 +1,90 @@
+// Fuzz target for the packet rules' layout reader. The input is an archive:
+// read, it is refused or its entries keep every rule the reader promises:
+// at most 64 of them, each one's data inside the archive and apart from
+// every other's, every name one the member rules pass, the claimed sizes
+// within the bounds.
+//
+// Built with -DDINORO_LIBFUZZER and -fsanitize=fuzzer, libFuzzer drives
+// LLVMFuzzerTestOneInput. Otherwise main() runs a bounded, deterministic
+// campaign: random inputs of dictionary tokens, and a good archive of three
+// members with random bytes changed and cut short:
+//   packet_layout_fuzz [inputs (20000)] [seed]
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "data/packet_members.hpp"
+#include "tests/fuzz/fuzz_campaign.hpp"
+#include "tests/fuzz/fuzz_toolkit.hpp"
+
+namespace {
+
+using fuzz_toolkit::Require;
+
+// The accepted layout keeps the rules.
+void RequireSoundLayout(const std::string& archive, const data::PacketLayout& layout) {
+  Require(layout.entries.size() <= data::kMostMembers, "no more entries than the bound");
+  uint64_t claimed = 0;
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;
+  for (const data::PacketEntry& entry : layout.entries) {
+    Require(entry.data_offset <= archive.size() && entry.packed_size <= archive.size() - entry.data_offset,
+            "every entry's data lies inside the archive");
+    Require(data::CheckMember(entry.name, entry.size) == data::PacketProblem::kNone, "every name passes the rules");
+    Require(entry.method == 0 || entry.method == 8, "every entry stored or deflated");
+    claimed += entry.size;
+    ranges.emplace_back(entry.header_offset, entry.data_offset + entry.packed_size);
+  }
+  Require(claimed <= data::kLargestUnpacked, "the claimed sizes within the bound");
+  std::sort(ranges.begin(), ranges.end());
+  for (size_t index = 1; index < ranges.size(); ++index) {
+    Require(ranges[index - 1].second <= ranges[index].first, "no two entries share data");
+  }
+}
+
+void RunInput(const uint8_t* data, size_t size) {
+  const std::string archive(reinterpret_cast<const char*>(data), size);
+  const data::PacketLayout layout = data::ReadPacketLayout(archive);
+  if (layout.problem == data::PacketProblem::kNone) {
+    RequireSoundLayout(archive, layout);
+  } else {
+    Require(layout.entries.empty(), "a refused archive gives no entries");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  RunInput(data, size);
+  return 0;
+}
+
+#ifndef DINORO_LIBFUZZER
+
+#include "tests/support/hand_built_zip.hpp"
+
+namespace {
+
+constexpr size_t kLongestInput = 4000;
+
+// A good archive with random bytes put at random places, cut at a random length.
+void RunMutatedArchive(std::mt19937& generator, const uint8_t* data, size_t size) {
+  static const std::string good = test_support::BuildZip(
+      {{"restad.ans", "\x1b[2;3Hadvert", 0100644}, {"sub/", "", 040755}, {"temp.dat", std::string(136, 'x'), 0}});
+  std::string archive = good;
+  std::uniform_int_distribution<size_t> place(0, archive.size() - 1);
+  for (size_t index = 0; index < size && index < 16; ++index)
+    archive[place(generator)] = static_cast<char>(data[index]);
+  archive.resize(std::uniform_int_distribution<size_t>(archive.size() * 3 / 4, archive.size())(generator));
+  RunInput(reinterpret_cast<const uint8_t*>(archive.data()), archive.size());
+}
+
+}  // namespace
+
+int main(int argument_count, char** arguments) {
+  return fuzz_campaign::RunCampaign(argument_count, arguments, 20270102, "packet_layout_fuzz", kLongestInput,
+                                    "every accepted layout kept the packet rules", RunMutatedArchive);
+}
+
+#endif
