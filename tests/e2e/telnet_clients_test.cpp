@@ -255,6 +255,12 @@ TEST(TelnetClients, ALineModeClientWithLocalEchoTurnsToCharacterModeWithRemoteEc
     }
 
     ASSERT_TRUE(terminal.WaitForBytes("[ENTER]"));
+    // The title waited for the client's answers: it went out in binary, as
+    // the client agreed, never with the CR NUL of before (which a client in
+    // binary shows as NULs).
+    const std::string shown = terminal.Since(0);
+    EXPECT_NE(shown.find("\x1b[1;33mDinoro\x1b[0m\r\n"), std::string::npos) << testing::PrintToString(shown);
+    EXPECT_EQ(shown.find('\0'), std::string::npos) << testing::PrintToString(shown);
     terminal.Send("\r");
     ASSERT_TRUE(terminal.WaitForBytes(kMainScreenEnd));
     // H alone, without Enter: the client sends it at once and does not
