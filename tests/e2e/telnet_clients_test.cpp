@@ -230,8 +230,8 @@ TEST(TelnetClients, ALineModeClientWithLocalEchoTurnsToCharacterModeWithRemoteEc
       port = FreeLoopbackPort();
       std::string program = std::string("EXEC:") + DINORO_BINARY " -B 38400 -P 0 -HANDLE 0 -TELNET -SILENT";
       if (c.host == Host::kTelnetdRunsTheDoor) {
-        folder.Write("dinoro-telnetd",
-                     "#!/bin/sh\nexec /usr/sbin/telnetd -h -E \"" DINORO_BINARY " -B 38400 -P 0 -N 1 -USERNAME Guest\"\n");
+        folder.Write("dinoro-telnetd", "#!/bin/sh\nexec /usr/sbin/telnetd -h -E \"" DINORO_BINARY
+                                       " -B 38400 -P 0 -N 1 -USERNAME Guest\"\n");
         chmod(folder.Path("dinoro-telnetd").c_str(), 0755);
         program = "EXEC:" + folder.Path("dinoro-telnetd") + ",nofork";
       }
