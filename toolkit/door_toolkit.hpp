@@ -38,6 +38,11 @@ void DoorSleep(int milliseconds);
 // drained, the line hung up when asked (not in local mode) and put back as
 // the host left it, the program ended with the errorlevel. Runs once.
 [[noreturn]] void DoorExit(int errorlevel, bool hang_up);
+// Why the door is ending, for the exit hook: "caller quit" (errorlevel 0),
+// "carrier lost" or "signal SIGTERM" (1), "sysop hung up" (2), "time limit"
+// (3), "inactivity" (4), "sysop sent the caller back" (5); null while the
+// door is not ending.
+const char* DoorEndingReason();
 
 // Output. Everything sent to the caller is drawn on the local screen too
 // (the toolkit's 80 x 25 model, which windows restore from and the sysop's
@@ -139,3 +144,7 @@ int DoorSpawn(const char* command_line);
 // handles are the caller's line when the line is the door's standard
 // handles or a handed-over descriptor.
 int DoorSpawnArgs(int mode, const char* program, const char* const* arguments, char* const* environment);
+// The exit code of the child program that ended last, -1 when none has or it
+// could not be started. Set as soon as the child has ended, so an exit hook
+// run while DoorSpawnArgs acts on a hang-up or a signal still sees it.
+int DoorLastChildExitCode();

@@ -202,7 +202,7 @@ viewer::TerminalEncoding ChooseEncoding(std::optional<viewer::TerminalEncoding> 
   if (locale) return *locale;
   if (!terminal_raw || !::isatty(STDOUT_FILENO)) return viewer::TerminalEncoding::kCp437;
   TerminalLine line;
-  const bool utf8 = toolkit::ProbeTerminalTakesUtf8(line);
+  const bool utf8 = toolkit::ProbeTerminal(line).utf8;
   no_answer = !line.answered;
   return utf8 ? viewer::TerminalEncoding::kUtf8 : viewer::TerminalEncoding::kCp437;
 }

@@ -175,8 +175,9 @@ TEST_F(DnrviewTest, WithNoLocaleTheTerminalIsAskedWhichCharactersItShows) {
   auto utf8 = Start({packets->Packet("ROSA.dnr")}, kNoLocale, true, true);
   ExpectRosaSummary(*utf8);
   EXPECT_NE(utf8->Output().find("\xE2\x95\x94\xE2\x95\x90"), std::string::npos);
-  // The door's probe: the character, the position asked, both erased.
-  EXPECT_NE(utf8->Output().find("\r\xc3\xa4\x1b[6n\r  \r"), std::string::npos);
+  // The door's probe: the character, the positions asked, the character
+  // erased (the terminal's own output processing turns its LF into CR LF).
+  EXPECT_NE(utf8->Output().find("\r\xc3\xa4\x1b[6n\r\n\x1b[6n \f\x1b[6n\r  \r"), std::string::npos);
   utf8->Send("q");
   EXPECT_EQ(utf8->WaitForExit(), 0);
   // A terminal that does not answer gets code page 437, and the hint.

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/door_core/door_directory.hpp"
+#include "tests/support/toolkit/sysop_log_capture.hpp"
 #include "tests/support/toolkit/toolkit_session.hpp"
 
 namespace {
@@ -58,25 +60,49 @@ TEST_F(ProtocolTest, TheMenuAndEachKeyInEitherCase) {
   }
 }
 
+TEST_F(ProtocolTest, EscapingEveryControlCharacterOffersZModemAloneAndSaysWhy) {
+  StartSession(Mode::kAnsi);
+  DoorControl.EscapeControl = true;
+  TypeKeys("xXcC1yYgGz");
+  int16_t code = -1;
+  ASSERT_EQ(RunUntilExit([&] { code = transfer::ChooseProtocol(); }), -1);
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(TakeSent(),
+            "Available file transfer protocols:\n\r"
+            "    [Z] ZModem\n\r\n\r"
+            "    XModem and YModem cannot pass this BBS's line.\n\r\n\r"
+            "Please select a protocol: ZModem\n\r");
+}
+
 struct VectorCase {
   int16_t protocol;
   int16_t port;
   const char* expected;  // the arguments joined by blanks
+  bool escape_control = false;
 };
 
 TEST_F(ProtocolTest, TheDriversArgumentsForEachProtocolAndPort) {
   const VectorCase cases[] = {
-      {0, 0, "DSZ port 1 restrict sx PIZZA.dnr"},    {1, 0, "DSZ port 1 restrict sx PIZZA.dnr"},
-      {2, 0, "DSZ port 1 restrict sx -k PIZZA.dnr"}, {3, 0, "DSZ port 1 restrict sb PIZZA.dnr"},
-      {4, 0, "DSZ port 1 restrict sb PIZZA.dnr"},    {5, 0, "DSZ port 1 restrict sz PIZZA.dnr"},
-      {0, 3, "DSZ port 4 restrict sx PIZZA.dnr"},    {1, 3, "DSZ port 4 restrict sx PIZZA.dnr"},
-      {2, 3, "DSZ port 4 restrict sx -k PIZZA.dnr"}, {3, 3, "DSZ port 4 restrict sb PIZZA.dnr"},
-      {4, 3, "DSZ port 4 restrict sb PIZZA.dnr"},    {5, 3, "DSZ port 4 restrict sz PIZZA.dnr"},
+      {0, 0, "DSZ port 1 restrict sx PIZZA.dnr"},
+      {1, 0, "DSZ port 1 restrict sx PIZZA.dnr"},
+      {2, 0, "DSZ port 1 restrict sx -k PIZZA.dnr"},
+      {3, 0, "DSZ port 1 restrict sb PIZZA.dnr"},
+      {4, 0, "DSZ port 1 restrict sb PIZZA.dnr"},
+      {5, 0, "DSZ port 1 restrict sz PIZZA.dnr"},
+      {0, 3, "DSZ port 4 restrict sx PIZZA.dnr"},
+      {1, 3, "DSZ port 4 restrict sx PIZZA.dnr"},
+      {2, 3, "DSZ port 4 restrict sx -k PIZZA.dnr"},
+      {3, 3, "DSZ port 4 restrict sb PIZZA.dnr"},
+      {4, 3, "DSZ port 4 restrict sb PIZZA.dnr"},
+      {5, 3, "DSZ port 4 restrict sz PIZZA.dnr"},
+      {5, 0, "DSZ port 1 restrict sz -e PIZZA.dnr", true},
+      {2, 0, "DSZ port 1 restrict sx -k PIZZA.dnr", true},  // only ZModem can escape
   };
   for (const VectorCase& c : cases) {
     const char* arguments[transfer::kArgumentSlots];
     char port_text[8];
-    const int count = transfer::BuildDriverArguments("PIZZA.dnr", c.protocol, c.port, arguments, port_text);
+    const int count =
+        transfer::BuildDriverArguments("PIZZA.dnr", c.protocol, c.port, c.escape_control, arguments, port_text);
     std::string joined;
     for (int i = 0; i < count; ++i) joined += (i > 0 ? " " : "") + std::string(arguments[i]);
     EXPECT_EQ(joined, c.expected);
@@ -116,7 +142,35 @@ TEST_F(ProtocolDeathTest, NullArgumentsStopWithTheAssertionMessage) {
 class TransferFileTest : public ToolkitSession {
  protected:
   test_support::DoorDirectory door;
+  testing_support::SysopLogCapture log;
 };
+
+TEST_F(TransferFileTest, EveryDownloadIsLoggedWithItsResultAndWhy) {
+  log.Use();
+  door.InstallProgram("DSZ", "exit 0");
+  transfer::BeginDownload("PIZZA.dnr");
+  EXPECT_EQ(transfer::TransferFile("PIZZA.dnr", 5), 1);
+  transfer::LogDownloadCutOff();  // nothing left under way
+  door.InstallProgram("DSZ", "exit 128");
+  EXPECT_EQ(transfer::TransferFile("dnrview.zip", 3), 0);
+  setenv("PATH", door.Path("nowhere").c_str(), 1);
+  EXPECT_EQ(transfer::TransferFile("PIZZA.dnr", 2), 0);
+  transfer::BeginDownload("PIZZA.dnr");
+  transfer::LogDownloadCutOff();  // the door ends at the protocol menu
+  StartSession(Mode::kLocal);
+  log.Use();
+  EXPECT_EQ(transfer::TransferFile("PIZZA.dnr", 5), 0);
+  const std::vector<std::string> expected = {
+      "download PIZZA.dnr protocol ZModem: sent",
+      "problem: child program failed with exit code 128: DSZ port 1 restrict sb dnrview.zip",
+      "download dnrview.zip protocol YModem: not completed (driver exit code 128)",
+      "problem: child program not started: DSZ port 1 restrict sx -k PIZZA.dnr",
+      "download PIZZA.dnr protocol XModem/1K: not completed (driver not started)",
+      "download PIZZA.dnr protocol none: not completed (door ended at the protocol menu)",
+      "download PIZZA.dnr protocol ZModem: not completed (local mode)",
+  };
+  EXPECT_EQ(log.Events(), expected);
+}
 
 TEST_F(TransferFileTest, TheDriversExitCodeIsTheResult) {
   DoorControl.SerialPort = 1;

@@ -432,7 +432,8 @@ class SocketFlood {
     socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends_);
     fcntl(ends_[1], F_SETFL, O_NONBLOCK);
     std::unique_ptr<toolkit::Line> line = toolkit::OpenDescriptorLine(ends_[0], ends_[0], telnet);
-    if (utf8) line = std::make_unique<toolkit::Utf8Line>(std::move(line));
+    if (utf8)
+      line = std::make_unique<toolkit::CallerTerminalLine>(std::move(line), toolkit::CallerOutput::Characters::kUtf8);
     toolkit::SetCurrentLine(std::move(line));
   }
   ~SocketFlood() {
