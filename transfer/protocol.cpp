@@ -34,6 +34,15 @@ const ProtocolEntry kProtocols[] = {
 // The keys of the menu, in protocol-code order.
 constexpr const char* kProtocolKeys = "XC1YGZ";
 
+// On a line that changes control characters (a host turning LF into CR LF)
+// only ZModem, with every control character escaped, arrives intact: XModem
+// and YModem send their blocks as they are. The menu then offers ZModem
+// alone and says why.
+constexpr const char* kZModemOnlyKeys = "Z";
+constexpr const char* kOthersRefused = "    XModem and YModem cannot pass this BBS's line.\n\r\n\r";
+// The word that has lrzsz's sz escape every control character.
+constexpr const char* kEscapeControlWord = "-e";
+
 // The program the door runs to send a file, found along PATH.
 constexpr const char* kDriverName = "DSZ";
 
@@ -50,12 +59,18 @@ void LogDownload(const char* file_name, int16_t protocol, int sent) {
 
 }  // namespace
 
-// The menu, the key, the echo.
+// The menu, the key, the echo: every protocol, or ZModem alone when
+// transfers escape every control character.
 int16_t ChooseProtocol() {
   DoorPrintf("Available file transfer protocols:\n\r");
-  for (const ProtocolEntry& protocol : kProtocols) DoorPrintf("%s", protocol.menu_line);
+  if (DoorControl.EscapeControl) {
+    DoorPrintf("%s", kProtocols[kZModem].menu_line);
+    DoorPrintf("%s", kOthersRefused);
+  } else {
+    for (const ProtocolEntry& protocol : kProtocols) DoorPrintf("%s", protocol.menu_line);
+  }
   DoorPrintf("Please select a protocol: ");
-  const char key = DoorGetAnswer(kProtocolKeys);
+  const char key = DoorGetAnswer(DoorControl.EscapeControl ? kZModemOnlyKeys : kProtocolKeys);
   int16_t code = 0;
   while (kProtocolKeys[code] != key) ++code;
   DoorPrintf("%s", kProtocols[code].echo);
@@ -73,8 +88,8 @@ void AddArgument(const char** papszArguments, int* pnCount, const char* pszNewAr
   papszArguments[*pnCount] = nullptr;
 }
 
-// DSZ port N restrict <send words> <file>.
-int BuildDriverArguments(const char* pszFilename, int16_t protocol, int16_t serial_port,
+// DSZ port N restrict <send words> [-e] <file>.
+int BuildDriverArguments(const char* pszFilename, int16_t protocol, int16_t serial_port, bool escape_control,
                          const char* (&arguments)[kArgumentSlots], char (&port_text)[8]) {
   DOOR_ASSERT(protocol >= kXModem && protocol <= kZModem);
   int count = 0;
@@ -87,6 +102,7 @@ int BuildDriverArguments(const char* pszFilename, int16_t protocol, int16_t seri
   for (const char* word : kProtocols[protocol].send_words) {
     if (word != nullptr) AddArgument(arguments, &count, word);
   }
+  if (escape_control && protocol == kZModem) AddArgument(arguments, &count, kEscapeControlWord);
   AddArgument(arguments, &count, pszFilename);
   return count;
 }
@@ -100,7 +116,7 @@ int TransferFile(const char* pszFilename, int16_t protocol) {
   }
   const char* arguments[kArgumentSlots];
   char port_text[8];
-  BuildDriverArguments(pszFilename, protocol, DoorControl.SerialPort, arguments, port_text);
+  BuildDriverArguments(pszFilename, protocol, DoorControl.SerialPort, DoorControl.EscapeControl, arguments, port_text);
   DoorPrintf("Begin your transfer now, or press [Ctrl]-[X] several times to abort.\n\r");
   const int sent = DoorSpawnArgs(kSpawnWait, kDriverName, arguments, nullptr) == 0 ? 1 : 0;
   LogDownload(pszFilename, protocol, sent);

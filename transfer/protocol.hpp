@@ -21,7 +21,9 @@ enum TransferProtocol : int16_t {
 constexpr int kArgumentSlots = 10;
 
 // Shows the protocol menu, waits for one of X C 1 Y G Z (either case),
-// echoes the protocol's name and returns its code.
+// echoes the protocol's name and returns its code. When transfers escape
+// every control character (DoorControl.EscapeControl) the menu holds ZModem
+// alone, with a line saying why the others are not offered, and takes Z only.
 int16_t ChooseProtocol();
 
 // Sends the file with the protocol through DSZ on the caller's port.
@@ -35,9 +37,10 @@ int TransferFile(const char* pszFilename, int16_t protocol);
 void AddArgument(const char** papszArguments, int* pnCount, const char* pszNewArgument);
 
 // Fills the vector for sending the file: DSZ port N restrict <send words>
-// <file>, N being the serial port plus one; the port text goes to
-// port_text. Returns the argument count.
-int BuildDriverArguments(const char* pszFilename, int16_t protocol, int16_t serial_port,
+// <file>, N being the serial port plus one, with "-e" before the file for
+// ZModem when escape_control asks for every control character escaped; the
+// port text goes to port_text. Returns the argument count.
+int BuildDriverArguments(const char* pszFilename, int16_t protocol, int16_t serial_port, bool escape_control,
                          const char* (&arguments)[kArgumentSlots], char (&port_text)[8]);
 
 }  // namespace transfer

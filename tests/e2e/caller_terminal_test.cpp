@@ -109,6 +109,15 @@ class CallerTerminalTest : public ::testing::Test {
     EXPECT_EQ(shown.help, expected.help);
   }
 
+  // The log's start line of the door started last.
+  std::string LastStart() const {
+    const std::vector<std::string> events = folder.LoggedEvents();
+    for (auto event = events.rbegin(); event != events.rend(); ++event) {
+      if (event->rfind("start ", 0) == 0) return *event;
+    }
+    return "";
+  }
+
   DoorFolder folder;
 };
 
@@ -156,7 +165,9 @@ TEST_F(CallerTerminalTest, DetectFindsAUtf8Terminal) {
   const Screens shown = Walk(*door);
   ExpectSameScreens(shown, expected);
   EXPECT_EQ(shown.output.substr(0, kProbe.size()), kProbe) << "the probe comes before the title";
-  EXPECT_EQ(shown.output.find('\f'), std::string::npos);
+  EXPECT_EQ(shown.output.find('\f', kProbe.size()), std::string::npos);
+  EXPECT_NE(LastStart().find(" terminal UTF-8 detected clear ANSI escape-control off "), std::string::npos)
+      << LastStart();
 }
 
 TEST_F(CallerTerminalTest, DetectFindsACodePage437Terminal) {
@@ -166,6 +177,21 @@ TEST_F(CallerTerminalTest, DetectFindsACodePage437Terminal) {
   const Screens shown = Walk(*door);
   ExpectSameScreens(shown, expected);
   EXPECT_EQ(shown.output, kProbe + expected.output) << "after the probe, today's bytes";
+  EXPECT_NE(LastStart().find(" terminal CP437 detected clear form-feed escape-control off "), std::string::npos)
+      << LastStart();
+}
+
+TEST_F(CallerTerminalTest, DetectBehindAHostThatTranslatesForAUtf8TerminalClearsEveryScreen) {
+  const Screens expected = OnABbsTerminal();
+  auto door = Start({"-TERMINAL", "DETECT"});
+  door->RenderBehindTranslatingHost();
+  door->AnswerQueries();
+  const Screens shown = Walk(*door);
+  ExpectSameScreens(shown, expected);
+  EXPECT_EQ(shown.output.find('\f', kProbe.size()), std::string::npos) << "every clear is the ANSI one";
+  EXPECT_NE(shown.output.find(std::string("\x1b[0;37;40m\x1b[2J\x1b[H") + "LEFT OVER TEXT"), std::string::npos);
+  EXPECT_NE(LastStart().find(" terminal CP437 detected clear ANSI escape-control on "), std::string::npos)
+      << LastStart();
 }
 
 TEST_F(CallerTerminalTest, ATerminalThatNeverAnswersGetsTheTitleAfterTheProbesTime) {

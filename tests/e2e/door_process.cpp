@@ -232,7 +232,9 @@ void DoorProcess::Render(const std::string& bytes) {
   std::string translated;
   for (char c : bytes) {
     uint8_t byte = static_cast<uint8_t>(c);
-    if (c == kFormFeed) {
+    if (behind_translating_host_ && c == '\n') {
+      translated += "\r\n";
+    } else if (c == kFormFeed && !behind_translating_host_) {
       // BBS terminals clear the screen on a form feed; libvterm treats it as
       // a line feed, so it is handed the ANSI clear instead.
       translated += "\x1b[H\x1b[2J";

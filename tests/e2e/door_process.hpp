@@ -114,6 +114,11 @@ class DoorProcess {
   // bytes are UTF-8 and are rendered as they come (RowText still gives code
   // page 437).
   void RenderAsUtf8() { utf8_ = true; }
+  // From now on the door's bytes reach libvterm as an xterm-class caller
+  // gets them through a host that translates code page 437 for it and turns
+  // every LF into CR LF: characters in UTF-8, line ends rewritten, the form
+  // feed left to libvterm (a line feed there).
+  void RenderBehindTranslatingHost() { behind_translating_host_ = true; }
   // The terminal answers what the door asks of it (a cursor position
   // report), as libvterm answers, through the caller's end of the line.
   void AnswerQueries();
@@ -141,6 +146,7 @@ class DoorProcess {
   int exit_status_ = -1;
   bool exited_ = false;
   bool utf8_ = false;
+  bool behind_translating_host_ = false;
   std::string output_;
 };
 

@@ -404,6 +404,8 @@ TEST_F(DoorDirectoryTest, DszRefusesBadArgumentsWithoutSending) {
       {{"DSZ", "port", "x", "restrict", "sz", "PIZZA.dnr"}, 2},
       {{"DSZ", "port", "1", "restrict", "rz", "PIZZA.dnr"}, 2},
       {{"DSZ", "port", "1", "restrict", "sz", "-k", "PIZZA.dnr"}, 2},
+      {{"DSZ", "port", "1", "restrict", "sx", "-e", "PIZZA.dnr"}, 2},
+      {{"DSZ", "port", "1", "restrict", "sb", "-e", "PIZZA.dnr"}, 2},
       {{"DSZ", "port", "1", "restrict", "sz"}, 2},
       {{"DSZ", "port", "1", "restrict", "sx", "PIZZA.dnr", "PIZZA.dnr"}, 2},
       {{"DSZ", "port", "1", "restrict", "sz", "MISSING.dnr"}, 1},
@@ -506,6 +508,7 @@ TEST_F(DoorDirectoryTest, DszSendsTheFileToARealReceiver) {
   };
   const Row rows[] = {
       {{"sz"}, {"rz", "-q"}, false},
+      {{"sz", "-e"}, {"rz", "-q"}, false},
       {{"sb"}, {"rb", "-q"}, false},
       {{"sx", "-k"}, {"rx", "-q", "PIZZA.dnr"}, true},
       {{"sx"}, {"rx", "-q", "-c", "PIZZA.dnr"}, true},

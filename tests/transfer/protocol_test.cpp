@@ -58,25 +58,49 @@ TEST_F(ProtocolTest, TheMenuAndEachKeyInEitherCase) {
   }
 }
 
+TEST_F(ProtocolTest, EscapingEveryControlCharacterOffersZModemAloneAndSaysWhy) {
+  StartSession(Mode::kAnsi);
+  DoorControl.EscapeControl = true;
+  TypeKeys("xXcC1yYgGz");
+  int16_t code = -1;
+  ASSERT_EQ(RunUntilExit([&] { code = transfer::ChooseProtocol(); }), -1);
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(TakeSent(),
+            "Available file transfer protocols:\n\r"
+            "    [Z] ZModem\n\r\n\r"
+            "    XModem and YModem cannot pass this BBS's line.\n\r\n\r"
+            "Please select a protocol: ZModem\n\r");
+}
+
 struct VectorCase {
   int16_t protocol;
   int16_t port;
   const char* expected;  // the arguments joined by blanks
+  bool escape_control = false;
 };
 
 TEST_F(ProtocolTest, TheDriversArgumentsForEachProtocolAndPort) {
   const VectorCase cases[] = {
-      {0, 0, "DSZ port 1 restrict sx PIZZA.dnr"},    {1, 0, "DSZ port 1 restrict sx PIZZA.dnr"},
-      {2, 0, "DSZ port 1 restrict sx -k PIZZA.dnr"}, {3, 0, "DSZ port 1 restrict sb PIZZA.dnr"},
-      {4, 0, "DSZ port 1 restrict sb PIZZA.dnr"},    {5, 0, "DSZ port 1 restrict sz PIZZA.dnr"},
-      {0, 3, "DSZ port 4 restrict sx PIZZA.dnr"},    {1, 3, "DSZ port 4 restrict sx PIZZA.dnr"},
-      {2, 3, "DSZ port 4 restrict sx -k PIZZA.dnr"}, {3, 3, "DSZ port 4 restrict sb PIZZA.dnr"},
-      {4, 3, "DSZ port 4 restrict sb PIZZA.dnr"},    {5, 3, "DSZ port 4 restrict sz PIZZA.dnr"},
+      {0, 0, "DSZ port 1 restrict sx PIZZA.dnr"},
+      {1, 0, "DSZ port 1 restrict sx PIZZA.dnr"},
+      {2, 0, "DSZ port 1 restrict sx -k PIZZA.dnr"},
+      {3, 0, "DSZ port 1 restrict sb PIZZA.dnr"},
+      {4, 0, "DSZ port 1 restrict sb PIZZA.dnr"},
+      {5, 0, "DSZ port 1 restrict sz PIZZA.dnr"},
+      {0, 3, "DSZ port 4 restrict sx PIZZA.dnr"},
+      {1, 3, "DSZ port 4 restrict sx PIZZA.dnr"},
+      {2, 3, "DSZ port 4 restrict sx -k PIZZA.dnr"},
+      {3, 3, "DSZ port 4 restrict sb PIZZA.dnr"},
+      {4, 3, "DSZ port 4 restrict sb PIZZA.dnr"},
+      {5, 3, "DSZ port 4 restrict sz PIZZA.dnr"},
+      {5, 0, "DSZ port 1 restrict sz -e PIZZA.dnr", true},
+      {2, 0, "DSZ port 1 restrict sx -k PIZZA.dnr", true},  // only ZModem can escape
   };
   for (const VectorCase& c : cases) {
     const char* arguments[transfer::kArgumentSlots];
     char port_text[8];
-    const int count = transfer::BuildDriverArguments("PIZZA.dnr", c.protocol, c.port, arguments, port_text);
+    const int count =
+        transfer::BuildDriverArguments("PIZZA.dnr", c.protocol, c.port, c.escape_control, arguments, port_text);
     std::string joined;
     for (int i = 0; i < count; ++i) joined += (i > 0 ? " " : "") + std::string(arguments[i]);
     EXPECT_EQ(joined, c.expected);

@@ -44,7 +44,7 @@ bool ParseCallerTerminal(std::string_view text, CallerTerminal* terminal) {
   return true;
 }
 
-void Cp437ToUtf8Output::Translate(const uint8_t* bytes, size_t length, std::string& out) {
+void CallerOutput::Translate(const uint8_t* bytes, size_t length, std::string& out) {
   for (size_t i = 0; i < length; ++i) {
     const uint8_t byte = bytes[i];
     if (state_ == State::kEscape) {
@@ -64,8 +64,8 @@ void Cp437ToUtf8Output::Translate(const uint8_t* bytes, size_t length, std::stri
       out += static_cast<char>(byte);
       state_ = State::kEscape;
     } else if (byte == kFormFeed) {
-      out += kUtf8ClearScreen;
-    } else if (IsActedOnControl(byte) || (byte >= 0x20 && byte < 0x7f)) {
+      out += kAnsiClearScreen;
+    } else if (characters_ == Characters::kCp437 || IsActedOnControl(byte) || (byte >= 0x20 && byte < 0x7f)) {
       out += static_cast<char>(byte);
     } else {
       char utf8[4];
@@ -108,10 +108,15 @@ uint8_t UnicodeToCp437(char32_t code_point) {
   return 0;
 }
 
-int CursorReportColumn(std::string_view bytes) {
-  for (size_t start = bytes.find('\x1b'); start != std::string_view::npos; start = bytes.find('\x1b', start + 1)) {
+int CursorReportColumns(std::string_view bytes, int* columns, int capacity) {
+  int found = 0;
+  size_t start = bytes.find('\x1b');
+  while (start != std::string_view::npos && found < capacity) {
     size_t at = start + 1;
-    if (at >= bytes.size() || bytes[at] != '[') continue;
+    if (at >= bytes.size() || bytes[at] != '[') {
+      start = bytes.find('\x1b', start + 1);
+      continue;
+    }
     ++at;
     int numbers[2] = {0, 0};
     int index = 0;
@@ -127,9 +132,26 @@ int CursorReportColumn(std::string_view bytes) {
         break;
       }
     }
-    if (well_formed && at < bytes.size() && index == 1) return numbers[1];
+    if (well_formed && at < bytes.size() && index == 1) {
+      columns[found++] = numbers[1];
+      start = bytes.find('\x1b', at);
+    } else {
+      start = bytes.find('\x1b', start + 1);
+    }
   }
-  return -1;
+  return found;
+}
+
+ProbeAnswer ReadProbeAnswer(std::string_view bytes) {
+  int columns[kTerminalProbeReports];
+  const int reports = CursorReportColumns(bytes, columns, kTerminalProbeReports);
+  ProbeAnswer answer;
+  if (reports < 1) return answer;
+  answer.answered = true;
+  answer.utf8 = columns[0] == 2;
+  if (reports >= 2) answer.line_feed_returns = columns[0] > 1 && columns[1] == 1;
+  if (reports >= 3) answer.form_feed_homes = columns[2] == 1;
+  return answer;
 }
 
 }  // namespace toolkit

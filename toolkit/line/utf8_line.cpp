@@ -1,5 +1,5 @@
-// The UTF-8 caller's line, and the probe that tells a UTF-8 terminal from a
-// code page 437 one.
+// The line to a caller whose terminal needs the door's output changed, and
+// the probe that tells the terminals apart.
 #include "toolkit/line/utf8_line.hpp"
 
 #include <algorithm>
@@ -8,13 +8,14 @@
 
 namespace toolkit {
 
-bool Utf8Line::Write(const uint8_t* bytes, size_t length) {
-  std::string utf8;
-  output_.Translate(bytes, length, utf8);
-  return line_->Write(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size());
+bool CallerTerminalLine::Write(const uint8_t* bytes, size_t length) {
+  std::string changed;
+  output_.Translate(bytes, length, changed);
+  return line_->Write(reinterpret_cast<const uint8_t*>(changed.data()), changed.size());
 }
 
-int Utf8Line::Read(uint8_t* buffer, size_t capacity, int timeout_ms) {
+int CallerTerminalLine::Read(uint8_t* buffer, size_t capacity, int timeout_ms) {
+  if (!utf8_input_) return line_->Read(buffer, capacity, timeout_ms);
   if (translated_.empty()) {
     uint8_t raw[256];
     const int count = line_->Read(raw, sizeof raw, timeout_ms);
@@ -27,29 +28,28 @@ int Utf8Line::Read(uint8_t* buffer, size_t capacity, int timeout_ms) {
   return static_cast<int>(taken);
 }
 
-void Utf8Line::DiscardInput(int quiet_ms, int max_ms) {
+void CallerTerminalLine::DiscardInput(int quiet_ms, int max_ms) {
   translated_.clear();
   input_ = Utf8ToCp437Input();
   line_->DiscardInput(quiet_ms, max_ms);
 }
 
-bool ProbeTerminalTakesUtf8(Line& line, int timeout_ms) {
+ProbeAnswer ProbeTerminal(Line& line, int timeout_ms) {
   using Clock = std::chrono::steady_clock;
-  if (!line.Write(reinterpret_cast<const uint8_t*>(kTerminalProbe), sizeof kTerminalProbe - 1)) return false;
+  if (!line.Write(reinterpret_cast<const uint8_t*>(kTerminalProbe), sizeof kTerminalProbe - 1)) return {};
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   std::string answer;
-  int column = -1;
-  while (column < 0) {
+  int columns[kTerminalProbeReports];
+  while (CursorReportColumns(answer, columns, kTerminalProbeReports) < kTerminalProbeReports) {
     const long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
     uint8_t buffer[64];
     const int count = line.Read(buffer, sizeof buffer, static_cast<int>(left));
     if (count < 0) break;
     answer.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(count));
-    column = CursorReportColumn(answer);
   }
   line.Write(reinterpret_cast<const uint8_t*>(kTerminalProbeErase), sizeof kTerminalProbeErase - 1);
-  return column == kUtf8ProbeColumn;
+  return ReadProbeAnswer(answer);
 }
 
 }  // namespace toolkit

@@ -1,7 +1,9 @@
-// The line to a caller on a UTF-8 terminal: wraps the line that reaches the
-// caller and translates at its edge, code page 437 out as UTF-8, UTF-8 in as
-// code page 437. Everything else (the protocol driver's descriptors, the
-// hang-up, the drain) is the wrapped line's, untouched.
+// The line to a caller whose terminal needs the door's output changed: a
+// UTF-8 terminal (code page 437 out as UTF-8, UTF-8 in as code page 437), or
+// a code page 437 terminal that takes a form feed as a line feed (the form
+// feed out as the ANSI clear). It wraps the line that reaches the caller and
+// translates at its edge. Everything else (the protocol driver's
+// descriptors, the hang-up, the drain) is the wrapped line's, untouched.
 #pragma once
 
 #include <memory>
@@ -12,9 +14,10 @@
 
 namespace toolkit {
 
-class Utf8Line final : public Line {
+class CallerTerminalLine final : public Line {
  public:
-  explicit Utf8Line(std::unique_ptr<Line> line) : line_(std::move(line)) {}
+  CallerTerminalLine(std::unique_ptr<Line> line, CallerOutput::Characters characters)
+      : line_(std::move(line)), output_(characters), utf8_input_(characters == CallerOutput::Characters::kUtf8) {}
   bool Write(const uint8_t* bytes, size_t length) override;
   int Read(uint8_t* buffer, size_t capacity, int timeout_ms) override;
   int PollDescriptor() const override { return line_->PollDescriptor(); }
@@ -31,7 +34,8 @@ class Utf8Line final : public Line {
 
  private:
   std::unique_ptr<Line> line_;
-  Cp437ToUtf8Output output_;
+  CallerOutput output_;
+  bool utf8_input_;
   Utf8ToCp437Input input_;
   std::string translated_;  // code page 437 bytes read but not yet taken
 };
@@ -39,10 +43,10 @@ class Utf8Line final : public Line {
 // How long the probe waits for the terminal's answer.
 inline constexpr int kTerminalProbeTimeoutMs = 2000;
 
-// Asks the caller's terminal once whether it takes UTF-8 (kTerminalProbe)
-// and waits up to timeout_ms for its report; no answer means code page 437.
-// What the terminal sends up to and with its report is taken here and never
-// reaches the door as keys.
-bool ProbeTerminalTakesUtf8(Line& line, int timeout_ms = kTerminalProbeTimeoutMs);
+// Asks the caller's terminal once (kTerminalProbe) and waits up to
+// timeout_ms for its reports; no answer means a code page 437 terminal that
+// homes on a form feed, on a clean line. What the terminal sends up to and
+// with its last report is taken here and never reaches the door as keys.
+ProbeAnswer ProbeTerminal(Line& line, int timeout_ms = kTerminalProbeTimeoutMs);
 
 }  // namespace toolkit

@@ -44,6 +44,7 @@ enum class Option {
   kTelnet,         // ours: telnet work on an inherited handle; not in the fixed help text
   kTerminal,       // ours: the caller's terminal, CP437, UTF-8 or DETECT; not in the fixed help text
   kDoorDirectory,  // ours: the door directory entered at start; not in the fixed help text
+  kEscapeControl,  // ours: transfers escape every control character; not in the fixed help text
 };
 
 struct OptionName {
@@ -52,7 +53,7 @@ struct OptionName {
 };
 
 // Every accepted name, in upper case; a typed name must match one whole.
-constexpr std::array<OptionName, 39> kOptionNames = {{
+constexpr std::array<OptionName, 40> kOptionNames = {{
     {"C", Option::kConfig},
     {"CONFIG", Option::kConfig},
     {"CONFIGFILE", Option::kConfig},
@@ -90,6 +91,7 @@ constexpr std::array<OptionName, 39> kOptionNames = {{
     {"TELNET", Option::kTelnet},
     {"TERMINAL", Option::kTerminal},
     {"DOORDIR", Option::kDoorDirectory},
+    {"ESCAPECTRL", Option::kEscapeControl},
 }};
 
 // The help text, printed piece by piece exactly as it stands; the first piece
@@ -285,6 +287,7 @@ int ApplyOption(Option option, int index, int argument_count, char** argument_ve
     case Option::kNoFifo: DoorControl.NoFifo = true; return index;
     case Option::kSilent: DoorControl.SilentMode = true; return index;
     case Option::kTelnet: DoorControl.TelnetHandling = true; return index;
+    case Option::kEscapeControl: DoorControl.EscapeControl = true; return index;
     case Option::kGraphics:
       if (index + 1 < argument_count && TurnsGraphicsOff(ArgumentAt(argument_vector, index + 1))) {
         DoorControl.AnsiMode = false;

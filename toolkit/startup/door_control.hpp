@@ -53,6 +53,8 @@ struct DoorControlRecord {
   bool TelnetHandling;        // telnet work on an inherited handle (off by default; -TELNET)
   uint8_t CallerTerminal;     // toolkit::CallerTerminal: 0 CP437, 1 UTF-8, 2 detect (-TERMINAL, DINORO_TERMINAL)
   bool CallerTerminalGiven;   // -TERMINAL named it: the environment's setting is passed over
+  bool EscapeControl;         // transfers escape every control character (-ESCAPECTRL, DINORO_ESCAPECTRL, or DETECT
+                              // finding a line that turns LF into CR LF)
   bool SerialHandleGiven;     // SerialHandle names a descriptor (-HANDLE, or DOOR32.SYS line 2 >= 0)
 
   // Drop file.

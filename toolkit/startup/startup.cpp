@@ -64,29 +64,53 @@ bool SameFile(int first, int second) {
   EndProcess(kNoLineErrorlevel);
 }
 
-// True when the caller's terminal takes UTF-8: named so, or, for detect,
-// told by the probe (asked only of a terminal that takes ANSI).
-bool CallerTakesUtf8(Line& line) {
+// What the door chose for the caller's terminal at start: its characters,
+// its clear, and whether a probe told (for the log).
+struct TerminalChoice {
+  bool utf8 = false;
+  bool ansi_clear = false;  // the form feed goes out as the ANSI clear
+  enum class Probe : uint8_t { kNotAsked, kAnswered, kUnanswered } probe = Probe::kNotAsked;
+};
+
+// The caller's terminal as named, or, for detect, as the probe tells (asked
+// only of a terminal that takes ANSI). A UTF-8 terminal is cleared with the
+// ANSI clear; a code page 437 one with a form feed unless the probe saw it
+// take a form feed as a line feed. A line the probe saw turn LF into CR LF
+// has transfers escape every control character.
+TerminalChoice ChooseCallerTerminal(Line& line) {
+  TerminalChoice choice;
   switch (static_cast<CallerTerminal>(DoorControl.CallerTerminal)) {
-    case CallerTerminal::kUtf8: return true;
-    case CallerTerminal::kDetect:
-      return (DoorControl.AnsiMode || DoorControl.AvatarMode) && ProbeTerminalTakesUtf8(line);
+    case CallerTerminal::kUtf8: choice.utf8 = true; break;
+    case CallerTerminal::kDetect: {
+      if (!DoorControl.AnsiMode && !DoorControl.AvatarMode) break;
+      const ProbeAnswer answer = ProbeTerminal(line);
+      choice.probe = answer.answered ? TerminalChoice::Probe::kAnswered : TerminalChoice::Probe::kUnanswered;
+      choice.utf8 = answer.utf8;
+      choice.ansi_clear = !answer.form_feed_homes;
+      if (answer.line_feed_returns) DoorControl.EscapeControl = true;
+      break;
+    }
     case CallerTerminal::kCp437: break;
   }
-  return false;
+  if (choice.utf8) choice.ansi_clear = true;
+  return choice;
 }
 
-// Puts the caller's line in place, behind the UTF-8 translation for a UTF-8
-// terminal. Such a terminal knows no AVATAR: the session goes on in ANSI.
-void UseCallerLine(std::unique_ptr<Line> line) {
-  if (CallerTakesUtf8(*line)) {
-    line = std::make_unique<Utf8Line>(std::move(line));
+// Puts the caller's line in place, behind the translation its terminal
+// needs. A UTF-8 terminal knows no AVATAR: the session goes on in ANSI.
+TerminalChoice UseCallerLine(std::unique_ptr<Line> line) {
+  const TerminalChoice choice = ChooseCallerTerminal(*line);
+  if (choice.utf8) {
+    line = std::make_unique<CallerTerminalLine>(std::move(line), CallerOutput::Characters::kUtf8);
     if (DoorControl.AvatarMode) {
       DoorControl.AvatarMode = false;
       DoorControl.AnsiMode = true;
     }
+  } else if (choice.ansi_clear) {
+    line = std::make_unique<CallerTerminalLine>(std::move(line), CallerOutput::Characters::kCp437);
   }
   SetCurrentLine(std::move(line));
+  return choice;
 }
 
 // Opens the caller's line, in this order of choice: a descriptor the host
@@ -94,24 +118,25 @@ void UseCallerLine(std::unique_ptr<Line> line) {
 // cannot be opened ends the door), the standard handles. A DOOR32.SYS of
 // comm type 0 names a descriptor only for a session on it: without an open
 // one the session is local. Returns true when the line is the standard
-// handles (the door then has no console of its own).
-bool OpenLine() {
+// handles (the door then has no console of its own); what was chosen for
+// the caller's terminal goes to choice.
+bool OpenLine(TerminalChoice* choice) {
   const bool descriptor_open = HandedOverDescriptorOpen();
   if (Door32LineChoice() == Door32Line::kDescriptorElseLocal && !descriptor_open) DoorControl.SerialBps = 0;
   if (DoorControl.SerialBps == 0) return false;
   if (descriptor_open) {
     int handle = DoorControl.SerialHandle;
-    UseCallerLine(OpenDescriptorLine(handle, handle, DoorControl.TelnetHandling));
+    *choice = UseCallerLine(OpenDescriptorLine(handle, handle, DoorControl.TelnetHandling));
     return handle <= STDERR_FILENO;
   }
   if (const char* device = SerialDeviceForPort(DoorControl.SerialPort)) {
     std::string failure;
     auto line = OpenSerialLine(device, DoorControl.SerialBps, &failure);
     if (line == nullptr) EndOnSerialDeviceFailure(device, failure);
-    UseCallerLine(std::move(line));
+    *choice = UseCallerLine(std::move(line));
     return false;
   }
-  UseCallerLine(OpenDescriptorLine(STDIN_FILENO, STDOUT_FILENO, false));
+  *choice = UseCallerLine(OpenDescriptorLine(STDIN_FILENO, STDOUT_FILENO, false));
   return true;
 }
 
@@ -126,11 +151,23 @@ std::string LineKindText() {
   return "standard handles";
 }
 
-// The start line of the log: node (on every line), caller, line kind, drop file.
-void LogStart() {
+// What was chosen for the caller's terminal, for the log: its characters
+// (and whether the probe told), the clear, and the transfers' escaping.
+std::string TerminalText(const TerminalChoice& choice) {
+  std::string text = choice.utf8 ? "UTF-8" : "CP437";
+  if (choice.probe == TerminalChoice::Probe::kAnswered) text += " detected";
+  if (choice.probe == TerminalChoice::Probe::kUnanswered) text += " undetected";
+  text += choice.ansi_clear ? " clear ANSI" : " clear form-feed";
+  text += DoorControl.EscapeControl ? " escape-control on" : " escape-control off";
+  return text;
+}
+
+// The start line of the log: node (on every line), caller, line kind, the
+// caller's terminal, drop file.
+void LogStart(const TerminalChoice& choice) {
   const std::string& drop_file = DropFile().path;
-  DoorLog("start caller \"%s\" line %s drop file %s", DoorControl.UserName, LineKindText().c_str(),
-          drop_file.empty() ? "none" : drop_file.c_str());
+  DoorLog("start caller \"%s\" line %s terminal %s drop file %s", DoorControl.UserName, LineKindText().c_str(),
+          TerminalText(choice).c_str(), drop_file.empty() ? "none" : drop_file.c_str());
 }
 
 // The log line of a drop file that was not read: where it was looked for.
@@ -159,7 +196,8 @@ void StartToolkit() {
     PrintFatalStartupMessage(message);
     EndProcess(0);
   }
-  bool line_on_standard_handles = OpenLine();
+  TerminalChoice terminal;
+  bool line_on_standard_handles = OpenLine(&terminal);
   if (!line_on_standard_handles && !DoorControl.SilentMode) {
     SetCurrentConsole(OpenTerminalConsole(STDIN_FILENO, STDOUT_FILENO));
   }
@@ -171,7 +209,7 @@ void StartToolkit() {
       FinishLocalName(DoorControl.SysopName);
     }
   }
-  LogStart();
+  LogStart(terminal);
 }
 
 void FinishToolkit(int /*errorlevel*/, bool hang_up) {

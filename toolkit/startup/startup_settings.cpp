@@ -4,6 +4,8 @@
 // DoorControl, the drop-file state, the environment and standard output.
 #include "toolkit/startup/startup_settings.hpp"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +40,17 @@ void TakeCallerTerminal() {
   if (DoorControl.CallerTerminalGiven || value == nullptr) return;
   CallerTerminal terminal = CallerTerminal::kCp437;
   if (ParseCallerTerminal(value, &terminal)) DoorControl.CallerTerminal = static_cast<uint8_t>(terminal);
+}
+
+// Transfers escaping every control character from DINORO_ESCAPECTRL: 1, YES
+// or ON (any case) turn it on; anything else leaves it as the command line
+// set it (-ESCAPECTRL), off by default.
+void TakeEscapeControl() {
+  const char* value = std::getenv("DINORO_ESCAPECTRL");
+  if (value == nullptr) return;
+  for (const char* on : {"1", "YES", "ON"}) {
+    if (strcasecmp(value, on) == 0) DoorControl.EscapeControl = true;
+  }
 }
 
 // The defaults that hold until a drop file says otherwise.
@@ -91,6 +104,7 @@ void TakeMaximumTime() {
 StartupOutcome TakeStartupSettings() {
   TakeNodeNumber();
   TakeCallerTerminal();
+  TakeEscapeControl();
   TakeDefaults();
   const uint32_t command_line_bps = DoorControl.SerialBps;
   const int16_t command_line_port = DoorControl.SerialPort;

@@ -32,7 +32,13 @@ std::string Translated(const std::string& bytes) {
   return whole;
 }
 
-std::string ToUtf8(const std::string& bytes) { return Translated<toolkit::Cp437ToUtf8Output>(bytes); }
+std::string ToUtf8(const std::string& bytes) { return Translated<toolkit::CallerOutput>(bytes); }
+
+// The output of a code page 437 terminal that takes a form feed as a line feed.
+struct AnsiClearOutput : toolkit::CallerOutput {
+  AnsiClearOutput() : CallerOutput(Characters::kCp437) {}
+};
+std::string WithAnsiClear(const std::string& bytes) { return Translated<AnsiClearOutput>(bytes); }
 std::string ToCp437(const std::string& bytes) { return Translated<toolkit::Utf8ToCp437Input>(bytes); }
 
 struct TranslationCase {
@@ -41,7 +47,7 @@ struct TranslationCase {
   std::string to;
 };
 
-TEST(Cp437ToUtf8Output, PrintedBytesBecomeTheirCharactersAndCodesStayAsTheyAre) {
+TEST(CallerOutput, PrintedBytesBecomeTheirCharactersAndCodesStayAsTheyAre) {
   const TranslationCase cases[] = {
       {"ASCII", "Hello, 1 2 3 ~", "Hello, 1 2 3 ~"},
       {"box and block characters", "\xc9\xcd\xbb\xb3\xdb\xb0", "\u2554\u2550\u2557\u2502\u2588\u2591"},
@@ -67,6 +73,16 @@ TEST(Cp437ToUtf8Output, PrintedBytesBecomeTheirCharactersAndCodesStayAsTheyAre) 
   for (const TranslationCase& c : cases) EXPECT_EQ(ToUtf8(c.from), c.to) << c.name;
 }
 
+TEST(CallerOutput, ForACodePage437TerminalOnlyTheFormFeedBecomesTheAnsiClear) {
+  const TranslationCase cases[] = {
+      {"every other byte as it is", std::string("\xc9\xcd\x01\x10\x7f\r\n\0\xff", 9),
+       std::string("\xc9\xcd\x01\x10\x7f\r\n\0\xff", 9)},
+      {"a form feed", "\x1b[1;44m\fX\f", "\x1b[1;44m\x1b[0;37;40m\x1b[2J\x1b[HX\x1b[0;37;40m\x1b[2J\x1b[H"},
+      {"a form feed cutting a sequence off is one too", "\x1b[1\f", "\x1b[1\x1b[0;37;40m\x1b[2J\x1b[H"},
+  };
+  for (const TranslationCase& c : cases) EXPECT_EQ(WithAnsiClear(c.from), c.to) << c.name;
+}
+
 TEST(Utf8ToCp437Input, TypedCharactersComeBackAsCodePage437) {
   const TranslationCase cases[] = {
       {"ASCII and controls", "ab\r\x1b[A\x7f", "ab\r\x1b[A\x7f"},
@@ -82,13 +98,24 @@ TEST(Utf8ToCp437Input, TypedCharactersComeBackAsCodePage437) {
   for (const TranslationCase& c : cases) EXPECT_EQ(ToCp437(c.from), c.to) << c.name;
 }
 
-TEST(CursorReportColumn, TheColumnOfACompleteReport) {
-  EXPECT_EQ(toolkit::CursorReportColumn("\x1b[1;2R"), 2);
-  EXPECT_EQ(toolkit::CursorReportColumn("x\x1b[24;3R"), 3);
-  EXPECT_EQ(toolkit::CursorReportColumn("\x1b[A\x1b[1;2R"), 2) << "after a cursor key";
-  EXPECT_EQ(toolkit::CursorReportColumn("\x1b[1;2"), -1) << "not yet complete";
-  EXPECT_EQ(toolkit::CursorReportColumn("\x1b[2R"), -1);
-  EXPECT_EQ(toolkit::CursorReportColumn(""), -1);
+TEST(CursorReportColumns, TheColumnsOfCompleteReportsInOrder) {
+  const struct {
+    const char* bytes;
+    std::vector<int> columns;
+  } cases[] = {
+      {"\x1b[1;2R", {2}},
+      {"x\x1b[24;3R", {3}},
+      {"\x1b[A\x1b[1;2R", {2}},  // after a cursor key
+      {"\x1b[1;2", {}},          // not yet complete
+      {"\x1b[2R", {}},
+      {"", {}},
+      {"\x1b[5;3R\x1b[6;1Rk\x1b[1;1R\x1b[1;9R", {3, 1, 1}},  // at most three
+  };
+  for (const auto& c : cases) {
+    int columns[3] = {0, 0, 0};
+    const int count = toolkit::CursorReportColumns(c.bytes, columns, 3);
+    EXPECT_EQ(std::vector<int>(columns, columns + count), c.columns) << c.bytes;
+  }
 }
 
 TEST(ParseCallerTerminal, TheThreeNamesInAnyCase) {
@@ -131,9 +158,10 @@ class ScriptedLine final : public toolkit::Line {
   std::string* sent_;
 };
 
-TEST(Utf8Line, TranslatesBothWaysAndLeavesTheChildDescriptorAlone) {
+TEST(CallerTerminalLine, TranslatesBothWaysAndLeavesTheChildDescriptorAlone) {
   std::string sent;
-  toolkit::Utf8Line line(std::make_unique<ScriptedLine>(std::vector<std::string>{"\xc3", "\xa9x"}, &sent));
+  toolkit::CallerTerminalLine line(std::make_unique<ScriptedLine>(std::vector<std::string>{"\xc3", "\xa9x"}, &sent),
+                                   toolkit::CallerOutput::Characters::kUtf8);
   const std::string out = "\xda\xc4\xbf";
   EXPECT_TRUE(line.Write(reinterpret_cast<const uint8_t*>(out.data()), out.size()));
   EXPECT_EQ(sent, "\u250c\u2500\u2510");
@@ -144,21 +172,45 @@ TEST(Utf8Line, TranslatesBothWaysAndLeavesTheChildDescriptorAlone) {
   EXPECT_EQ(line.ChildDescriptor(), 42);
 }
 
-TEST(ProbeTerminalTakesUtf8, TheReportedColumnTells) {
+TEST(CallerTerminalLine, ForACodePage437TerminalOnlyTheClearChangesAndKeysPassAsTheyAre) {
+  std::string sent;
+  toolkit::CallerTerminalLine line(std::make_unique<ScriptedLine>(std::vector<std::string>{"\xc3\xa9x"}, &sent),
+                                   toolkit::CallerOutput::Characters::kCp437);
+  const std::string out = "\f\xda\xc4";
+  EXPECT_TRUE(line.Write(reinterpret_cast<const uint8_t*>(out.data()), out.size()));
+  EXPECT_EQ(sent, "\x1b[0;37;40m\x1b[2J\x1b[H\xda\xc4");
+  uint8_t buffer[8];
+  ASSERT_EQ(line.Read(buffer, sizeof buffer, 0), 3);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 3), "\xc3\xa9x");
+}
+
+TEST(ProbeTerminal, TheReportedColumnsTell) {
   const struct {
     const char* name;
     std::vector<std::string> reads;
-    bool utf8;
+    bool answered, utf8, line_feed_returns, form_feed_homes;
   } cases[] = {
-      {"a UTF-8 terminal", {"\x1b[5;2R"}, true},
-      {"its report in pieces", {"\x1b[", "5;", "2R"}, true},
-      {"a code page 437 terminal", {"\x1b[5;3R"}, false},
-      {"no answer", {}, false},
+      {"a BBS terminal on a clean line", {"\x1b[5;3R\x1b[6;3R\x1b[1;1R"}, true, false, false, true},
+      {"a UTF-8 xterm-class terminal", {"\x1b[5;2R\x1b[6;2R", "\x1b[7;3R"}, true, true, false, false},
+      {"its reports in pieces", {"\x1b[", "5;", "2R\x1b[6", ";2R\x1b[7;3", "R"}, true, true, false, false},
+      {"a UTF-8 terminal behind a host translating code page 437 and rewriting LF",
+       {"\x1b[5;3R", "\x1b[6;1R", "\x1b[7;2R"},
+       true,
+       false,
+       true,
+       false},
+      {"a BBS terminal behind a host rewriting LF", {"\x1b[5;3R\x1b[6;1R\x1b[1;1R"}, true, false, true, true},
+      {"only the first report", {"\x1b[5;2R"}, true, true, false, true},
+      {"no answer", {}, false, false, false, true},
   };
   for (const auto& c : cases) {
     std::string sent;
     ScriptedLine line(c.reads, &sent);
-    EXPECT_EQ(toolkit::ProbeTerminalTakesUtf8(line, 50), c.utf8) << c.name;
+    const toolkit::ProbeAnswer answer = toolkit::ProbeTerminal(line, 50);
+    EXPECT_EQ(answer.answered, c.answered) << c.name;
+    EXPECT_EQ(answer.utf8, c.utf8) << c.name;
+    EXPECT_EQ(answer.line_feed_returns, c.line_feed_returns) << c.name;
+    EXPECT_EQ(answer.form_feed_homes, c.form_feed_homes) << c.name;
     EXPECT_EQ(sent, std::string(toolkit::kTerminalProbe) + toolkit::kTerminalProbeErase) << c.name;
   }
 }
