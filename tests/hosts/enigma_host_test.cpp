@@ -32,6 +32,7 @@
 #include "tests/e2e/door_process.hpp"
 #include "tests/e2e/receiver.hpp"
 #include "tests/support/temp_directory.hpp"
+#include "toolkit/screen/cp437.hpp"
 
 namespace {
 
@@ -87,20 +88,24 @@ std::string FreeLoopbackPort() {
 // door directory, built from the bundled sample guide.
 struct InstalledDoor {
   InstalledDoor() {
-    installed = Shell(Quoted(CMAKE_PROGRAM) + " --install " + Quoted(DINORO_BUILD_DIR) + " --prefix " +
-                      Quoted(prefix.path()) + " >/dev/null") == 0 &&
-                Shell("env -i PATH=/usr/bin:/bin " + Quoted(prefix / "bin/dinoro-guide") + " build " +
-                      Quoted(DINORO_SOURCE_DIR "/sample/guide.json") + " " + Quoted(directory.path()) +
-                      " >/dev/null") == 0;
+    installed =
+        Shell(Quoted(CMAKE_PROGRAM) + " --install " + Quoted(DINORO_BUILD_DIR) + " --prefix " + Quoted(prefix.path()) +
+              " >/dev/null") == 0 &&
+        Shell("env -i PATH=/usr/bin:/bin " + Quoted(prefix / "bin/dinoro-guide") + " build " +
+              Quoted(DINORO_SOURCE_DIR "/sample/guide.json") + " " + Quoted(directory.path()) + " >/dev/null") == 0;
   }
   std::string Binary() const { return prefix / "bin/dinoro"; }
-  // The door's events in its log (dinoro.log in the door directory).
-  std::vector<std::string> LoggedEvents() const {
+  // The events of the door's last run in its log (dinoro.log in the door
+  // directory): what follows "TIMESTAMP node N ", from the last start on.
+  std::vector<std::string> LastRun() const {
     std::vector<std::string> events;
     std::ifstream log(directory / "dinoro.log");
     for (std::string line; std::getline(log, line);) {
       const size_t node = line.find(" node ");
-      if (node != std::string::npos) events.push_back(line.substr(line.find(' ', node + 6) + 1));
+      if (node == std::string::npos) continue;
+      const std::string event = line.substr(line.find(' ', node + 6) + 1);
+      if (event.rfind("start ", 0) == 0) events.clear();
+      events.push_back(event);
     }
     return events;
   }
@@ -183,28 +188,41 @@ class EnigmaHost {
 // A whole rendered screen, 25 rows of 80 cells.
 struct Screen {
   std::vector<ScreenCell> cells;
-  std::string text;  // the rows' characters, one line each, for the failure message
+  std::string text;  // the rows in UTF-8, one line each, for a failure's message
 };
 
 Screen Snapshot(const DoorProcess& terminal) {
   Screen screen;
   for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) screen.cells.push_back(terminal.At(row, column));
-    screen.text += terminal.RowText(row) + "\n";
+    for (int column = 1; column <= 80; ++column) {
+      screen.cells.push_back(terminal.At(row, column));
+      char utf8[4];
+      screen.text.append(utf8, toolkit::Cp437ToUtf8(screen.cells.back().character, utf8));
+    }
+    screen.text += "\n";
   }
   return screen;
 }
 
-// The first cell in which two screens differ ("row R column C: ..."), or "".
+// Whether two cells look the same: a blank shows its background only, so
+// its foreground colour (a clear leaves the pen's in it) is not compared.
+bool LookTheSame(ScreenCell a, ScreenCell b) {
+  constexpr uint8_t kBackground = 0x70;
+  if (a.character != b.character) return false;
+  return a.character == ' ' ? (a.attribute & kBackground) == (b.attribute & kBackground) : a.attribute == b.attribute;
+}
+
+// The first cell in which two screens look different ("row R column C:
+// ..."), or "".
 std::string FirstDifference(const Screen& expected, const Screen& seen) {
   for (size_t i = 0; i < expected.cells.size() && i < seen.cells.size(); ++i) {
     const ScreenCell a = expected.cells[i];
     const ScreenCell b = seen.cells[i];
-    if (a.character != b.character || a.attribute != b.attribute) {
+    if (!LookTheSame(a, b)) {
       return "row " + std::to_string(i / 80 + 1) + " column " + std::to_string(i % 80 + 1) + ": expected '" +
              std::string(1, static_cast<char>(a.character)) + "' in " + std::to_string(a.attribute) + ", seen '" +
-             std::string(1, static_cast<char>(b.character)) + "' in " + std::to_string(b.attribute) +
-             "\nexpected:\n" + expected.text + "seen:\n" + seen.text;
+             std::string(1, static_cast<char>(b.character)) + "' in " + std::to_string(b.attribute) + "\nexpected:\n" +
+             expected.text + "seen:\n" + seen.text;
     }
   }
   return "";
@@ -325,8 +343,8 @@ std::vector<Screen> DirectVisit(const InstalledDoor& door, const std::string& dr
   test_support::TempDirectory node;
   const std::string name = fs::path(drop_file).filename();
   test_support::WriteFile(node / name, test_support::ReadFile(drop_file));
-  DoorProcess direct(DoorProcess::Program{door.Binary()}, node.path(), {"-D", node / name, "-DOORDIR", door.directory.path()},
-                     {"PATH=/usr/bin:/bin"});
+  DoorProcess direct(DoorProcess::Program{door.Binary()}, node.path(),
+                     {"-D", node / name, "-DOORDIR", door.directory.path()}, {"PATH=/usr/bin:/bin"});
   std::vector<Screen> screens;
   if (Step(direct, 0, {"[ENTER]"}) == 0) RunVisit(direct, &screens);
   direct.Send("Q");
@@ -339,16 +357,9 @@ void ExpectSameScreens(const std::vector<Screen>& expected, const std::vector<Sc
   const std::vector<VisitStep> steps = Visit();
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(i == 0 ? std::string("title") : steps[i - 1].screen);
-    EXPECT_EQ(FirstDifference(expected[i], seen[i]), "");
+    const std::string difference = FirstDifference(expected[i], seen[i]);
+    if (!difference.empty()) ADD_FAILURE() << difference;
   }
-}
-
-// Whether the door offers the setting under which its protocol driver
-// escapes every control character (for hosts that rewrite line ends).
-bool DoorEscapesControlCharacters(const InstalledDoor& door) {
-  test_support::TempDirectory out;
-  Shell(Quoted(door.Binary()) + " -? >" + Quoted(out / "help") + " 2>&1");
-  return test_support::ReadFile(out / "help").find("ESCAPECTRL") != std::string::npos;
 }
 
 // The processes below the host, apart from the host itself.
@@ -385,20 +396,31 @@ class EnigmaHostTest : public ::testing::Test {
     ASSERT_TRUE(door.installed);
     ASSERT_TRUE(host.SetUp()) << test_support::ReadFile(host.Directory() + "/setup.out");
   }
+  // The door's arguments in an entry: the drop file and node the host
+  // fills in, the door directory, the terminal found out by the probe,
+  // downloads that survive the host's line-end rewriting.
+  std::vector<std::string> DoorArguments() const {
+    return {"-D",        "{dropFilePath}", "-N",         "{node}", "-DOORDIR", door.directory.path(),
+            "-TERMINAL", "DETECT",         "-ESCAPECTRL"};
+  }
   // The door's entries: with DOOR.SYS on the host's pseudo-terminal, and with
   // DOOR32.SYS over the host's socket, which socat connects the door to.
-  void AddDoors(const std::vector<std::string>& door_options, const std::vector<std::string>& extra_arguments) {
-    std::vector<std::string> arguments = {"-D", "{dropFilePath}", "-N", "{node}", "-DOORDIR", door.directory.path()};
-    arguments.insert(arguments.end(), extra_arguments.begin(), extra_arguments.end());
-    std::vector<std::string> stdio = door_options;
-    stdio.insert(stdio.end(), {"--drop", "DOOR", host.Directory(), "DINORO", door.Binary()});
+  void AddDoors() {
+    const std::vector<std::string> arguments = DoorArguments();
+    std::vector<std::string> stdio = {"--drop", "DOOR", host.Directory(), "DINORO", door.Binary()};
     stdio.insert(stdio.end(), arguments.begin(), arguments.end());
     ASSERT_TRUE(host.AddDoor(stdio));
     std::string exec = "EXEC:" + door.Binary();
     for (const std::string& argument : arguments) exec += " " + argument;
-    std::vector<std::string> socket = door_options;
-    socket.insert(socket.end(), {"--drop", "DOOR32", "--io", "socket", host.Directory(), "DINOROSOCK",
-                                 "/usr/bin/socat", "TCP:127.0.0.1:{srvPort}", exec});
+    const std::vector<std::string> socket = {"--drop",
+                                             "DOOR32",
+                                             "--io",
+                                             "socket",
+                                             host.Directory(),
+                                             "DINOROSOCK",
+                                             "/usr/bin/socat",
+                                             "TCP:127.0.0.1:{srvPort}",
+                                             exec};
     ASSERT_TRUE(host.AddDoor(socket));
     ASSERT_TRUE(host.Start());
   }
@@ -407,9 +429,15 @@ class EnigmaHostTest : public ::testing::Test {
   EnigmaHost host;
 };
 
+// The door's start line in its log under the host: the probe answered, the
+// host's line-end rewriting seen, the terminal's kind of clear.
+std::string StartLine(const std::string& caller, const char* clear, const std::string& drop_file) {
+  return "start caller \"" + caller + "\" line standard handles terminal CP437 detected clear " + clear +
+         " escape-control on drop file " + drop_file;
+}
+
 TEST_F(EnigmaHostTest, ACp437CallerVisitsPicksViewsAndDownloadsWithDoorSysOnStdioAndDoor32SysOnTheSocket) {
-  const bool escapes = DoorEscapesControlCharacters(door);
-  AddDoors({}, escapes ? std::vector<std::string>{"-ESCAPECTRL"} : std::vector<std::string>{});
+  AddDoors();
   Caller caller(host, Caller::Terminal::kBbsCp437);
   ASSERT_TRUE(caller.LogIn());
   ASSERT_TRUE(caller.GoToDoors());
@@ -417,8 +445,11 @@ TEST_F(EnigmaHostTest, ACp437CallerVisitsPicksViewsAndDownloadsWithDoorSysOnStdi
   const struct {
     const char* key;
     const char* drop_file;
-    bool host_logs_the_door_code;  // on the socket the host logs socat's end
-  } doors[] = {{"DINORO", "DOOR.SYS", true}, {"DINOROSOCK", "door32.sys", false}};
+    const char* caller;  // DOOR.SYS names the caller by the real name, DOOR32.SYS by the user name
+    // On the socket the host logs how socat ended (SIGHUP from the host
+    // once the connection closed), not the door's errorlevel.
+    const char* host_logs;
+  } doors[] = {{"DINORO", "DOOR.SYS", "Tester", "exit code 0"}, {"DINOROSOCK", "door32.sys", "tester", nullptr}};
   size_t ends = 0;
   for (const auto& d : doors) {
     SCOPED_TRACE(d.key);
@@ -430,46 +461,50 @@ TEST_F(EnigmaHostTest, ACp437CallerVisitsPicksViewsAndDownloadsWithDoorSysOnStdi
     std::vector<Screen> screens;
     ASSERT_TRUE(RunVisit(terminal, &screens));
 
-    if (escapes) {
-      ASSERT_TRUE(Press(terminal, "D", "Please select a protocol: "));
-      const size_t mark = terminal.Mark();
-      terminal.Send("z");
-      ASSERT_TRUE(terminal.WaitForBytes(kZmodemRequest, mark, kHostDeadlineMs));
-      test_support::TempDirectory received;
-      e2e::TerminalCaller line(terminal);
-      EXPECT_EQ(e2e::Receive(line, e2e::FindSender(host.Pid(), "sz", false), received.path(), {"rz", "-q"}), 0);
-      EXPECT_TRUE(terminal.WaitForBytes("File transfer successful.", mark, kHostDeadlineMs));
-      for (const fs::directory_entry& arrived : fs::directory_iterator(received.path())) {
-        EXPECT_EQ(test_support::ReadFile(arrived.path()),
-                  test_support::ReadFile(door.directory / "temp/1" / arrived.path().filename()))
-            << arrived.path();
-      }
-      EXPECT_FALSE(fs::is_empty(received.path()));
-      ASSERT_TRUE(Press(terminal, "\r", kMainScreenEnd));
-    }
+    // The protocol menu offers ZModem alone; rz on the caller's end of
+    // telnet receives the packet byte for byte.
+    ASSERT_TRUE(Press(terminal, "D", "Please select a protocol: "));
+    EXPECT_TRUE(terminal.WaitForText("XModem and YModem cannot pass this BBS's line."));
+    const size_t mark = terminal.Mark();
+    terminal.Send("z");
+    ASSERT_TRUE(terminal.WaitForBytes(kZmodemRequest, mark, kHostDeadlineMs));
+    test_support::TempDirectory received;
+    e2e::TerminalCaller line(terminal);
+    EXPECT_EQ(e2e::Receive(line, e2e::FindSender(host.Pid(), "sz", false), received.path(), {"rz", "-q"}), 0);
+    EXPECT_TRUE(terminal.WaitForBytes("File transfer successful.", mark, kHostDeadlineMs));
+    const std::string sent = test_support::ReadFile(door.directory / "temp/1/ROSA.dnr");
+    EXPECT_FALSE(sent.empty());
+    EXPECT_EQ(test_support::ReadFile(received / "ROSA.dnr"), sent);
+    ASSERT_TRUE(Press(terminal, "\r", kMainScreenEnd));
+
     ASSERT_TRUE(Press(terminal, "Q", "Doors Menu")) << "back at the Doors Menu after Q";
     const std::vector<std::string> logged = host.WaitForDoorEnds(++ends);
     ASSERT_EQ(logged.size(), ends);
-    if (d.host_logs_the_door_code) {
-      EXPECT_EQ(logged.back(), "exit code 0");
+    if (d.host_logs != nullptr) {
+      EXPECT_EQ(logged.back(), d.host_logs);
     }
-    EXPECT_EQ(door.LoggedEvents().back(), "exit errorlevel 0");
+    EXPECT_EQ(door.LastRun(),
+              (std::vector<std::string>{StartLine(d.caller, "form-feed", drop_file), "pick 1 \"Mama Rosa's Trattoria\"",
+                                        "download ROSA.dnr protocol ZModem: sent", "exit errorlevel 0"}));
     EXPECT_FALSE(fs::exists(drop_file)) << "the host deletes the drop file when the door has ended";
 
     ExpectSameScreens(DirectVisit(door, kept / d.drop_file), screens);
   }
-  if (!escapes) GTEST_SKIP() << "the door has no setting for escaping every control character: no download tried";
 }
 
 TEST_F(EnigmaHostTest, AHangUpInThePickerEndsTheDoorWithErrorlevel1AndLeavesNoProcessRunning) {
-  AddDoors({}, {});
+  AddDoors();
+  const struct {
+    const char* key;
+    const char* host_logs;  // on the socket: socat's end, whichever comes first
+  } doors[] = {{"DINORO", "exit code 1"}, {"DINOROSOCK", nullptr}};
   size_t ends = 0;
-  for (const char* key : {"DINORO", "DINOROSOCK"}) {
-    SCOPED_TRACE(key);
+  for (const auto& d : doors) {
+    SCOPED_TRACE(d.key);
     Caller caller(host, Caller::Terminal::kBbsCp437);
     ASSERT_TRUE(caller.LogIn());
-  ASSERT_TRUE(caller.GoToDoors());
-    ASSERT_TRUE(caller.OpenDoor(key));
+    ASSERT_TRUE(caller.GoToDoors());
+    ASSERT_TRUE(caller.OpenDoor(d.key));
     DoorProcess& terminal = caller.terminal();
     ASSERT_TRUE(Press(terminal, "\r", kMainScreenEnd));
     ASSERT_TRUE(Press(terminal, "L", "Please Pick One"));
@@ -479,17 +514,23 @@ TEST_F(EnigmaHostTest, AHangUpInThePickerEndsTheDoorWithErrorlevel1AndLeavesNoPr
     terminal.WaitForExit();
     const std::vector<std::string> logged = host.WaitForDoorEnds(++ends);
     ASSERT_EQ(logged.size(), ends);
+    if (d.host_logs != nullptr) {
+      EXPECT_EQ(logged.back(), d.host_logs);
+    }
     EXPECT_TRUE(NoHostDescendantsWithin(host.Pid(), kHostDeadlineMs))
         << testing::PrintToString(HostDescendants(host.Pid()));
-    EXPECT_EQ(door.LoggedEvents().back(), "exit errorlevel 1");
-    std::cerr << "logged " << logged.back() << "\n";
+    const std::vector<std::string> run = door.LastRun();
+    ASSERT_FALSE(run.empty());
+    EXPECT_EQ(run.back(), "exit errorlevel 1");
   }
 }
 
 TEST_F(EnigmaHostTest, InactivityEndsTheDoorWithErrorlevel4AndTheCallerStaysOnTheBoard) {
   // The entry's environment is all the door gets from the host.
-  ASSERT_TRUE(host.AddDoor({"--drop", "DOOR", "--env", "DINORO_INACTIVITY=5", host.Directory(), "DINORO",
-                            door.Binary(), "-D", "{dropFilePath}", "-N", "{node}", "-DOORDIR", door.directory.path()}));
+  std::vector<std::string> entry = {"--drop",         "DOOR",   "--env",      "DINORO_INACTIVITY=5",
+                                    host.Directory(), "DINORO", door.Binary()};
+  for (const std::string& argument : DoorArguments()) entry.push_back(argument);
+  ASSERT_TRUE(host.AddDoor(entry));
   ASSERT_TRUE(host.Start());
   Caller caller(host, Caller::Terminal::kBbsCp437);
   ASSERT_TRUE(caller.LogIn());
@@ -499,22 +540,37 @@ TEST_F(EnigmaHostTest, InactivityEndsTheDoorWithErrorlevel4AndTheCallerStaysOnTh
   const size_t mark = terminal.Mark();
   ASSERT_EQ(Step(terminal, mark, {"Doors Menu"}), 0) << "back at the Doors Menu without a key";
   EXPECT_EQ(host.WaitForDoorEnds(1), std::vector<std::string>{"exit code 4"});
-  EXPECT_EQ(door.LoggedEvents().back(), "exit errorlevel 4");
+  const std::vector<std::string> run = door.LastRun();
+  ASSERT_FALSE(run.empty());
+  EXPECT_EQ(run.back(), "exit errorlevel 4");
   EXPECT_TRUE(Press(terminal, "Q\r", "Main Menu")) << "the caller is still on the board";
 }
 
 TEST_F(EnigmaHostTest, AUtf8CallerOnAnXtermClassTerminalSeesEveryScreenAsTheDoorDrawsIt) {
-  AddDoors({}, {});
+  AddDoors();
   Caller caller(host, Caller::Terminal::kXtermUtf8);
   ASSERT_TRUE(caller.LogIn());
   ASSERT_TRUE(caller.GoToDoors());
+  DoorProcess& terminal = caller.terminal();
+  const size_t door_start = terminal.Mark();
   ASSERT_TRUE(caller.OpenDoor("DINORO"));
   const std::string drop_file = host.DropDirectory() + "/DOOR.SYS";
   test_support::TempDirectory kept;
   test_support::WriteFile(kept / "DOOR.SYS", test_support::ReadFile(drop_file));
   std::vector<Screen> screens;
-  ASSERT_TRUE(RunVisit(caller.terminal(), &screens));
-  ASSERT_TRUE(Press(caller.terminal(), "Q", "Doors Menu"));
+  ASSERT_TRUE(RunVisit(terminal, &screens));
+  ASSERT_TRUE(Press(terminal, "Q", "Doors Menu"));
+  // The host translated the door's code page 437 into UTF-8 for this caller.
+  const std::string door_output = terminal.OutputSince(door_start);
+  EXPECT_NE(door_output.find("\u2500\u2500"), std::string::npos);
+  EXPECT_EQ(door_output.find('\xc4'), std::string::npos);
+  // The form feed of the start-up probe is the last: this terminal takes one as a line feed.
+  const size_t probe = door_output.find(" \f\x1b[6n");
+  ASSERT_NE(probe, std::string::npos);
+  EXPECT_EQ(door_output.find('\f', probe + 2), std::string::npos);
+  const std::vector<std::string> run = door.LastRun();
+  ASSERT_FALSE(run.empty());
+  EXPECT_EQ(run.front(), StartLine("Tester", "ANSI", drop_file));
   ExpectSameScreens(DirectVisit(door, kept / "DOOR.SYS"), screens);
 }
 
