@@ -526,9 +526,10 @@ TEST_F(EnigmaHostTest, AHangUpInThePickerEndsTheDoorWithErrorlevel1AndLeavesNoPr
 }
 
 TEST_F(EnigmaHostTest, InactivityEndsTheDoorWithErrorlevel4AndTheCallerStaysOnTheBoard) {
-  // The entry's environment is all the door gets from the host.
-  std::vector<std::string> entry = {"--drop",         "DOOR",   "--env",      "DINORO_INACTIVITY=5",
-                                    host.Directory(), "DINORO", door.Binary()};
+  // The entry's environment is all the door gets from the host, PATH included.
+  std::vector<std::string> entry = {
+      "--drop",         "DOOR",   "--env",      "PATH=/usr/bin:/bin", "--env", "DINORO_INACTIVITY=5",
+      host.Directory(), "DINORO", door.Binary()};
   for (const std::string& argument : DoorArguments()) entry.push_back(argument);
   ASSERT_TRUE(host.AddDoor(entry));
   ASSERT_TRUE(host.Start());
