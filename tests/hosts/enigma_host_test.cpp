@@ -17,7 +17,6 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -38,6 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::DoorProcess;
+using e2e::NowMs;
 using e2e::ScreenCell;
 
 constexpr char kUser[] = "tester";
@@ -52,12 +52,6 @@ constexpr int kHostDeadlineMs = 30000;
 // The host draws some screens in pieces: a screen is whole once the line
 // has been quiet this long.
 constexpr int kQuietMs = 400;
-
-long NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
 
 // A word for sh, in single quotes.
 std::string Quoted(const std::string& word) {
@@ -293,8 +287,8 @@ class Caller {
       terminal_.Send(seen == 1 ? "n" : "\r");
     }
   }
-  // From the Main Menu to the Doors Menu.
-  bool GoToDoors() { return Press(terminal_, "D\r", "Doors Menu"); }
+  // From the connection up to the Doors Menu: the login, then D at the Main Menu.
+  bool LogInToTheDoorsMenu() { return LogIn() && Press(terminal_, "D\r", "Doors Menu"); }
   // From the Doors Menu into the door, up to its title.
   bool OpenDoor(const std::string& key) { return Press(terminal_, key + "\r", "[ENTER]"); }
 
@@ -439,8 +433,7 @@ std::string StartLine(const std::string& caller, const char* clear, const std::s
 TEST_F(EnigmaHostTest, ACp437CallerVisitsPicksViewsAndDownloadsWithDoorSysOnStdioAndDoor32SysOnTheSocket) {
   AddDoors();
   Caller caller(host, Caller::Terminal::kBbsCp437);
-  ASSERT_TRUE(caller.LogIn());
-  ASSERT_TRUE(caller.GoToDoors());
+  ASSERT_TRUE(caller.LogInToTheDoorsMenu());
   DoorProcess& terminal = caller.terminal();
   const struct {
     const char* key;
@@ -502,8 +495,7 @@ TEST_F(EnigmaHostTest, AHangUpInThePickerEndsTheDoorWithErrorlevel1AndLeavesNoPr
   for (const auto& d : doors) {
     SCOPED_TRACE(d.key);
     Caller caller(host, Caller::Terminal::kBbsCp437);
-    ASSERT_TRUE(caller.LogIn());
-    ASSERT_TRUE(caller.GoToDoors());
+    ASSERT_TRUE(caller.LogInToTheDoorsMenu());
     ASSERT_TRUE(caller.OpenDoor(d.key));
     DoorProcess& terminal = caller.terminal();
     ASSERT_TRUE(Press(terminal, "\r", kMainScreenEnd));
@@ -534,8 +526,7 @@ TEST_F(EnigmaHostTest, InactivityEndsTheDoorWithErrorlevel4AndTheCallerStaysOnTh
   ASSERT_TRUE(host.AddDoor(entry));
   ASSERT_TRUE(host.Start());
   Caller caller(host, Caller::Terminal::kBbsCp437);
-  ASSERT_TRUE(caller.LogIn());
-  ASSERT_TRUE(caller.GoToDoors());
+  ASSERT_TRUE(caller.LogInToTheDoorsMenu());
   ASSERT_TRUE(caller.OpenDoor("DINORO"));
   DoorProcess& terminal = caller.terminal();
   const size_t mark = terminal.Mark();
@@ -550,8 +541,7 @@ TEST_F(EnigmaHostTest, InactivityEndsTheDoorWithErrorlevel4AndTheCallerStaysOnTh
 TEST_F(EnigmaHostTest, AUtf8CallerOnAnXtermClassTerminalSeesEveryScreenAsTheDoorDrawsIt) {
   AddDoors();
   Caller caller(host, Caller::Terminal::kXtermUtf8);
-  ASSERT_TRUE(caller.LogIn());
-  ASSERT_TRUE(caller.GoToDoors());
+  ASSERT_TRUE(caller.LogInToTheDoorsMenu());
   DoorProcess& terminal = caller.terminal();
   const size_t door_start = terminal.Mark();
   ASSERT_TRUE(caller.OpenDoor("DINORO"));
