@@ -12,6 +12,7 @@
 #include "door_core/main_screen.hpp"
 #include "door_core/work_directory.hpp"
 #include "toolkit/door_toolkit.hpp"
+#include "transfer/protocol.hpp"
 
 namespace {
 
@@ -23,9 +24,16 @@ void PrepareDoorControl() {
   std::strcpy(DoorControl.ProgramVersion, "Release 0896");
 }
 
+// At the door's end: a download it cut off gets its log line, then the
+// work directory is emptied.
+void EndDoor() {
+  transfer::LogDownloadCutOff();
+  door::CleanUpOnExit();
+}
+
 // The hooks the toolkit calls at exit and around a chat the sysop starts.
 void SetHooks() {
-  DoorControl.BeforeExitHook = door::CleanUpOnExit;
+  DoorControl.BeforeExitHook = EndDoor;
   DoorControl.BeforeChatHook = DoorClearScreen;
   DoorControl.AfterChatHook = door::DrawMainScreen;
 }

@@ -22,6 +22,11 @@ void DoorKernel();
 // the timers meanwhile (keys typed go to the input queue).
 void DoorSleep(int milliseconds);
 [[noreturn]] void DoorExit(int errorlevel, bool hang_up);
+// Why the door is ending, for the exit hook: "caller quit" (errorlevel 0),
+// "carrier lost" or "signal SIGTERM" (1), "sysop hung up" (2), "time limit"
+// (3), "inactivity" (4), "sysop sent the caller back" (5); null while the
+// door is not ending.
+const char* DoorEndingReason();
 
 // Output.
 void DoorClearScreen();
@@ -66,3 +71,7 @@ void DoorLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Child programs: exit code, -1 when the program could not be started.
 int DoorSpawn(const char* command_line);
 int DoorSpawnArgs(int mode, const char* program, const char* const* arguments, char* const* environment);
+// The exit code of the child program that ended last, -1 when none has or it
+// could not be started. Set as soon as the child has ended, so an exit hook
+// run while DoorSpawnArgs acts on a hang-up or a signal still sees it.
+int DoorLastChildExitCode();

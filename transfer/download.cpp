@@ -33,6 +33,7 @@ void ShowTransferResult(int transferred) {
 
 // Asks for a protocol and sends the file; 1 when it was sent.
 int ChooseAndSend(const char* file_name) {
+  BeginDownload(file_name);
   DoorClearScreen();
   const int16_t protocol = ChooseProtocol();
   return TransferFile(file_name, protocol);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "door_core/door_assert.hpp"
 #include "toolkit/door_toolkit.hpp"
@@ -49,15 +50,57 @@ constexpr const char* kDriverName = "DSZ";
 // Mode of the child-program call: wait for the driver to end.
 constexpr int kSpawnWait = 0;
 
-// The download's line in the sysop's log: file, protocol (its echo without
-// the line end) and result.
-void LogDownload(const char* file_name, int16_t protocol, int sent) {
+// The download under way, from the protocol menu to the driver's end: the
+// door's end may cut it off anywhere, and its log line is then written by
+// the exit hook.
+struct DownloadUnderWay {
+  bool active = false;
+  char file_name[64] = {};
+  int16_t protocol = -1;  // none chosen yet
+  bool driver_run = false;
+};
+DownloadUnderWay under_way;
+
+// The protocol's name (its echo without the line end), "none" before one is chosen.
+std::string ProtocolName(int16_t protocol) {
+  if (protocol < kXModem || protocol > kZModem) return "none";
   const char* echo = kProtocols[protocol].echo;
-  DoorLog("download %s protocol %.*s: %s", file_name, static_cast<int>(std::strcspn(echo, "\n")), echo,
-          sent == 1 ? "sent" : "not completed");
+  return std::string(echo, std::strcspn(echo, "\n"));
+}
+
+// The download's line in the sysop's log: file, protocol and result, with
+// why when it was not completed; the download is over.
+void LogDownload(const char* result) {
+  DoorLog("download %s protocol %s: %s", under_way.file_name, ProtocolName(under_way.protocol).c_str(), result);
+  under_way = DownloadUnderWay{};
+}
+
+// Why the driver did not send the file, from its exit code.
+std::string DriverFailure(int exit_code) {
+  if (exit_code < 0) return "driver not started";
+  return "driver exit code " + std::to_string(exit_code);
 }
 
 }  // namespace
+
+void BeginDownload(const char* file_name) {
+  under_way = DownloadUnderWay{};
+  under_way.active = true;
+  std::snprintf(under_way.file_name, sizeof under_way.file_name, "%s", file_name);
+}
+
+void LogDownloadCutOff() {
+  if (!under_way.active) return;
+  const char* reason = DoorEndingReason() != nullptr ? DoorEndingReason() : "door ended";
+  const int exit_code = DoorLastChildExitCode();
+  if (!under_way.driver_run) {
+    LogDownload(("not completed (" + std::string(reason) + " at the protocol menu)").c_str());
+  } else if (exit_code == 0) {
+    LogDownload("sent");
+  } else {
+    LogDownload(("not completed (" + std::string(reason) + "; " + DriverFailure(exit_code) + ")").c_str());
+  }
+}
 
 // The menu, the key, the echo: every protocol, or ZModem alone when
 // transfers escape every control character.
@@ -108,19 +151,24 @@ int BuildDriverArguments(const char* pszFilename, int16_t protocol, int16_t seri
 }
 
 // Refuses in local mode; otherwise runs the driver and reads its exit code.
+// Either way the download gets its log line.
 int TransferFile(const char* pszFilename, int16_t protocol) {
   DOOR_ASSERT(pszFilename != NULL);
+  if (!under_way.active || std::strcmp(under_way.file_name, pszFilename) != 0) BeginDownload(pszFilename);
+  under_way.protocol = protocol;
   if (DoorControl.SerialBps == 0) {
     DoorPrintf("Operating in local mode; file transfer not possible.\n\r");
+    LogDownload("not completed (local mode)");
     return 0;
   }
   const char* arguments[kArgumentSlots];
   char port_text[8];
   BuildDriverArguments(pszFilename, protocol, DoorControl.SerialPort, DoorControl.EscapeControl, arguments, port_text);
   DoorPrintf("Begin your transfer now, or press [Ctrl]-[X] several times to abort.\n\r");
-  const int sent = DoorSpawnArgs(kSpawnWait, kDriverName, arguments, nullptr) == 0 ? 1 : 0;
-  LogDownload(pszFilename, protocol, sent);
-  return sent;
+  under_way.driver_run = true;
+  const int exit_code = DoorSpawnArgs(kSpawnWait, kDriverName, arguments, nullptr);
+  LogDownload(exit_code == 0 ? "sent" : ("not completed (" + DriverFailure(exit_code) + ")").c_str());
+  return exit_code == 0 ? 1 : 0;
 }
 
 }  // namespace transfer

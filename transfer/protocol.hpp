@@ -26,7 +26,19 @@ constexpr int kArgumentSlots = 10;
 // alone, with a line saying why the others are not offered, and takes Z only.
 int16_t ChooseProtocol();
 
-// Sends the file with the protocol through DSZ on the caller's port.
+// Notes the file a download is to send, before its protocol menu, so that a
+// download the door's end cuts off (a hang-up, a signal, the time limit)
+// still gets its log line.
+void BeginDownload(const char* file_name);
+
+// The exit hook's part: the log line of a download the door's end cut off,
+// "not completed" with why (the ending's reason, at the protocol menu or
+// with the driver's exit code), or "sent" when the driver had sent the file
+// before; nothing when no download was under way.
+void LogDownloadCutOff();
+
+// Sends the file with the protocol through DSZ on the caller's port and
+// writes the download's log line ("sent", or "not completed" with why).
 // 1 when the driver reports the file sent, 0 otherwise; in local mode the
 // driver is never run. A null file name is a programming error.
 int TransferFile(const char* pszFilename, int16_t protocol);

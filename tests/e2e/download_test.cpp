@@ -23,6 +23,7 @@
 #include <iterator>
 #include <memory>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -257,6 +258,58 @@ INSTANTIATE_TEST_SUITE_P(LinesAndProtocols, PacketDownloadTest,
                          [](const ::testing::TestParamInfo<PacketDownloadTest::ParamType>& test) {
                            return std::string(NameOf(std::get<0>(test.param))) + std::get<1>(test.param).name;
                          });
+
+// A download the door's end cuts off still gets its line in the sysop's
+// log, "not completed" with why: a hang-up at the protocol menu, a hang-up
+// while the driver waits for the receiver, a signal from the host then.
+struct CutOffCase {
+  const char* name;
+  bool at_menu;
+  int signal;  // 0: the caller hangs up
+  const char* logged;
+};
+void PrintTo(const CutOffCase& cut, std::ostream* out) { *out << cut.name; }
+
+const CutOffCase kCutOffs[] = {
+    {"HangUpAtTheMenu", true, 0,
+     R"(download PIZZA\.dnr protocol none: not completed \((carrier lost|signal SIGHUP) at the protocol menu\))"},
+    {"HangUpDuringTheTransfer", false, 0,
+     R"(download PIZZA\.dnr protocol ZModem: not completed \((carrier lost|signal SIGHUP); driver exit code \d+\))"},
+    {"HostSignalDuringTheTransfer", false, SIGTERM,
+     R"(download PIZZA\.dnr protocol ZModem: not completed \(signal SIGTERM; driver exit code \d+\))"},
+};
+
+class CutOffDownloadTest : public DownloadTest, public ::testing::WithParamInterface<CutOffCase> {};
+
+TEST_P(CutOffDownloadTest, IsLoggedWithWhy) {
+  const CutOffCase& cut = GetParam();
+  Start(LineKind::kPseudoTerminal);
+  Press("D", "Please select a protocol: ");
+  if (!cut.at_menu) {
+    Press("Z", kZmodemRequest);
+    EXPECT_GT(FindSender(*door, "sz", false), 0);
+  }
+  if (cut.signal != 0) {
+    kill(door->pid(), cut.signal);
+  } else {
+    door->CloseLine();
+  }
+  EXPECT_EQ(door->WaitForExit(), 1);
+  // A driver the door's end stopped is a child program's failure too.
+  const std::vector<std::string> events = folder.LoggedEvents();
+  ASSERT_EQ(events.size(), cut.at_menu ? 4u : 5u) << testing::PrintToString(events);
+  if (!cut.at_menu) {
+    EXPECT_TRUE(std::regex_match(
+        events[2],
+        std::regex(R"(problem: child program failed with exit code \d+: DSZ port 1 restrict sz PIZZA\.dnr)")))
+        << events[2];
+  }
+  EXPECT_TRUE(std::regex_match(events[events.size() - 2], std::regex(cut.logged))) << events[events.size() - 2];
+  EXPECT_EQ(events.back(), "exit errorlevel 1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, CutOffDownloadTest, ::testing::ValuesIn(kCutOffs),
+                         [](const ::testing::TestParamInfo<CutOffCase>& test) { return test.param.name; });
 
 TEST_F(DownloadTest, TheViewerArrivesTheSameWay) {
   Start(LineKind::kPseudoTerminal);

@@ -3,7 +3,8 @@
 // the caller's socket to the door has them: inetutils telnet, which starts
 // in line mode with local echo, turns to character mode with remote echo
 // after the door's offers, also when socat runs the door on the connection
-// as its standard handles; and a ZModem download of a packet full of 255
+// as its standard handles, and after telnetd's when socat runs inetutils
+// telnetd on it, which runs the door on a pseudo-terminal; and a ZModem download of a packet full of 255
 // bytes and CR NUL-sensitive content reaches lrzsz's rz through BusyBox's
 // telnet (which refuses BINARY: NVT both ways) and through PuTTY's plink
 // (which agrees to BINARY both ways; socat between client and door keeps
@@ -19,6 +20,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -197,9 +199,11 @@ bool ListeningOn(const std::string& port, int deadline_ms = e2e::kDefaultDeadlin
 }
 
 // How the host gives the door the caller's connection: the accepted socket
-// by number, or socat accepting it and running the door with it as its
-// standard handles (the README's -HANDLE 0 -TELNET recipe).
-enum class Host { kHandsTheSocketOver, kSocatRunsTheDoor };
+// by number, socat accepting it and running the door with it as its
+// standard handles (the README's -HANDLE 0 -TELNET recipe), or socat
+// running inetutils telnetd on it, which does the telnet work and runs the
+// door on a pseudo-terminal (the README's one-line script).
+enum class Host { kHandsTheSocketOver, kSocatRunsTheDoor, kTelnetdRunsTheDoor };
 
 TEST(TelnetClients, ALineModeClientWithLocalEchoTurnsToCharacterModeWithRemoteEcho) {
   const struct {
@@ -208,6 +212,7 @@ TEST(TelnetClients, ALineModeClientWithLocalEchoTurnsToCharacterModeWithRemoteEc
   } hosts[] = {
       {"socket handed over", Host::kHandsTheSocketOver},
       {"socat runs the door", Host::kSocatRunsTheDoor},
+      {"telnetd runs the door", Host::kTelnetdRunsTheDoor},
   };
   for (const auto& c : hosts) {
     SCOPED_TRACE(c.name);
@@ -223,10 +228,16 @@ TEST(TelnetClients, ALineModeClientWithLocalEchoTurnsToCharacterModeWithRemoteEc
       port = listener->Port();
     } else {
       port = FreeLoopbackPort();
+      std::string program = std::string("EXEC:") + DINORO_BINARY " -B 38400 -P 0 -HANDLE 0 -TELNET -SILENT";
+      if (c.host == Host::kTelnetdRunsTheDoor) {
+        folder.Write("dinoro-telnetd", "#!/bin/sh\nexec /usr/sbin/telnetd -h -E \"" DINORO_BINARY
+                                       " -B 38400 -P 0 -N 1 -USERNAME Guest\"\n");
+        chmod(folder.Path("dinoro-telnetd").c_str(), 0755);
+        program = "EXEC:" + folder.Path("dinoro-telnetd") + ",nofork";
+      }
       socat = std::make_unique<PeerProgram>(
-          std::vector<std::string>{"socat", "TCP-LISTEN:" + port + ",bind=127.0.0.1,reuseaddr",
-                                   std::string("EXEC:") + DINORO_BINARY " -B 38400 -P 0 -HANDLE 0 -TELNET -SILENT"},
-          -1, false, folder.path());
+          std::vector<std::string>{"socat", "TCP-LISTEN:" + port + ",bind=127.0.0.1,reuseaddr", program}, -1, false,
+          folder.path());
       ASSERT_TRUE(ListeningOn(port));
     }
     int master = -1;
@@ -255,6 +266,14 @@ TEST(TelnetClients, ALineModeClientWithLocalEchoTurnsToCharacterModeWithRemoteEc
     }
 
     ASSERT_TRUE(terminal.WaitForBytes("[ENTER]"));
+    // The title waited for the client's answers: it went out in binary, as
+    // the client agreed, never with the CR NUL of before (which a client in
+    // binary shows as NULs).
+    const std::string shown = terminal.Since(0);
+    EXPECT_NE(shown.find("\x1b[1;33mDinoro\x1b[0m\r\n"), std::string::npos) << testing::PrintToString(shown);
+    if (c.host != Host::kTelnetdRunsTheDoor) {
+      EXPECT_EQ(shown.find('\0'), std::string::npos) << testing::PrintToString(shown);
+    }
     terminal.Send("\r");
     ASSERT_TRUE(terminal.WaitForBytes(kMainScreenEnd));
     // H alone, without Enter: the client sends it at once and does not

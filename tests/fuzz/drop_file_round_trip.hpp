@@ -55,17 +55,6 @@ inline void ReportFirstDifference(const DoorControlRecord& first, const DoorCont
   }
 }
 
-// Whether the write-back leaves out lines the reader took values from, as
-// hosts expect of the form: a DOOR.SYS of 32 to 51 lines is read in the
-// 31-line form, tail and all, and written back with its 31 lines; an
-// SFDOORS.DAT whose line 33 is empty is written back with 32.
-inline bool WriteBackCutsTheTail() {
-  const toolkit::DropFileState& state = toolkit::DropFile();
-  if (state.kind == toolkit::DropFileKind::kDoorSys31) return state.line_count > 31;
-  if (state.kind == toolkit::DropFileKind::kSfDoorsDat) return state.line_count > 33 && state.lines[33].length == 0;
-  return false;
-}
-
 // Writes the drop file back (as DoorExit does) and reads it again: the same
 // kind, and a file that was read is written back or left alone, never failed.
 inline void WriteBackAndReadAgain(const std::string& folder) {
@@ -109,10 +98,9 @@ inline void CheckRoundTrip(const char* name, std::string_view bytes) {
   if (ReadFromFolder(folder) != toolkit::DropFileKind::kNone) {
     RequireTextsTerminated(DoorControl);
     const DoorControlRecord first = DoorControl;
-    const bool tail_cut = WriteBackCutsTheTail();
     WriteBackAndReadAgain(folder);
     const DoorControlRecord second = DoorControl;
-    if (!tail_cut) RequireSameSettings(first, second);
+    RequireSameSettings(first, second);
     WriteBackAndReadAgain(folder);
     RequireSameSettings(second, DoorControl);
   }

@@ -5,14 +5,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/spawn.hpp"
@@ -545,6 +548,62 @@ TEST_F(DoorDirectoryTest, DszSendsTheFileToARealReceiver) {
       EXPECT_EQ(received, packet) << row.send[0];
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Copies what the line's far side (a pseudo-terminal's master) gives to the
+// receiver's socket until the line closes.
+void RelayToReceiver(int master, int receiver_side) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t count = read(master, buffer, sizeof buffer);
+    if (count <= 0) return;
+    if (write(receiver_side, buffer, static_cast<size_t>(count)) != count) return;
+  }
+}
+
+TEST_F(DoorDirectoryTest, DszWithEveryControlCharacterEscapedPassesALineThatTurnsLfIntoCrLf) {
+  std::string packet;
+  for (int i = 0; i < 70000; ++i) packet += static_cast<char>((i * 7919 + i / 251) & 0xFF);
+  ASSERT_NE(packet.find('\n'), std::string::npos);
+  WriteFile(door / "temp/3/PIZZA.dnr", packet);
+  // The sender's output goes through a terminal whose line discipline turns
+  // every LF into CR LF (OPOST ONLCR), as a host rewriting line ends does;
+  // its input comes straight from the receiver.
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios settings{};
+  ASSERT_EQ(tcgetattr(slave, &settings), 0);
+  cfmakeraw(&settings);
+  settings.c_oflag |= OPOST | ONLCR;
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &settings), 0);
+  int line[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line), 0);
+  TempDirectory caller;
+  pid_t receiver = StartReceiver(caller.path(), line[1], {"rz", "-q"});
+  std::thread relay(RelayToReceiver, master, line[0]);
+  const char* const arguments[] = {"DSZ", "port", "1", "restrict", "sz", "-e", "PIZZA.dnr", nullptr};
+  int exit_code;
+  {
+    CurrentDirectoryScope inside(door / "temp/3");
+    exit_code = platform::Spawn((kBin + "DSZ").c_str(), arguments, nullptr, platform::ChildHandles{line[0], slave, -1});
+  }
+  close(slave);  // the relay reads the last bytes, then the line's end
+  relay.join();
+  close(master);
+  int status = 0;
+  waitpid(receiver, &status, 0);
+  close(line[0]);
+  close(line[1]);
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string received = ReadFile(caller / "PIZZA.dnr");
+  EXPECT_EQ(received.size(), packet.size());
+  EXPECT_TRUE(received == packet) << "the packet arrives byte for byte";
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/door_core/door_directory.hpp"
+#include "tests/support/toolkit/sysop_log_capture.hpp"
 #include "tests/support/toolkit/toolkit_session.hpp"
 
 namespace {
@@ -140,7 +142,35 @@ TEST_F(ProtocolDeathTest, NullArgumentsStopWithTheAssertionMessage) {
 class TransferFileTest : public ToolkitSession {
  protected:
   test_support::DoorDirectory door;
+  testing_support::SysopLogCapture log;
 };
+
+TEST_F(TransferFileTest, EveryDownloadIsLoggedWithItsResultAndWhy) {
+  log.Use();
+  door.InstallProgram("DSZ", "exit 0");
+  transfer::BeginDownload("PIZZA.dnr");
+  EXPECT_EQ(transfer::TransferFile("PIZZA.dnr", 5), 1);
+  transfer::LogDownloadCutOff();  // nothing left under way
+  door.InstallProgram("DSZ", "exit 128");
+  EXPECT_EQ(transfer::TransferFile("dnrview.zip", 3), 0);
+  setenv("PATH", door.Path("nowhere").c_str(), 1);
+  EXPECT_EQ(transfer::TransferFile("PIZZA.dnr", 2), 0);
+  transfer::BeginDownload("PIZZA.dnr");
+  transfer::LogDownloadCutOff();  // the door ends at the protocol menu
+  StartSession(Mode::kLocal);
+  log.Use();
+  EXPECT_EQ(transfer::TransferFile("PIZZA.dnr", 5), 0);
+  const std::vector<std::string> expected = {
+      "download PIZZA.dnr protocol ZModem: sent",
+      "problem: child program failed with exit code 128: DSZ port 1 restrict sb dnrview.zip",
+      "download dnrview.zip protocol YModem: not completed (driver exit code 128)",
+      "problem: child program not started: DSZ port 1 restrict sx -k PIZZA.dnr",
+      "download PIZZA.dnr protocol XModem/1K: not completed (driver not started)",
+      "download PIZZA.dnr protocol none: not completed (door ended at the protocol menu)",
+      "download PIZZA.dnr protocol ZModem: not completed (local mode)",
+  };
+  EXPECT_EQ(log.Events(), expected);
+}
 
 TEST_F(TransferFileTest, TheDriversExitCodeIsTheResult) {
   DoorControl.SerialPort = 1;

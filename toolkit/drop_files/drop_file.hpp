@@ -48,8 +48,10 @@ enum class DoorSysRateForm : uint8_t { kNumber, kNo, kYes };
 
 // Longest line kept whole; the rest of a longer line is skipped when read.
 constexpr size_t kDropLineCapacity = 255;
-// Most lines any kind interprets or keeps (DOOR.SYS in its 52-line form).
-constexpr int kDropLineLimit = 52;
+// Most lines a text drop file keeps: every line a kind interprets (DOOR.SYS
+// in its 52-line form) and the lines hosts write beyond them (WWIV's 37-line
+// CHAIN.TXT), which go back as they were. As many as are read of a file.
+constexpr int kDropLineLimit = 128;
 // The EXITINFO.BBS record: the largest layout read.
 constexpr size_t kExitInfoRecordSize = 2363;
 

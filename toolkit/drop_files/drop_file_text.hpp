@@ -16,7 +16,7 @@ namespace toolkit {
 
 // Most physical lines read from a text drop file, and most bytes looked at:
 // enough for every kind with room for DOOR.SYS lists that run over lines.
-constexpr int kPhysicalLineLimit = 128;
+constexpr int kPhysicalLineLimit = kDropLineLimit;
 constexpr long kTextFileByteLimit = 1L << 20;
 
 // A text file as read: its physical lines with their line ends.

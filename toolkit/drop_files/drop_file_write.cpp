@@ -4,6 +4,7 @@
 // Touches DoorControl, the drop-file state and the drop file itself.
 #include "toolkit/drop_files/drop_file_write.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,7 +19,8 @@
 namespace toolkit {
 namespace {
 
-// How a text kind is written: its line table and its number of lines.
+// How a text kind is written: its line table and the number of lines of its
+// form (the write-back never writes fewer than the file held).
 bool TextKindLayout(DropFileKind kind, LineTable* table, int* lines) {
   const DropFileState& state = DropFile();
   switch (kind) {
@@ -44,7 +46,7 @@ bool TextKindLayout(DropFileKind kind, LineTable* table, int* lines) {
       return true;
     case DropFileKind::kTriBbsSys:
       *table = LineTable::kTriBbsSys;
-      *lines = state.line_count < 20 ? state.line_count : 20;
+      *lines = state.line_count;  // at most 20 of them interpreted
       return true;
     default: return false;
   }
@@ -74,15 +76,17 @@ const char* EndKeepingAnEmptyLine(const char* end, const char* previous_end) {
   return joins ? previous_end : end;
 }
 
-// The whole text of a text kind as it is written back.
-std::string TextKindContents(LineTable table, int total) {
+// The whole text of a text kind as it is written back: the form's lines
+// by the table, the lines the file held beyond them (a host's own) as read.
+std::string TextKindContents(LineTable table, int form_lines) {
+  const int total = std::max(form_lines, DropFile().line_count);
   const DropFileState& state = DropFile();
   std::string contents;
   std::string text;
   const char* previous_end = "";
   for (int line = 1; line <= total; ++line) {
     const size_t line_start = contents.size();
-    if (WrittenLine(table, line, &text)) {
+    if (line <= form_lines && WrittenLine(table, line, &text)) {
       contents += text;
     } else if (line <= state.line_count) {
       contents.append(state.lines[line].text, state.lines[line].length);

@@ -2,6 +2,11 @@
 // timers (DoorKernel), DoorSleep, and the one way out, DoorExit.
 #include "toolkit/kernel/kernel.hpp"
 
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
 #include "toolkit/console/console.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/line/host_signals.hpp"
@@ -70,9 +75,34 @@ void DoorSleep(int milliseconds) {
   }
 }
 
+namespace toolkit {
+namespace {
+
+// The words for why the door ends with the errorlevel: an ending signal by
+// its name, the others by what the errorlevels stand for.
+void NoteEndingReason(int errorlevel) {
+  std::array<char, 32>& reason = session.kernel.ending_reason;
+  const int signal = PendingEndingSignal();
+  if (errorlevel == 1 && signal != 0) {
+    const char* name = sigabbrev_np(signal);
+    std::snprintf(reason.data(), reason.size(), "signal SIG%s", name != nullptr ? name : "?");
+    return;
+  }
+  static const char* const kReasons[] = {"caller quit", "carrier lost", "sysop hung up",
+                                         "time limit",  "inactivity",   "sysop sent the caller back"};
+  const bool known = errorlevel >= 0 && errorlevel < static_cast<int>(std::size(kReasons));
+  std::snprintf(reason.data(), reason.size(), "%s", known ? kReasons[errorlevel] : "door ended");
+}
+
+}  // namespace
+}  // namespace toolkit
+
+const char* DoorEndingReason() { return session.kernel.exiting ? session.kernel.ending_reason.data() : nullptr; }
+
 void DoorExit(int errorlevel, bool hang_up) {
   if (session.kernel.exiting) EndProcess(errorlevel);
   FlushCallerOutput();  // what the door wrote last reaches the caller, also before a hang-up
+  NoteEndingReason(errorlevel);
   session.kernel.exiting = true;
   // The drop file gets the minutes left now, not those at the start.
   if (session.kernel.started) DoorControl.TimeLeft = MinutesLeftNow();

@@ -46,6 +46,8 @@ struct KernelState {
   size_t input_second_bytes = 0;                    // bytes read from the line in that second
   std::array<uint8_t, kOutputBufferSize> output{};  // bytes for the caller not yet written
   size_t output_length = 0;
+  int last_child_exit_code = -1;         // of the child program that ended last (-1: none, or not started)
+  std::array<char, 32> ending_reason{};  // why the door ends, once DoorExit has begun
 };
 
 // key_queue.cpp: takes the bytes the caller typed into the input queue

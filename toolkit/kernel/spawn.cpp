@@ -23,6 +23,7 @@
 #include "toolkit/kernel/kernel.hpp"
 #include "toolkit/line/host_signals.hpp"
 #include "toolkit/line/line.hpp"
+#include "toolkit/session/session.hpp"
 
 namespace toolkit {
 namespace {
@@ -128,6 +129,7 @@ int RunChild(const char* program, const char* const* arguments, char* const* env
   vector.push_back(nullptr);
 
   FlushCallerOutput();  // the child's output comes after the door's
+  session.kernel.last_child_exit_code = -1;
   Line* line = CurrentLine();
   if (line != nullptr) {
     line->Drain(kDrainTimeoutMs);
@@ -136,11 +138,12 @@ int RunChild(const char* program, const char* const* arguments, char* const* env
   }
   int exit_code =
       platform::Spawn(native_program.c_str(), vector.data(), environment, ChildHandlesFor(line, talk), WatchForChild());
+  session.kernel.last_child_exit_code = exit_code;
+  if (exit_code < 0) LastError = kErrorFileNotFound;
+  LogChildFailure(program, arguments, exit_code);
   if (line != nullptr) line->Reacquire();
   DropTypedAhead(line, talk);
   DoorKernel();
-  if (exit_code < 0) LastError = kErrorFileNotFound;
-  LogChildFailure(program, arguments, exit_code);
   return exit_code;
 }
 
@@ -172,6 +175,8 @@ int DoorSpawn(const char* command_line) {
   toolkit::EnsureStarted();
   return toolkit::RunChild(arguments[0], arguments.data(), nullptr, toolkit::ChildTalk::kNobody);
 }
+
+int DoorLastChildExitCode() { return toolkit::session.kernel.last_child_exit_code; }
 
 int DoorSpawnArgs(int mode, const char* program, const char* const* arguments, char* const* environment) {
   toolkit::EnsureStarted();

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <new>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ constexpr int kRelayEndMs = 5000;
 // The most the relay passes on after the child has ended: what is waiting
 // then, not what a background process of the child may go on sending.
 constexpr int kRelayLastReads = 16;
+// How long the first screen waits for the telnet client's answers to the
+// door's offers at most; a client answers at once, a raw TCP caller never.
+constexpr int kTelnetAnswerWaitMs = 1000;
 
 // Writes telnet's escaped bytes or replies; nothing to write is success.
 bool WriteText(int descriptor, const std::string& bytes) {
@@ -121,11 +125,13 @@ class DescriptorLine final : public Line {
   }
 
   int Read(uint8_t* buffer, size_t capacity, int timeout_ms) override {
-    int count = ReadSome(buffer, capacity, timeout_ms);
-    if (count <= 0 || !telnet_) return count;
-    std::string replies;
-    size_t kept = telnet_->FilterInput(buffer, static_cast<size_t>(count), replies);
-    return WriteText(output_, replies) ? static_cast<int>(kept) : -1;
+    if (!early_input_.empty()) {
+      const size_t taken = early_input_.copy(reinterpret_cast<char*>(buffer), capacity);
+      early_input_.erase(0, taken);
+      return static_cast<int>(taken);
+    }
+    if (gone_early_) return -1;
+    return ReadFiltered(buffer, capacity, timeout_ms);
   }
 
   void DiscardInput(int quiet_ms, int max_ms) override { DiscardUntilQuiet(quiet_ms, max_ms); }
@@ -196,12 +202,39 @@ class DescriptorLine final : public Line {
   }
 
  private:
-  // With telnet handling the line starts with the door's offers.
+  // With telnet handling the line starts with the door's offers, and the
+  // first screen waits for the client's answers (until it answers the
+  // timing mark, which comes after them, a second at most): before them the
+  // door would send CR NUL to a client about to agree to binary, which then
+  // shows the NULs. Keys that come meanwhile are kept for the first read,
+  // a line gone meanwhile shows there; an ending signal ends the wait.
   void OfferTelnetOptions() {
     telnet_.emplace();
     std::string offers;
     telnet_->OfferOptions(offers);
     WriteText(output_, offers);  // a line already gone shows at the first read
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kTelnetAnswerWaitMs);
+    while (telnet_->AwaitingTimingMark() && PendingEndingSignal() == 0) {
+      const long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return;
+      uint8_t buffer[256];
+      const int count = ReadFiltered(buffer, sizeof buffer, static_cast<int>(left));
+      if (count < 0) {
+        gone_early_ = true;
+        return;
+      }
+      early_input_.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(count));
+    }
+  }
+
+  // Reads the line, the telnet commands taken out and answered.
+  int ReadFiltered(uint8_t* buffer, size_t capacity, int timeout_ms) {
+    int count = ReadSome(buffer, capacity, timeout_ms);
+    if (count <= 0 || !telnet_) return count;
+    std::string replies;
+    size_t kept = telnet_->FilterInput(buffer, static_cast<size_t>(count), replies);
+    return WriteText(output_, replies) ? static_cast<int>(kept) : -1;
   }
 
   bool WriteAll(const uint8_t* bytes, size_t length) { return WriteFully(output_, bytes, length, kWriteStallMs); }
@@ -224,6 +257,8 @@ class DescriptorLine final : public Line {
   termios saved_{};
   bool terminal_saved_ = false;
   std::optional<TelnetFilter> telnet_;
+  std::string early_input_;               // keys that came while the first screen waited for the client's answers
+  bool gone_early_ = false;               // the line went then
   platform::SharedMemory relay_state_;    // the memory the relay's state is in
   TelnetFilter* relay_telnet_ = nullptr;  // the relay's state, in relay_state_
   // Declared before the descriptors, so that when the line goes the door

@@ -15,7 +15,6 @@ constexpr uint8_t kSe = 240;
 constexpr uint8_t kBinary = 0;
 constexpr uint8_t kEcho = 1;
 constexpr uint8_t kSuppressGoAhead = 3;
-constexpr uint8_t kTimingMark = 6;
 
 constexpr uint8_t kNul = 0;
 constexpr uint8_t kLineFeed = 10;
@@ -44,8 +43,8 @@ void TelnetFilter::OfferOptions(std::string& out) {
   }
   client_[kBinary] = Option::kWantYes;
   AppendCommand(out, kDo, kBinary);
-  client_[kTimingMark] = Option::kWantYes;
-  AppendCommand(out, kDo, kTimingMark);
+  client_[kTelnetTimingMark] = Option::kWantYes;
+  AppendCommand(out, kDo, kTelnetTimingMark);
 }
 
 size_t TelnetFilter::FilterInput(uint8_t* bytes, size_t length, std::string& replies) {
@@ -116,7 +115,7 @@ void TelnetFilter::TakeCommand(uint8_t byte, uint8_t* bytes, size_t& kept) {
 // door's offer) is not answered.
 void TelnetFilter::TakeRequest(uint8_t verb, uint8_t option, std::string& replies) {
   const bool client_side = verb == kWill || verb == kWont;
-  if (client_side && option == kTimingMark && client_[kTimingMark] == Option::kWantYes) {
+  if (client_side && option == kTelnetTimingMark && client_[kTelnetTimingMark] == Option::kWantYes) {
     SettleUnansweredOffers();
     return;
   }
@@ -147,7 +146,7 @@ void TelnetFilter::SettleUnansweredOffers() {
       if (option == Option::kWantYes) option = Option::kYes;
     }
   }
-  client_[kTimingMark] = Option::kNo;
+  client_[kTelnetTimingMark] = Option::kNo;
 }
 
 }  // namespace toolkit

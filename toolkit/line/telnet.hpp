@@ -20,6 +20,9 @@
 
 namespace toolkit {
 
+// The timing-mark option, whose answer ends the door's offers.
+inline constexpr uint8_t kTelnetTimingMark = 6;
+
 class TelnetFilter {
  public:
   // Appends the door's offers and marks them awaiting the client's answer.
@@ -31,6 +34,8 @@ class TelnetFilter {
   // binary is in force, every CR followed by NUL.
   void EscapeOutput(const uint8_t* bytes, size_t length, std::string& out) const;
 
+  // Whether the client has yet to answer the timing mark that ends the offers.
+  bool AwaitingTimingMark() const { return client_[kTelnetTimingMark] == Option::kWantYes; }
   // Whether the door does the option (WILL agreed), and whether the client does (DO agreed).
   bool DoorDoes(uint8_t option) const { return door_[option] == Option::kYes; }
   bool ClientDoes(uint8_t option) const { return client_[option] == Option::kYes; }

@@ -93,6 +93,27 @@ TEST_F(DescriptorLineTest, TelnetHandlingOffersOptionsAndEscapesByWhatIsAgreed) 
   EXPECT_EQ(ReadLine(*line), "f\r\0g"s) << "binary both ways";
 }
 
+TEST_F(DescriptorLineTest, TheFirstScreenWaitsForTheClientsAnswersAndKeepsKeysTypedMeanwhile) {
+  const struct {
+    const char* name;
+    std::string client_sends;  // before the door's line opens
+    std::string screen_sent;   // how "\r\n" then goes out
+    std::string keys;
+  } cases[] = {
+      {"answers, keys among them, then the timing mark", kAllAgreed + "k\xff\xfc\x06m"s, "\r\n", "km"},
+      {"a caller that never answers: the line waits a second", "ab", "\r\0\n"s, "ab"},
+  };
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    Put(caller(), c.client_sends);
+    auto line = toolkit::OpenDescriptorLine(door(), door(), true);
+    ASSERT_TRUE(line->Write(reinterpret_cast<const uint8_t*>("\r\n"), 2));
+    EXPECT_EQ(Received(caller()), kOffers + c.screen_sent) << c.name;
+    EXPECT_EQ(ReadLine(*line), c.keys) << c.name;
+  }
+}
+
 TEST_F(DescriptorLineTest, WithoutTelnetHandlingEveryByteGoesThrough) {
   auto line = toolkit::OpenDescriptorLine(door(), door(), false);
   const std::string bytes("\xff\xfb\x01\r\0", 5);
