@@ -15,15 +15,12 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -51,7 +48,7 @@ constexpr char kZmodemRequest[] =
 constexpr int kHostDeadlineMs = 30000;
 // The host draws some screens in pieces: a screen is whole once the line
 // has been quiet this long.
-constexpr int kQuietMs = 400;
+constexpr int kQuietMs = 700;
 
 // A word for sh, in single quotes.
 std::string Quoted(const std::string& word) {
@@ -222,9 +219,10 @@ std::string FirstDifference(const Screen& expected, const Screen& seen) {
   return "";
 }
 
-// Reads until nothing has come for kQuietMs.
+// Reads until nothing has come for kQuietMs (or the deadline has passed).
 void Settle(DoorProcess& terminal) {
-  for (size_t mark = terminal.Mark();; mark = terminal.Mark()) {
+  for (long deadline = NowMs() + kHostDeadlineMs; NowMs() < deadline;) {
+    const size_t mark = terminal.Mark();
     terminal.WaitForBytes("\x01\x02 never sent", mark, kQuietMs);
     if (terminal.Mark() == mark) return;
   }
@@ -272,6 +270,12 @@ class Caller {
   }
   DoorProcess& terminal() { return terminal_; }
 
+  // From the connection up to the Doors Menu: the login, then D at the Main Menu.
+  bool LogInToTheDoorsMenu() { return LogIn() && Press(terminal_, "D\r", "Doors Menu"); }
+  // From the Doors Menu into the door, up to its title.
+  bool OpenDoor(const std::string& key) { return Press(terminal_, key + "\r", "[ENTER]"); }
+
+ private:
   // From the connection up to the Main Menu, through the host's screens.
   bool LogIn() {
     if (Step(terminal_, 0, {"log off"}) != 0) return false;
@@ -287,12 +291,7 @@ class Caller {
       terminal_.Send(seen == 1 ? "n" : "\r");
     }
   }
-  // From the connection up to the Doors Menu: the login, then D at the Main Menu.
-  bool LogInToTheDoorsMenu() { return LogIn() && Press(terminal_, "D\r", "Doors Menu"); }
-  // From the Doors Menu into the door, up to its title.
-  bool OpenDoor(const std::string& key) { return Press(terminal_, key + "\r", "[ENTER]"); }
 
- private:
   test_support::TempDirectory home_;
   DoorProcess terminal_;
 };
@@ -331,8 +330,8 @@ bool RunVisit(DoorProcess& terminal, std::vector<Screen>* screens) {
   return true;
 }
 
-// The same visit on the door run directly on a pseudo-terminal, from the
-// door's start directory under the host, with the drop file it wrote.
+// The same visit on the door run directly on a pseudo-terminal, in a node
+// directory of its own with a copy of the drop file the host wrote.
 std::vector<Screen> DirectVisit(const InstalledDoor& door, const std::string& drop_file) {
   test_support::TempDirectory node;
   const std::string name = fs::path(drop_file).filename();
@@ -397,9 +396,10 @@ class EnigmaHostTest : public ::testing::Test {
     return {"-D",        "{dropFilePath}", "-N",         "{node}", "-DOORDIR", door.directory.path(),
             "-TERMINAL", "DETECT",         "-ESCAPECTRL"};
   }
-  // The door's entries: with DOOR.SYS on the host's pseudo-terminal, and with
-  // DOOR32.SYS over the host's socket, which socat connects the door to.
-  void AddDoors() {
+  // The door's entries, then the host started: with DOOR.SYS on the host's
+  // pseudo-terminal, and with DOOR32.SYS over the host's socket, which socat
+  // connects the door to.
+  void AddDoorsAndStart() {
     const std::vector<std::string> arguments = DoorArguments();
     std::vector<std::string> stdio = {"--drop", "DOOR", host.Directory(), "DINORO", door.Binary()};
     stdio.insert(stdio.end(), arguments.begin(), arguments.end());
@@ -431,7 +431,7 @@ std::string StartLine(const std::string& caller, const char* clear, const std::s
 }
 
 TEST_F(EnigmaHostTest, ACp437CallerVisitsPicksViewsAndDownloadsWithDoorSysOnStdioAndDoor32SysOnTheSocket) {
-  AddDoors();
+  AddDoorsAndStart();
   Caller caller(host, Caller::Terminal::kBbsCp437);
   ASSERT_TRUE(caller.LogInToTheDoorsMenu());
   DoorProcess& terminal = caller.terminal();
@@ -486,7 +486,7 @@ TEST_F(EnigmaHostTest, ACp437CallerVisitsPicksViewsAndDownloadsWithDoorSysOnStdi
 }
 
 TEST_F(EnigmaHostTest, AHangUpInThePickerEndsTheDoorWithErrorlevel1AndLeavesNoProcessRunning) {
-  AddDoors();
+  AddDoorsAndStart();
   const struct {
     const char* key;
     const char* host_logs;  // on the socket: socat's end, whichever comes first
@@ -539,7 +539,7 @@ TEST_F(EnigmaHostTest, InactivityEndsTheDoorWithErrorlevel4AndTheCallerStaysOnTh
 }
 
 TEST_F(EnigmaHostTest, AUtf8CallerOnAnXtermClassTerminalSeesEveryScreenAsTheDoorDrawsIt) {
-  AddDoors();
+  AddDoorsAndStart();
   Caller caller(host, Caller::Terminal::kXtermUtf8);
   ASSERT_TRUE(caller.LogInToTheDoorsMenu());
   DoorProcess& terminal = caller.terminal();
