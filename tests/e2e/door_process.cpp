@@ -48,12 +48,6 @@ const char* const kHostVariables[] = {"TASK", "RA", "QUICK", "PCB", "BBS", "WCNO
 // cyan, white) to the PC colour number.
 constexpr uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-long NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
-
 // The code page 437 byte of a Unicode character libvterm shows; '?' for
 // anything the door cannot have sent.
 uint8_t UnicodeToCp437(uint32_t code_point) {
@@ -78,6 +72,12 @@ uint8_t PcColour(const VTermColor& colour, uint8_t default_colour) {
 }
 
 }  // namespace
+
+long NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
 
 // The caller's terminal: libvterm's screen, 80 x 25, in UTF-8.
 struct DoorProcess::Terminal {

@@ -23,6 +23,9 @@ namespace e2e {
 
 constexpr int kDefaultDeadlineMs = 10000;
 
+// The monotonic clock in milliseconds, for deadlines.
+long NowMs();
+
 // A door directory for one test: a fresh directory holding ".\temp" and
 // ".\packet", into which the test writes screen files and master.dat.
 class DoorFolder {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "tests/e2e/door_process.hpp"
 #include "tests/support/temp_directory.hpp"
 
 namespace e2e {
@@ -22,12 +23,6 @@ namespace {
 using nlohmann::json;
 
 constexpr int kAnswerDeadlineMs = 20000;
-
-long NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
 
 // The bytes of base64 text.
 std::string DecodeBase64(const std::string& text) {

@@ -74,8 +74,12 @@ constexpr int kReceiverDeadlineMs = 20000;
 
 }  // namespace
 
-// The sender, looked for among the door's descendants every 10 ms.
 pid_t FindSender(const DoorProcess& door, const char* sender, bool listening) {
+  return FindSender(door.pid(), sender, listening);
+}
+
+// The sender, looked for among the ancestor's descendants every 10 ms.
+pid_t FindSender(pid_t ancestor, const char* sender, bool listening) {
   for (int waited = 0; waited < e2e::kDefaultDeadlineMs; waited += 10) {
     for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
       pid_t process = static_cast<pid_t>(std::atol(entry.path().filename().c_str()));
@@ -83,7 +87,7 @@ pid_t FindSender(const DoorProcess& door, const char* sender, bool listening) {
       char state = 0;
       pid_t parent = 0;
       if (process > 0 && ProcessStatus(process, &name, &state, &parent) && name == sender &&
-          (!listening || state == 'S') && DescendsFrom(process, door.pid())) {
+          (!listening || state == 'S') && DescendsFrom(process, ancestor)) {
         return process;
       }
     }

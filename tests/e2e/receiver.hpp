@@ -46,6 +46,8 @@ class TerminalCaller final : public CallerEnd {
 // request would otherwise be flushed away by the sender's start). -1 at the
 // deadline.
 pid_t FindSender(const DoorProcess& door, const char* sender, bool listening);
+// The same among the descendants of another process (a BBS host that runs the door).
+pid_t FindSender(pid_t ancestor, const char* sender, bool listening);
 
 // Runs the receiver in the directory, as the caller's terminal program does:
 // a socket pair to it, relayed to the caller's end of the line until the

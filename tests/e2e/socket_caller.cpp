@@ -11,15 +11,6 @@
 #include <cerrno>
 
 namespace e2e {
-namespace {
-
-long NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
-
-}  // namespace
 
 CallerDescriptor::CallerDescriptor(int descriptor) : descriptor_(descriptor) {
   if (descriptor_ < 0) return;
