@@ -7,6 +7,8 @@
 #include "toolkit/line/descriptor_line.hpp"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -38,13 +40,13 @@ constexpr int kRelayEndMs = 5000;
 constexpr int kRelayLastReads = 16;
 
 // Writes telnet's escaped bytes or replies; nothing to write is success.
-bool WriteText(int descriptor, const std::string& bytes) {
-  return WriteFully(descriptor, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kWriteStallMs);
+bool WriteText(const OutputDescriptor& output, const std::string& bytes, const WriteWatch* watch = nullptr) {
+  return WriteFully(output, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kWriteStallMs, watch);
 }
 
 // Passes the child's bytes to the caller escaped as the telnet state asks;
 // false when the caller cannot take them.
-bool PassToCaller(int caller, const TelnetFilter& filter, const uint8_t* bytes, size_t count) {
+bool PassToCaller(const OutputDescriptor& caller, const TelnetFilter& filter, const uint8_t* bytes, size_t count) {
   std::string escaped;
   filter.EscapeOutput(bytes, count, escaped);
   return WriteText(caller, escaped);
@@ -52,7 +54,7 @@ bool PassToCaller(int caller, const TelnetFilter& filter, const uint8_t* bytes, 
 
 // The relay's last act once the child has ended: what the child wrote and
 // the relay has not passed on yet goes to the caller, without waiting.
-[[noreturn]] void PassOnWhatIsLeft(int caller, int child, const TelnetFilter& filter) {
+[[noreturn]] void PassOnWhatIsLeft(const OutputDescriptor& caller, int child, const TelnetFilter& filter) {
   uint8_t buffer[4096];
   for (int reads = 0; reads < kRelayLastReads; ++reads) {
     ssize_t count = ::recv(child, buffer, sizeof buffer, MSG_DONTWAIT);
@@ -73,6 +75,8 @@ bool PassToCaller(int caller, const TelnetFilter& filter, const uint8_t* bytes, 
 [[noreturn]] void RunTelnetRelay(int caller, int child, int door, TelnetFilter& filter) {
   // The host's signals end the relay at once; the child's side then closes.
   DefaultEndingSignals();
+  const OutputDescriptor to_caller(caller);
+  const OutputDescriptor to_child(child);
   pollfd sides[3] = {{caller, POLLIN, 0}, {child, POLLIN, 0}, {door, POLLIN, 0}};
   uint8_t buffer[4096];
   for (;;) {
@@ -80,18 +84,18 @@ bool PassToCaller(int caller, const TelnetFilter& filter, const uint8_t* bytes, 
       if (errno == EINTR) continue;
       _exit(1);
     }
-    if (sides[2].revents) PassOnWhatIsLeft(caller, child, filter);
+    if (sides[2].revents) PassOnWhatIsLeft(to_caller, child, filter);
     if (sides[1].revents) {
       ssize_t count = ::read(child, buffer, sizeof buffer);
       if (count <= 0) _exit(0);
-      if (!PassToCaller(caller, filter, buffer, static_cast<size_t>(count))) _exit(1);
+      if (!PassToCaller(to_caller, filter, buffer, static_cast<size_t>(count))) _exit(1);
     }
     if (sides[0].revents) {
       ssize_t count = ::read(caller, buffer, sizeof buffer);
       if (count <= 0) _exit(1);
       std::string replies;
       size_t kept = filter.FilterInput(buffer, static_cast<size_t>(count), replies);
-      if (!WriteText(caller, replies) || !WriteFully(child, buffer, kept, kWriteStallMs)) _exit(1);
+      if (!WriteText(to_caller, replies) || !WriteFully(to_child, buffer, kept, kWriteStallMs)) _exit(1);
     }
   }
 }
@@ -102,6 +106,10 @@ static_assert(std::is_trivially_copyable_v<TelnetFilter>);
 class DescriptorLine final : public Line {
  public:
   DescriptorLine(int input, int output, bool telnet) : input_(input), output_(output) {
+    // The door writes whole screens: a socket sends each at once, never
+    // holding a small write back for the one before it to be acknowledged.
+    const int on = 1;
+    setsockopt(output, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // fails on a socket that is not TCP, as it may
     if (telnet) OfferTelnetOptions();
     if (isatty(input_) && tcgetattr(input_, &saved_) == 0) {
       termios raw = saved_;
@@ -113,11 +121,18 @@ class DescriptorLine final : public Line {
   }
   ~DescriptorLine() override { Restore(); }
 
+  // The keys read while the write waits for room may bring telnet
+  // requests: their replies follow the write, never cut into it.
   bool Write(const uint8_t* bytes, size_t length) override {
-    if (!telnet_) return WriteAll(bytes, length);
+    if (!telnet_) return WriteFully(output_, bytes, length, kWriteStallMs, CurrentWriteWatch());
     std::string escaped;
     telnet_->EscapeOutput(bytes, length, escaped);
-    return WriteText(output_, escaped);
+    writing_ = true;
+    bool written = WriteText(output_, escaped, CurrentWriteWatch());
+    writing_ = false;
+    written = written && WriteText(output_, replies_after_write_);
+    replies_after_write_.clear();
+    return written;
   }
 
   int Read(uint8_t* buffer, size_t capacity, int timeout_ms) override {
@@ -125,6 +140,10 @@ class DescriptorLine final : public Line {
     if (count <= 0 || !telnet_) return count;
     std::string replies;
     size_t kept = telnet_->FilterInput(buffer, static_cast<size_t>(count), replies);
+    if (writing_) {
+      replies_after_write_ += replies;
+      return static_cast<int>(kept);
+    }
     return WriteText(output_, replies) ? static_cast<int>(kept) : -1;
   }
 
@@ -133,18 +152,20 @@ class DescriptorLine final : public Line {
   int PollDescriptor() const override { return input_; }
 
   void DiscardOutput() override {
-    if (isatty(output_)) tcflush(output_, TCOFLUSH);
+    if (isatty(output_.Get())) tcflush(output_.Get(), TCOFLUSH);
   }
 
-  void Drain(int timeout_ms) override { WaitUntilSent(output_, timeout_ms); }
+  void Drain(int timeout_ms) override { WaitUntilSent(output_.Get(), timeout_ms); }
 
   // A socket is shut down both ways, so the host sees the call end even
   // while it holds the socket too. A terminal is left to the host, which
   // hangs up the pseudo-terminal (or its modem) once the door has ended.
-  void HangUp() override { shutdown(output_, SHUT_RDWR); }
+  void HangUp() override { shutdown(output_.Get(), SHUT_RDWR); }
 
   int ChildDescriptor() const override { return relay_child_side_.Valid() ? relay_child_side_.Get() : input_; }
-  int ChildOutputDescriptor() const override { return relay_child_side_.Valid() ? relay_child_side_.Get() : output_; }
+  int ChildOutputDescriptor() const override {
+    return relay_child_side_.Valid() ? relay_child_side_.Get() : output_.Get();
+  }
 
   // On a raw telnet socket the protocol driver gets one end of a socket
   // pair, with the relay on the other; elsewhere it gets the line itself.
@@ -204,8 +225,6 @@ class DescriptorLine final : public Line {
     WriteText(output_, offers);  // a line already gone shows at the first read
   }
 
-  bool WriteAll(const uint8_t* bytes, size_t length) { return WriteFully(output_, bytes, length, kWriteStallMs); }
-
   // An ending signal ends the wait with nothing read; the kernel acts on it.
   int ReadSome(uint8_t* buffer, size_t capacity, int timeout_ms) {
     short revents = 0;
@@ -220,7 +239,9 @@ class DescriptorLine final : public Line {
   }
 
   int input_;
-  int output_;
+  OutputDescriptor output_;
+  bool writing_ = false;             // a write is waiting for room
+  std::string replies_after_write_;  // telnet replies to keys read meanwhile
   termios saved_{};
   bool terminal_saved_ = false;
   std::optional<TelnetFilter> telnet_;
