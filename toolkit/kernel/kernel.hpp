@@ -64,7 +64,8 @@ void ClearPendingRequest();
 // A key of the sysop's console (the codes of key_decoder.hpp: plain keys
 // as themselves, function keys from kKeyF1): F1 chat, F2 hang up, F3
 // back to the BBS, F5 and F6 a minute more or less, F9 the page of the
-// sysop's keys; every other plain key is typed for the caller.
+// sysop's keys; every other plain key and the cursor keys are typed for
+// the caller.
 void HandleConsoleKey(int key);
 // Bytes read from the sysop's console: decoded into keys (a key split
 // across reads is one key) and handed to HandleConsoleKey.
