@@ -4,10 +4,13 @@
 // file of one piece), and a caller reading slowly but steadily is never
 // taken for a lost carrier. Each on a handed-over socket with small buffers
 // and on a pseudo-terminal, read by the test at the pace it chooses.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -208,6 +211,47 @@ TEST_F(SlowLinesTest, APauseKeyHoldsAtOnceAndTheNextKeyGoesOnAlsoInAFileOfOnePie
   }
 }
 
+// The host's own descriptor on the door's pseudo-terminal shares its open
+// file description with the door's handles: a flag set there is the host's.
+// Each of the door's writes is slowed down by strace, so that a flag set
+// around a write is seen, and the door is killed during one.
+TEST_F(SlowLinesTest, TheCallersHandleIsNeverMadeNonBlockingNotEvenByADoorKilledMidWrite) {
+  folder.Write("dnr.ans", NumberedScreen(4000));
+  int primary = -1;
+  int secondary = -1;
+  ASSERT_EQ(openpty(&primary, &secondary, nullptr, nullptr, nullptr), 0);
+  const pid_t tracer = fork();
+  if (tracer == 0) {
+    setpgid(0, 0);  // the tracer and the door, killed together
+    if (chdir(folder.path().c_str()) != 0) _exit(127);
+    for (int handle = 0; handle <= 2; ++handle) dup2(secondary, handle);
+    unsetenv("DINORO_LOG");
+    execlp("strace", "strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write,sendto", "-e",
+           "inject=write,sendto:delay_enter=300000", DINORO_BINARY, "-B", "38400", "-P", "0", nullptr);
+    _exit(127);
+  }
+  ASSERT_GT(tracer, 0);
+  fcntl(primary, F_SETFL, O_NONBLOCK);
+  std::string received;
+  bool ever_non_blocking = false;
+  for (long end = NowMs() + 20000; NowMs() < end && received.find("row 1 ") == std::string::npos;) {
+    ever_non_blocking = ever_non_blocking || (fcntl(secondary, F_GETFL) & O_NONBLOCK) != 0;
+    char buffer[4096];
+    const ssize_t count = read(primary, buffer, sizeof buffer);
+    if (count > 0) received.append(buffer, static_cast<size_t>(count));
+    Pause(5);
+  }
+  ASSERT_NE(received.find("row 1 "), std::string::npos) << "the door wrote its title (is strace installed?)";
+  // The title's write is under way now: kill the door (and its tracer) in it.
+  kill(-tracer, SIGKILL);
+  waitpid(tracer, nullptr, 0);
+  Pause(100);
+  EXPECT_FALSE(ever_non_blocking) << "seen while the door wrote";
+  EXPECT_EQ(fcntl(secondary, F_GETFL) & O_NONBLOCK, 0) << "left behind by the door killed in a write";
+  close(primary);
+  close(secondary);
+}
+
 // A caller who takes 240 bytes a second: the line is alive while it takes
 // any, however long a wait for room lasts. Both lines are read at once.
 TEST_F(SlowLinesTest, AReaderOf240BytesASecondSeesAScreenOf40KilobytesToItsEnd) {
@@ -225,8 +269,8 @@ TEST_F(SlowLinesTest, AReaderOf240BytesASecondSeesAScreenOf40KilobytesToItsEnd) 
     for (SlowCaller* caller : {&socket, &terminal}) {
       bool& done = caller == &socket ? socket_done : terminal_done;
       if (done) continue;
-      if (!caller->ReadUpTo(kBytesPerTick, 0)) break;
-      done = caller->Received().find(kPrompt) != std::string::npos;
+      // A line the door has closed (a lost carrier) brings nothing more.
+      done = !caller->ReadUpTo(kBytesPerTick, 0) || caller->Received().find(kPrompt) != std::string::npos;
     }
     Pause(static_cast<int>(std::max(0L, kTickMs - (NowMs() - tick))));
   }

@@ -105,7 +105,8 @@ static_assert(std::is_trivially_copyable_v<TelnetFilter>);
 
 class DescriptorLine final : public Line {
  public:
-  DescriptorLine(int input, int output, bool telnet) : input_(input), output_(output) {
+  DescriptorLine(int input, int output, bool telnet)
+      : input_(input), own_input_(OpenOwnNonBlocking(input, O_RDONLY)), output_(output) {
     // The door writes whole screens: a socket sends each at once, never
     // holding a small write back for the one before it to be acknowledged.
     const int on = 1;
@@ -226,19 +227,27 @@ class DescriptorLine final : public Line {
   }
 
   // An ending signal ends the wait with nothing read; the kernel acts on it.
+  // A look that may not wait is one read of the door's own non-blocking
+  // descriptor, where it has one.
   int ReadSome(uint8_t* buffer, size_t capacity, int timeout_ms) {
+    if (timeout_ms == 0 && own_input_.Valid()) return ReadNow(own_input_.Get(), buffer, capacity);
     short revents = 0;
     Readiness readiness = AwaitDescriptor(input_, POLLIN, timeout_ms, &revents);
     if (readiness == Readiness::kFailed) return -1;
     if (readiness != Readiness::kReady) return 0;
     if (!(revents & POLLIN) && (revents & (POLLHUP | POLLERR | POLLNVAL))) return -1;
-    ssize_t count = ::read(input_, buffer, capacity);
+    return ReadNow(input_, buffer, capacity);
+  }
+
+  static int ReadNow(int descriptor, uint8_t* buffer, size_t capacity) {
+    ssize_t count = ::read(descriptor, buffer, capacity);
     if (count > 0) return static_cast<int>(count);
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
     return -1;  // end of file or a broken line: the caller has gone
   }
 
   int input_;
+  platform::UniqueDescriptor own_input_;  // the door's own non-blocking descriptor on a terminal or pipe input
   OutputDescriptor output_;
   bool writing_ = false;             // a write is waiting for room
   std::string replies_after_write_;  // telnet replies to keys read meanwhile

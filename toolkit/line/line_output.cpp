@@ -38,17 +38,6 @@ int QueuedBytes(int descriptor) {
   return ioctl(descriptor, TIOCOUTQ, &waiting) == 0 ? waiting : -1;
 }
 
-// A descriptor of the door's own on the file a terminal's or a pipe's
-// descriptor is open on, non-blocking and closed across exec; -1 when the
-// file cannot be opened again.
-int OpenOwnNonBlocking(int descriptor) {
-  struct stat status {};
-  if (fstat(descriptor, &status) != 0) return -1;
-  if (!S_ISFIFO(status.st_mode) && !isatty(descriptor)) return -1;
-  const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
-  return open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-}
-
 // The stall limit's end: stall_ms after the last progress, never past the
 // write deadline.
 long StallEnd(long last_progress_ms, int stall_ms) {
@@ -100,6 +89,14 @@ RoomWait AwaitRoom(int descriptor, int stall_ms, const WriteWatch* watch) {
 
 }  // namespace
 
+int OpenOwnNonBlocking(int descriptor, int access) {
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0) return -1;
+  if (!S_ISFIFO(status.st_mode) && !isatty(descriptor)) return -1;
+  const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
+  return open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
 OutputDescriptor::OutputDescriptor(int descriptor) : descriptor_(descriptor), kind_(Kind::kAsItIs) {
   int type = 0;
   socklen_t size = sizeof type;
@@ -112,7 +109,7 @@ OutputDescriptor::OutputDescriptor(int descriptor) : descriptor_(descriptor), ki
     kind_ = Kind::kNonBlocking;
     return;
   }
-  own_.Reset(OpenOwnNonBlocking(descriptor));
+  own_.Reset(OpenOwnNonBlocking(descriptor, O_WRONLY));
   if (own_.Valid()) kind_ = Kind::kNonBlocking;
 }
 

@@ -10,6 +10,11 @@
 
 namespace toolkit {
 
+// A descriptor of the door's own on the file a terminal's or a pipe's
+// descriptor is open on (access O_RDONLY or O_WRONLY), non-blocking and
+// closed across exec; -1 for another kind, or when it cannot be opened.
+int OpenOwnNonBlocking(int descriptor, int access);
+
 // A descriptor to write to without ever blocking in write, its kind told
 // once: a socket is written with MSG_DONTWAIT; a terminal or a pipe through
 // a descriptor of the door's own on the same file, opened non-blocking (the
