@@ -40,8 +40,9 @@ constexpr int kRelayEndMs = 5000;
 constexpr int kRelayLastReads = 16;
 
 // Writes telnet's escaped bytes or replies; nothing to write is success.
-bool WriteText(const OutputDescriptor& output, const std::string& bytes, const WriteWatch* watch = nullptr) {
-  return WriteFully(output, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kWriteStallMs, watch);
+bool WriteText(const OutputDescriptor& output, const std::string& bytes, const WriteWatch* watch = nullptr,
+               size_t* taken = nullptr) {
+  return WriteFully(output, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kWriteStallMs, watch, taken);
 }
 
 // Passes the child's bytes to the caller escaped as the telnet state asks;
@@ -129,9 +130,10 @@ class DescriptorLine final : public Line {
     std::string escaped;
     telnet_->EscapeOutput(bytes, length, escaped);
     writing_ = true;
-    bool written = WriteText(output_, escaped, CurrentWriteWatch());
+    size_t taken = 0;
+    bool written = WriteText(output_, escaped, CurrentWriteWatch(), &taken);
     writing_ = false;
-    written = written && WriteText(output_, replies_after_write_);
+    written = written && WriteText(output_, RestOfCutPair(escaped, taken) + replies_after_write_);
     replies_after_write_.clear();
     return written;
   }
@@ -264,6 +266,17 @@ class DescriptorLine final : public Line {
 };
 
 }  // namespace
+
+// Every 255 of the escaped output is doubled, so an odd run of them before
+// the cut ends in a pair's first half.
+std::string RestOfCutPair(const std::string& escaped, size_t taken) {
+  if (taken == 0 || taken >= escaped.size()) return "";
+  size_t iacs = 0;
+  while (iacs < taken && static_cast<uint8_t>(escaped[taken - 1 - iacs]) == 0xFF) ++iacs;
+  const bool in_doubled_iac = iacs % 2 == 1;
+  const bool after_cr = escaped[taken - 1] == '\r' && (escaped[taken] == '\0' || escaped[taken] == '\n');
+  return in_doubled_iac || after_cr ? escaped.substr(taken, 1) : "";
+}
 
 std::unique_ptr<Line> OpenDescriptorLine(int input, int output, bool telnet) {
   return std::make_unique<DescriptorLine>(input, output, telnet);

@@ -127,23 +127,25 @@ const WriteWatch* CurrentWriteWatch() { return session.write_watch; }
 void SetWriteDeadline(long monotonic_ms) { session.write_deadline_ms = monotonic_ms; }
 
 bool WriteFully(const OutputDescriptor& output, const uint8_t* bytes, size_t length, int stall_ms,
-                const WriteWatch* watch) {
-  while (length > 0) {
-    const long written = output.WriteNow(bytes, length);
-    if (written > 0) {
-      bytes += written;
-      length -= static_cast<size_t>(written);
+                const WriteWatch* watch, size_t* taken) {
+  size_t done = 0;
+  bool written = true;
+  while (done < length) {
+    const long count = output.WriteNow(bytes + done, length - done);
+    if (count > 0) {
+      done += static_cast<size_t>(count);
       continue;
     }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      const RoomWait wait = AwaitRoom(output.Get(), stall_ms, watch);
-      if (wait == RoomWait::kRoom) continue;
-      if (wait == RoomWait::kDropRest) return true;
-    }
-    return false;
+    if (count < 0 && errno == EINTR) continue;
+    const RoomWait wait = count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)
+                              ? AwaitRoom(output.Get(), stall_ms, watch)
+                              : RoomWait::kFailed;
+    if (wait == RoomWait::kRoom) continue;
+    written = wait == RoomWait::kDropRest;
+    break;
   }
-  return true;
+  if (taken != nullptr) *taken = done;
+  return written;
 }
 
 // tcdrain is not used: it can wait for ever on a line whose flow control
