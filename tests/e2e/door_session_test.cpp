@@ -217,6 +217,19 @@ TEST_F(DoorSessionTest, ADropPathTooLongEndsWithItsMessageAndExitCodeZero) {
             "Use the -HELP command line option for help, or -LOCAL for local mode.\r\n");
 }
 
+TEST_F(DoorSessionTest, ADropPathTooLongWithThePortAndTheSpeedGivenStartsWithoutADropFileAndLogsIt) {
+  const std::string path = "/bbs/" + std::string(60, 'n') + "/DOOR.SYS";
+  DoorProcess door(folder.path(), {"-B", "38400", "-P", "0", "-D", path, "-USERNAME", "Jo", "Doe"});
+  ASSERT_TRUE(door.WaitForBytes("[ENTER]"));
+  door.Send("\rQ");
+  EXPECT_EQ(door.WaitForExit(), 0);
+  const std::vector<std::string> events = folder.LoggedEvents();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events[0],
+            "problem: The drop file path given with -D is longer than 59 characters. Started without it: " + path);
+  EXPECT_EQ(events[1], "start caller \"Jo Doe\" line standard handles drop file none");
+}
+
 TEST_F(DoorSessionTest, ADoorDirectoryThatCannotBeEnteredEndsWithItsMessageAndExitCodeOne) {
   const std::string missing = folder.Path("no-such-directory");
   DoorProcess door(folder.path(), {"-L", "-USERNAME", "Jane", "-DOORDIR", missing});

@@ -36,14 +36,21 @@ void ShowField(const char* text, size_t length) {
 }
 
 // Edits the field until Enter: printable keys append, backspace takes back.
+// The offered text is replaced by the first character typed, as in any
+// field with an offered value; Enter alone keeps it, Backspace edits it.
 size_t EditField(char* text, size_t length) {
   ShowField(text, length);
+  bool offered = true;
   for (;;) {
     char key = DoorGetKey(true);
     if (key == '\r' || key == '\n') return length;
-    if ((key == '\b' || key == 127) && length > 0) {
+    const bool printable = static_cast<unsigned char>(key) >= 32 && key != 127;
+    const bool backspace = key == '\b' || key == 127;
+    if (printable && offered) text[length = 0] = '\0';
+    if (printable || backspace) offered = false;
+    if (backspace && length > 0) {
       text[--length] = '\0';
-    } else if (static_cast<unsigned char>(key) >= 32 && key != 127 && length < kFieldLength) {
+    } else if (printable && length < kFieldLength) {
       text[length++] = key;
       text[length] = '\0';
     } else {

@@ -20,9 +20,12 @@
 namespace toolkit {
 namespace {
 
-// How long a render may wait for a sysop's terminal that does not take its
-// bytes; a render cut short is redrawn whole the next time.
-constexpr int kConsoleStallMs = 1000;
+// A render never waits for a sysop's terminal that does not take its bytes
+// (a frozen session, Scroll Lock): the caller is never held by it. A render
+// cut short is redrawn whole the next time.
+constexpr int kConsoleStallMs = 0;
+// Putting the terminal back at the way out may wait a little for it.
+constexpr int kRestoreStallMs = 1000;
 
 class TerminalConsole final : public Console {
  public:
@@ -79,7 +82,7 @@ class TerminalConsole final : public Console {
 
   void Restore() override {
     if (!taken_) return;
-    Send("\x1b[0m\x1b[?1049l");
+    Send("\x1b[0m\x1b[?1049l", kRestoreStallMs);
     tcsetattr(input_, TCSANOW, &saved_);
     taken_ = false;
   }
@@ -108,17 +111,17 @@ class TerminalConsole final : public Console {
     attribute_sent_ = attribute;
   }
 
-  // A console that cannot be written is not the caller's loss: what it
+  // A console that cannot be written now is not the caller's loss: what it
   // shows is no longer known, so the next render draws it whole.
-  void Send(const std::string& bytes) {
-    if (!WriteFully(output_, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kConsoleStallMs)) {
+  void Send(const std::string& bytes, int stall_ms = kConsoleStallMs) {
+    if (!WriteFully(output_, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), stall_ms)) {
       shown_valid_ = false;
       attribute_sent_ = -1;
     }
   }
 
   int input_;
-  int output_;
+  OutputDescriptor output_;
   termios saved_;
   bool taken_ = false;
   bool lost_ = false;

@@ -56,7 +56,8 @@ void DoorKernel() {
   if (Console* console = CurrentConsole()) console->ReadKeys();
   DeliverDueKeys();
   DropLostConsole();
-  if (session.kernel.chat_requested) {
+  // A chat waits for a paused screen file's output to go on: it needs the line.
+  if (session.kernel.chat_requested && !session.kernel.output_held) {
     session.kernel.chat_requested = false;
     RunChat();
   }

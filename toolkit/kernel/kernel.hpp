@@ -24,6 +24,15 @@ void FlushCallerOutput();
 // Drops what the output buffer holds and what the line has waiting to be
 // sent (a stopped screen file).
 void DiscardCallerOutput();
+// Takes the keys the caller and the console have typed by now, without
+// waiting and without sending what the output buffer holds.
+void ReadKeysNow();
+// The pause key: the keys up to it are dropped, and nothing more goes to
+// the caller until the next key, which ends the pause and is taken.
+void HoldOutputUntilNextKey();
+// Set while a screen file is sent: its pause and stop keys then act during
+// a write that waits for room.
+void SetScreenFileKeysLive(bool live);
 
 // The input queue: keys typed by the caller (and in local mode on the
 // console). Queueing a key also records a pause or stop request for a
@@ -34,6 +43,8 @@ void QueueKey(char key);
 // request; only DoorGetCursorOrKey takes it, every other wait skips it.
 void QueueCursorKey(int key);
 bool KeyWaiting();
+// Drops the keys queued up to and including the last pause key.
+void DropKeysThroughPause();
 // The next key in the queue, typed (0-255) or cursor; 0 when none.
 int TakeAnyKey();
 // The next typed key, the cursor keys before it dropped; 0 when none.
@@ -45,14 +56,16 @@ void FlushInput();
 bool IsStopKey(char key);
 
 // The pause ('p') or stop ('s') request typed while a screen file is sent;
-// 0 for none.
+// 0 for none. While stop_keys_live is set (ScreenFileKeys), a request typed
+// during a write that waits for room acts on it at once.
 char PendingRequest();
 void ClearPendingRequest();
 
 // A key of the sysop's console (the codes of key_decoder.hpp: plain keys
 // as themselves, function keys from kKeyF1): F1 chat, F2 hang up, F3
 // back to the BBS, F5 and F6 a minute more or less, F9 the page of the
-// sysop's keys; every other plain key is typed for the caller.
+// sysop's keys; every other plain key and the cursor keys are typed for
+// the caller.
 void HandleConsoleKey(int key);
 // Bytes read from the sysop's console: decoded into keys (a key split
 // across reads is one key) and handed to HandleConsoleKey.

@@ -48,6 +48,9 @@ struct KernelState {
   size_t output_length = 0;
   int last_child_exit_code = -1;         // of the child program that ended last (-1: none, or not started)
   std::array<char, 32> ending_reason{};  // why the door ends, once DoorExit has begun
+  bool output_held = false;              // a write of the buffer is in progress, or a pause holds it
+  bool stop_keys_live = false;           // a screen file is being sent: its pause and stop keys act during writes
+  size_t keys_through_pause = 0;         // the keys queued up to and including the last pause key
 };
 
 // key_queue.cpp: takes the bytes the caller typed into the input queue
@@ -61,9 +64,11 @@ void DeliverDueKeys();
 // key_queue.cpp: the wait cut short to the moment a key in progress is due.
 int WaitUntilKeyDue(int timeout_ms);
 
-// line_service.cpp: reads what the line has now (waiting up to
-// timeout_ms); carrier loss ends the door.
+// line_service.cpp: sends what the door wrote, then reads what the line has
+// now (waiting up to timeout_ms); carrier loss ends the door.
 void ServeLine(int timeout_ms);
+// line_service.cpp: ServeLine's read alone, within the input allowance.
+void ReadCallerInput(int timeout_ms);
 // line_service.cpp: drops a console whose terminal has gone.
 void DropLostConsole();
 // line_service.cpp: shows LocalScreen with the status line on the console.

@@ -2,6 +2,8 @@
 // door takes keys from it; a pause or stop request is noted on the way in.
 #include "toolkit/kernel/kernel.hpp"
 
+#include <algorithm>
+
 #include "toolkit/session/session.hpp"
 
 namespace toolkit {
@@ -67,23 +69,34 @@ bool IsStopKey(char key) {
 }
 
 void QueueKey(char key) {
-  if ((key | 0x20) == 'p') session.kernel.pending_request = 'p';
   if (IsStopKey(key)) session.kernel.pending_request = 's';
   session.kernel.last_key_seconds = TimerSeconds();
   if (session.kernel.inactivity_warned) session.kernel.clear_warning_row = true;
   session.kernel.inactivity_warned = false;
   Enqueue(static_cast<unsigned char>(key));
+  if ((key | 0x20) == 'p') {
+    session.kernel.pending_request = 'p';
+    session.kernel.keys_through_pause = session.kernel.key_count;
+  }
 }
 
 void QueueCursorKey(int key) { Enqueue(key); }
 
 bool KeyWaiting() { return session.kernel.key_count > 0; }
 
+void DropKeysThroughPause() {
+  const size_t dropped = std::min(session.kernel.keys_through_pause, session.kernel.key_count);
+  session.kernel.key_head = (session.kernel.key_head + dropped) % kKeyQueueSize;
+  session.kernel.key_count -= dropped;
+  session.kernel.keys_through_pause = 0;
+}
+
 int TakeAnyKey() {
   if (session.kernel.key_count == 0) return 0;
   const int key = session.kernel.keys[session.kernel.key_head];
   session.kernel.key_head = (session.kernel.key_head + 1) % kKeyQueueSize;
   --session.kernel.key_count;
+  if (session.kernel.keys_through_pause > 0) --session.kernel.keys_through_pause;
   return key;
 }
 
@@ -98,6 +111,7 @@ char TakeKey() {
 void FlushInput() {
   session.kernel.key_head = 0;
   session.kernel.key_count = 0;
+  session.kernel.keys_through_pause = 0;
   session.kernel.caller_keys.Reset();
   session.kernel.console_keys.Reset();
 }

@@ -49,10 +49,42 @@ int MsUntilInputAllowed() {
   return static_cast<int>(std::max(0L, session.kernel.input_second_start_ms + 1000 - TimerMs()));
 }
 
-// Writes bytes to the line at once; a write that fails ends the door.
+// The descriptors a write to the caller watches while the line is full:
+// the line's own input (while the second's allowance lasts) and the console.
+size_t WatchedDescriptors(int* descriptors) {
+  size_t count = 0;
+  Line* line = CurrentLine();
+  if (line != nullptr && line->PollDescriptor() >= 0 && InputAllowance() > 0) {
+    descriptors[count++] = line->PollDescriptor();
+  }
+  Console* console = CurrentConsole();
+  if (console != nullptr && console->PollDescriptor() >= 0) descriptors[count++] = console->PollDescriptor();
+  return count;
+}
+
+bool ServeKeysWhileWriting();
+constexpr WriteWatch kKeysWhileWriting{WatchedDescriptors, ServeKeysWhileWriting};
+
+// While the line takes nothing, the caller's and the sysop's keys are read,
+// and a screen file's pause or stop key acts at once: a stop drops the rest
+// of the write, a pause holds it until the next key.
+bool ServeKeysWhileWriting() {
+  SetWriteWatch(nullptr);  // what is read now may itself write (a telnet reply)
+  ReadKeysNow();
+  bool go_on = true;
+  if (session.kernel.stop_keys_live && PendingRequest() == 's') go_on = false;
+  if (session.kernel.stop_keys_live && PendingRequest() == 'p') HoldOutputUntilNextKey();
+  SetWriteWatch(&kKeysWhileWriting);
+  return go_on;
+}
+
+// Writes bytes to the line at once, reading keys while it waits for room;
+// a write that fails ends the door.
 void WriteToLine(Line* line, const uint8_t* bytes, size_t length) {
   SetWriteDeadline(MonotonicMs() + 1000 * SecondsUntilATimerEnds());
+  SetWriteWatch(&kKeysWhileWriting);
   bool written = line->Write(bytes, length);
+  SetWriteWatch(nullptr);
   SetWriteDeadline(-1);
   if (written) return;
   // A caller who stopped reading may have run out of time meanwhile: the
@@ -63,23 +95,38 @@ void WriteToLine(Line* line, const uint8_t* bytes, size_t length) {
 
 }  // namespace
 
-// The buffer is emptied before the write, so that the way out a failed
-// write takes finds nothing left to send.
+// While the buffer's bytes are being written (or held by a pause), the
+// output stays held: what is queued meanwhile (a timer's warning) waits
+// behind them, and the way out a failed write takes sends nothing more.
 void FlushCallerOutput() {
   Line* line = CurrentLine();
   const size_t length = session.kernel.output_length;
-  session.kernel.output_length = 0;
-  if (line == nullptr || length == 0 || session.kernel.exiting) return;
+  if (session.kernel.output_held || length == 0) return;
+  if (line == nullptr || session.kernel.exiting) {
+    session.kernel.output_length = 0;
+    return;
+  }
+  session.kernel.output_held = true;
   WriteToLine(line, session.kernel.output.data(), length);
+  session.kernel.output_held = false;
+  // A stop key may have dropped the buffer meanwhile.
+  const size_t behind = session.kernel.output_length > length ? session.kernel.output_length - length : 0;
+  std::memmove(session.kernel.output.data(), session.kernel.output.data() + length, behind);
+  session.kernel.output_length = behind;
 }
 
 // Reads what the line has now (waiting up to timeout_ms); carrier loss ends
 // the door. What the door wrote before goes out first: a telnet line's
 // escaping may change with what the caller answers.
 void ServeLine(int timeout_ms) {
+  if (CurrentLine() == nullptr) return;
+  FlushCallerOutput();
+  ReadCallerInput(timeout_ms);
+}
+
+void ReadCallerInput(int timeout_ms) {
   Line* line = CurrentLine();
   if (line == nullptr) return;
-  FlushCallerOutput();
   // A caller's flood stays in the line's buffers beyond the allowance. The
   // bounds count every byte taken off the line: a flood of telnet commands
   // or of characters without a code page 437 form is a flood too.
@@ -116,6 +163,9 @@ void SendToCaller(const void* bytes, size_t length) {
   Line* line = CurrentLine();
   if (line == nullptr || length == 0 || session.kernel.exiting) return;
   if (session.kernel.output_length + length > kOutputBufferSize) FlushCallerOutput();
+  // Behind a write in progress only a timer's short warning is queued;
+  // what could not wait there is dropped rather than sent out of order.
+  if (session.kernel.output_held && session.kernel.output_length + length > kOutputBufferSize) return;
   if (length > kOutputBufferSize) {
     WriteToLine(line, static_cast<const uint8_t*>(bytes), length);
     return;
@@ -127,6 +177,26 @@ void SendToCaller(const void* bytes, size_t length) {
 void DiscardCallerOutput() {
   session.kernel.output_length = 0;
   if (Line* line = CurrentLine()) line->DiscardOutput();
+}
+
+void SetScreenFileKeysLive(bool live) { session.kernel.stop_keys_live = live; }
+
+void ReadKeysNow() {
+  ReadCallerInput(0);
+  if (Console* console = CurrentConsole()) console->ReadKeys();
+  DeliverDueKeys();
+  DropLostConsole();
+}
+
+void HoldOutputUntilNextKey() {
+  DropKeysThroughPause();
+  ClearPendingRequest();
+  const bool held = session.kernel.output_held;
+  session.kernel.output_held = true;
+  while (!KeyWaiting()) WaitForInput(1000);
+  session.kernel.output_held = held;
+  TakeAnyKey();
+  ClearPendingRequest();  // the key that ends the pause is no new request
 }
 
 void WaitForInput(int timeout_ms) {

@@ -63,8 +63,10 @@ void HandleConsoleKey(int key) {
           session.kernel.status_page == StatusPage::kCaller ? StatusPage::kSysopKeys : StatusPage::kCaller;
       return;
     default:
-      // The sysop's typing counts as the caller's, as on a local keyboard.
+      // The sysop's typing counts as the caller's, as on a local keyboard,
+      // the cursor keys too; the other function keys stay the sysop's.
       if (key > 0 && key < 256) QueueKey(static_cast<char>(key));
+      if (IsCursorKey(key)) QueueCursorKey(key);
   }
 }
 

@@ -7,6 +7,8 @@
 #include "toolkit/line/descriptor_line.hpp"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -45,13 +47,14 @@ constexpr int kTelnetAnswerWaitMs = 1000;
 constexpr size_t kEarlyInputLimit = 256;
 
 // Writes telnet's escaped bytes or replies; nothing to write is success.
-bool WriteText(int descriptor, const std::string& bytes) {
-  return WriteFully(descriptor, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kWriteStallMs);
+bool WriteText(const OutputDescriptor& output, const std::string& bytes, const WriteWatch* watch = nullptr,
+               size_t* taken = nullptr) {
+  return WriteFully(output, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kWriteStallMs, watch, taken);
 }
 
 // Passes the child's bytes to the caller escaped as the telnet state asks;
 // false when the caller cannot take them.
-bool PassToCaller(int caller, const TelnetFilter& filter, const uint8_t* bytes, size_t count) {
+bool PassToCaller(const OutputDescriptor& caller, const TelnetFilter& filter, const uint8_t* bytes, size_t count) {
   std::string escaped;
   filter.EscapeOutput(bytes, count, escaped);
   return WriteText(caller, escaped);
@@ -59,7 +62,7 @@ bool PassToCaller(int caller, const TelnetFilter& filter, const uint8_t* bytes, 
 
 // The relay's last act once the child has ended: what the child wrote and
 // the relay has not passed on yet goes to the caller, without waiting.
-[[noreturn]] void PassOnWhatIsLeft(int caller, int child, const TelnetFilter& filter) {
+[[noreturn]] void PassOnWhatIsLeft(const OutputDescriptor& caller, int child, const TelnetFilter& filter) {
   uint8_t buffer[4096];
   for (int reads = 0; reads < kRelayLastReads; ++reads) {
     ssize_t count = ::recv(child, buffer, sizeof buffer, MSG_DONTWAIT);
@@ -80,6 +83,8 @@ bool PassToCaller(int caller, const TelnetFilter& filter, const uint8_t* bytes, 
 [[noreturn]] void RunTelnetRelay(int caller, int child, int door, TelnetFilter& filter) {
   // The host's signals end the relay at once; the child's side then closes.
   DefaultEndingSignals();
+  const OutputDescriptor to_caller(caller);
+  const OutputDescriptor to_child(child);
   pollfd sides[3] = {{caller, POLLIN, 0}, {child, POLLIN, 0}, {door, POLLIN, 0}};
   uint8_t buffer[4096];
   for (;;) {
@@ -87,18 +92,18 @@ bool PassToCaller(int caller, const TelnetFilter& filter, const uint8_t* bytes, 
       if (errno == EINTR) continue;
       _exit(1);
     }
-    if (sides[2].revents) PassOnWhatIsLeft(caller, child, filter);
+    if (sides[2].revents) PassOnWhatIsLeft(to_caller, child, filter);
     if (sides[1].revents) {
       ssize_t count = ::read(child, buffer, sizeof buffer);
       if (count <= 0) _exit(0);
-      if (!PassToCaller(caller, filter, buffer, static_cast<size_t>(count))) _exit(1);
+      if (!PassToCaller(to_caller, filter, buffer, static_cast<size_t>(count))) _exit(1);
     }
     if (sides[0].revents) {
       ssize_t count = ::read(caller, buffer, sizeof buffer);
       if (count <= 0) _exit(1);
       std::string replies;
       size_t kept = filter.FilterInput(buffer, static_cast<size_t>(count), replies);
-      if (!WriteText(caller, replies) || !WriteFully(child, buffer, kept, kWriteStallMs)) _exit(1);
+      if (!WriteText(to_caller, replies) || !WriteFully(to_child, buffer, kept, kWriteStallMs)) _exit(1);
     }
   }
 }
@@ -108,7 +113,12 @@ static_assert(std::is_trivially_copyable_v<TelnetFilter>);
 
 class DescriptorLine final : public Line {
  public:
-  DescriptorLine(int input, int output, bool telnet) : input_(input), output_(output) {
+  DescriptorLine(int input, int output, bool telnet)
+      : input_(input), own_input_(OpenOwnNonBlocking(input, O_RDONLY)), output_(output) {
+    // The door writes whole screens: a socket sends each at once, never
+    // holding a small write back for the one before it to be acknowledged.
+    const int on = 1;
+    setsockopt(output, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // fails on a socket that is not TCP, as it may
     if (telnet) OfferTelnetOptions();
     if (isatty(input_) && tcgetattr(input_, &saved_) == 0) {
       termios raw = saved_;
@@ -120,11 +130,19 @@ class DescriptorLine final : public Line {
   }
   ~DescriptorLine() override { Restore(); }
 
+  // The keys read while the write waits for room may bring telnet
+  // requests: their replies follow the write, never cut into it.
   bool Write(const uint8_t* bytes, size_t length) override {
-    if (!telnet_) return WriteAll(bytes, length);
+    if (!telnet_) return WriteFully(output_, bytes, length, kWriteStallMs, CurrentWriteWatch());
     std::string escaped;
     telnet_->EscapeOutput(bytes, length, escaped);
-    return WriteText(output_, escaped);
+    writing_ = true;
+    size_t taken = 0;
+    bool written = WriteText(output_, escaped, CurrentWriteWatch(), &taken);
+    writing_ = false;
+    written = written && WriteText(output_, RestOfCutPair(escaped, taken) + replies_after_write_);
+    replies_after_write_.clear();
+    return written;
   }
 
   int Read(uint8_t* buffer, size_t capacity, int timeout_ms) override {
@@ -143,18 +161,20 @@ class DescriptorLine final : public Line {
   uint64_t BytesTaken() const override { return bytes_taken_; }
 
   void DiscardOutput() override {
-    if (isatty(output_)) tcflush(output_, TCOFLUSH);
+    if (isatty(output_.Get())) tcflush(output_.Get(), TCOFLUSH);
   }
 
-  void Drain(int timeout_ms) override { WaitUntilSent(output_, timeout_ms); }
+  void Drain(int timeout_ms) override { WaitUntilSent(output_.Get(), timeout_ms); }
 
   // A socket is shut down both ways, so the host sees the call end even
   // while it holds the socket too. A terminal is left to the host, which
   // hangs up the pseudo-terminal (or its modem) once the door has ended.
-  void HangUp() override { shutdown(output_, SHUT_RDWR); }
+  void HangUp() override { shutdown(output_.Get(), SHUT_RDWR); }
 
   int ChildDescriptor() const override { return relay_child_side_.Valid() ? relay_child_side_.Get() : input_; }
-  int ChildOutputDescriptor() const override { return relay_child_side_.Valid() ? relay_child_side_.Get() : output_; }
+  int ChildOutputDescriptor() const override {
+    return relay_child_side_.Valid() ? relay_child_side_.Get() : output_.Get();
+  }
 
   // On a raw telnet socket the protocol driver gets one end of a socket
   // pair, with the relay on the other; elsewhere it gets the line itself.
@@ -241,27 +261,39 @@ class DescriptorLine final : public Line {
     if (count <= 0 || !telnet_) return count;
     std::string replies;
     size_t kept = telnet_->FilterInput(buffer, static_cast<size_t>(count), replies);
+    if (writing_) {
+      replies_after_write_ += replies;
+      return static_cast<int>(kept);
+    }
     return WriteText(output_, replies) ? static_cast<int>(kept) : -1;
   }
 
-  bool WriteAll(const uint8_t* bytes, size_t length) { return WriteFully(output_, bytes, length, kWriteStallMs); }
-
   // An ending signal ends the wait with nothing read; the kernel acts on it.
+  // A look that may not wait is one read of the door's own non-blocking
+  // descriptor, where it has one.
   int ReadSome(uint8_t* buffer, size_t capacity, int timeout_ms) {
+    if (timeout_ms == 0 && own_input_.Valid()) return ReadNow(own_input_.Get(), buffer, capacity);
     short revents = 0;
     Readiness readiness = AwaitDescriptor(input_, POLLIN, timeout_ms, &revents);
     if (readiness == Readiness::kFailed) return -1;
     if (readiness != Readiness::kReady) return 0;
     if (!(revents & POLLIN) && (revents & (POLLHUP | POLLERR | POLLNVAL))) return -1;
-    ssize_t count = ::read(input_, buffer, capacity);
+    return ReadNow(input_, buffer, capacity);
+  }
+
+  static int ReadNow(int descriptor, uint8_t* buffer, size_t capacity) {
+    ssize_t count = ::read(descriptor, buffer, capacity);
     if (count > 0) return static_cast<int>(count);
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
     return -1;  // end of file or a broken line: the caller has gone
   }
 
   int input_;
-  int output_;
-  uint64_t bytes_taken_ = 0;  // before the telnet filter
+  uint64_t bytes_taken_ = 0;              // before the telnet filter
+  platform::UniqueDescriptor own_input_;  // the door's own non-blocking descriptor on a terminal or pipe input
+  OutputDescriptor output_;
+  bool writing_ = false;             // a write is waiting for room
+  std::string replies_after_write_;  // telnet replies to keys read meanwhile
   termios saved_{};
   bool terminal_saved_ = false;
   std::optional<TelnetFilter> telnet_;
@@ -277,6 +309,17 @@ class DescriptorLine final : public Line {
 };
 
 }  // namespace
+
+// Every 255 of the escaped output is doubled, so an odd run of them before
+// the cut ends in a pair's first half.
+std::string RestOfCutPair(const std::string& escaped, size_t taken) {
+  if (taken == 0 || taken >= escaped.size()) return "";
+  size_t iacs = 0;
+  while (iacs < taken && static_cast<uint8_t>(escaped[taken - 1 - iacs]) == 0xFF) ++iacs;
+  const bool in_doubled_iac = iacs % 2 == 1;
+  const bool after_cr = escaped[taken - 1] == '\r' && (escaped[taken] == '\0' || escaped[taken] == '\n');
+  return in_doubled_iac || after_cr ? escaped.substr(taken, 1) : "";
+}
 
 std::unique_ptr<Line> OpenDescriptorLine(int input, int output, bool telnet) {
   return std::make_unique<DescriptorLine>(input, output, telnet);

@@ -113,7 +113,8 @@ class SerialLine final : public Line {
   // A write that stalls (flow control held, a modem gone quiet) for too
   // long, or fails once the carrier has dropped, is a carrier loss.
   bool Write(const uint8_t* bytes, size_t length) override {
-    return CarrierPresent() && WriteFully(descriptor_.Get(), bytes, length, kWriteStallMs);
+    return CarrierPresent() && WriteFully(OutputDescriptor::NonBlocking(descriptor_.Get()), bytes, length,
+                                          kWriteStallMs, CurrentWriteWatch());
   }
 
   int Read(uint8_t* buffer, size_t capacity, int timeout_ms) override {

@@ -28,6 +28,8 @@ void ResetSession() {
   CurrentAttribute = -1;
   ResetDropFile();
   session.write_deadline_ms = -1;
+  session.write_watch = nullptr;
+  session.refused_drop_path.clear();
   session.process_end = nullptr;
   session.command_line_output = nullptr;
   session.before_placing_hook = nullptr;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "toolkit/console/console.hpp"
 #include "toolkit/drop_files/drop_file.hpp"
@@ -23,6 +24,8 @@
 struct PopupWindow;
 
 namespace toolkit {
+
+struct WriteWatch;
 
 // The most windows open at once that a reset frees.
 constexpr size_t kOpenWindowSlots = 16;
@@ -39,6 +42,8 @@ struct Session {
   std::array<PopupWindow*, kOpenWindowSlots> open_windows{};
   DropFileState drop_file{};
   long write_deadline_ms = -1;              // when a write to the caller gives up (monotonic); -1 none
+  const WriteWatch* write_watch = nullptr;  // what a write to the caller watches while the line is full
+  std::string refused_drop_path;            // a -D path too long for its field, named in the log
   ProcessEnd process_end = nullptr;         // an ending a test installed
   FILE* command_line_output = nullptr;      // where the command line's help goes; null stdout
   void (*before_placing_hook)() = nullptr;  // a test's step between a write-back's writing and its placing

@@ -231,11 +231,13 @@ int TakeWords(char* setting, size_t capacity, int index, int argument_count, cha
   return index;
 }
 
-// Takes the -D path whole, or marks it as too long: a path cut to fit could
-// name another node's directory (node12 cut to node1), so it is never cut.
+// Takes the -D path whole, or marks it as too long (and keeps it for the
+// log): a path cut to fit could name another node's directory (node12 cut
+// to node1), so it is never cut.
 void TakeDropFilePath(const char* value) {
   const bool fits = std::strlen(value) < sizeof DoorControl.DropFilePath;
   DoorControl.DropFilePathTooLong = !fits;
+  session.refused_drop_path = fits ? "" : value;
   CopyCut(DoorControl.DropFilePath, sizeof DoorControl.DropFilePath - 1, fits ? value : "");
 }
 

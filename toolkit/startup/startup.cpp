@@ -25,6 +25,7 @@
 #include "toolkit/line/utf8_line.hpp"
 #include "toolkit/log/sysop_log.hpp"
 #include "toolkit/session/process_end.hpp"
+#include "toolkit/session/session.hpp"
 #include "toolkit/startup/door_directory.hpp"
 #include "toolkit/startup/startup_settings.hpp"
 
@@ -195,6 +196,9 @@ void StartToolkit() {
     LogDropFileNotRead(message);
     PrintFatalStartupMessage(message);
     EndProcess(0);
+  }
+  if (DoorControl.DropFilePathTooLong && !DoorControl.LocalMode) {
+    DoorLog("problem: %s Started without it: %s", kDropFilePathTooLongMessage, session.refused_drop_path.c_str());
   }
   TerminalChoice terminal;
   bool line_on_standard_handles = OpenLine(&terminal);

@@ -108,11 +108,15 @@ StartupOutcome TakeStartupSettings() {
   TakeDefaults();
   const uint32_t command_line_bps = DoorControl.SerialBps;
   const int16_t command_line_port = DoorControl.SerialPort;
+  // A -D path too long for its field is never read (nor cut); with the port
+  // and the speed both on the command line the door starts as without a
+  // drop file.
+  const bool serial_given = (DoorControl.CommandLineSerial & kBothSerialOptions) == kBothSerialOptions;
   if (DoorControl.LocalMode) {
     TakeLocalStart();
   } else if (DoorControl.DropFilePathTooLong) {
-    return StartupOutcome::kDropFilePathTooLong;
-  } else if (!ReadDropFile() && (DoorControl.CommandLineSerial & kBothSerialOptions) != kBothSerialOptions) {
+    if (!serial_given) return StartupOutcome::kDropFilePathTooLong;
+  } else if (!ReadDropFile() && !serial_given) {
     return StartupOutcome::kDropFileNotRead;
   }
   TakeCommandLineOverDropFile(command_line_bps, command_line_port);

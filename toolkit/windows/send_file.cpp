@@ -121,6 +121,29 @@ uint64_t PictureSizeOf(std::FILE* file) {
   return read ? ScreenFilePictureSize(tail, file_size) : file_size;
 }
 
+// While a screen file is sent its pause and stop keys act at once, also
+// while a write waits for the line to take a piece; on every way out too.
+struct ScreenFileKeys {
+  ScreenFileKeys() { SetScreenFileKeysLive(true); }
+  ~ScreenFileKeys() { SetScreenFileKeysLive(false); }
+  ScreenFileKeys(const ScreenFileKeys&) = delete;
+  ScreenFileKeys& operator=(const ScreenFileKeys&) = delete;
+};
+
+// Acts on a pause or stop key typed so far: a stop drops what has not
+// reached the line and what the line still holds; a pause holds the output
+// until the next key. False to stop.
+bool GoOnAfterRequest() {
+  const char request = PendingRequest();
+  if (request == 's') {
+    ClearPendingRequest();
+    DiscardCallerOutput();
+    return false;
+  }
+  if (request == 'p') HoldOutputUntilNextKey();
+  return true;
+}
+
 }  // namespace
 
 size_t ReadScreenLine(std::FILE* file, char* buffer) { return ReadScreenLine(file, buffer, kScreenFileReadSize); }
@@ -161,38 +184,36 @@ int DoorSendFile(const char* path, platform::Links links) {
   }
   bool page_pausing = DoorControl.PagePausing && !file.rip;
   ClearPendingRequest();
+  const ScreenFileKeys keys_live;
   uint8_t line_counter = kFirstLineCount;
   char line[kScreenFileReadSize + 1];
   size_t chunk_bytes = 0;
   for (;;) {
+    // The keys are read after every line queued; a chunk goes out in one
+    // write, during which they act as well.
+    if (chunk_bytes >= kScreenFileChunkSize) {
+      chunk_bytes = 0;
+      DoorKernel();
+    } else {
+      ReadKeysNow();
+    }
+    if (!GoOnAfterRequest()) return 1;
     const size_t length = ReadScreenLine(file.stream.Get(), line, picture_left);
     if (length == 0) break;
     picture_left -= length;
-    if (chunk_bytes >= kScreenFileChunkSize) {
-      chunk_bytes = 0;
-      DoorKernel();  // the chunk goes out; the keys typed meanwhile come in
-      const char request = PendingRequest();
-      ClearPendingRequest();
-      if (request == 's') {
-        DiscardCallerOutput();
-        break;
-      }
-      if (request == 'p') {
-        FlushInput();
-        DoorGetKey(true);
-        ClearPendingRequest();  // the key that ends the pause is no new request
-      }
-    }
     chunk_bytes += length;
     const char last = line[length - 1];
     if (last == '\r' || last == '\n') {
       ++line_counter;
       if (line_counter == DoorControl.ScreenLength && page_pausing) {
-        if (!AskToContinue(&page_pausing)) break;
+        if (!AskToContinue(&page_pausing)) return 1;
         line_counter = kFirstLineCount;
       }
     }
     DoorDisplay(line, length, true);
   }
+  // The last chunk, a whole small file too, goes out while the keys act.
+  FlushCallerOutput();
+  if (PendingRequest() == 's') DiscardCallerOutput();  // what the line still holds
   return 1;
 }

@@ -18,9 +18,10 @@ inline constexpr unsigned char kContinuePromptColour = 15;
 // The most bytes one read of a screen file takes.
 inline constexpr size_t kScreenFileReadSize = 255;
 // A screen file goes out in chunks of at least this many bytes (whole
-// lines): each chunk is one write, and between chunks the kernel runs and
-// the pause and stop keys are acted on. A screen the door draws fits in one;
-// a long file streams (the sample title is 4.3 KB).
+// lines): each chunk is one write, the last one at the file's end, and
+// between chunks the kernel runs. The pause and stop keys are read after
+// every line and while a chunk waits for the line to take it. A screen the
+// door draws fits in one; a long file streams (the sample title is 4.3 KB).
 inline constexpr size_t kScreenFileChunkSize = 8192;
 
 // Reads the next piece of a screen file into buffer (room for

@@ -127,6 +127,24 @@ TEST_F(DropFileTest, ADropPathTooLongIsRefusedRatherThanCutToAnotherNode) {
   EXPECT_EQ(toolkit::DropFile().kind, DropFileKind::kNone);
   EXPECT_EQ(toolkit::WriteBackDropFile(), toolkit::WriteBackResult::kNothingToWrite);
   EXPECT_EQ(test_support::ReadFile(node1 + "/DOOR.SYS"), node1_file);
+  // With the port and the speed both given the door starts as without a
+  // drop file: neither node's file is read or written.
+  for (const std::vector<std::string>& serial :
+       {std::vector<std::string>{"-B", "2400", "-P", "0"}, std::vector<std::string>{"-P", "COM1", "-B", "2400"}}) {
+    SetUp();
+    std::vector<std::string> arguments = {"-D", node1 + "2", "-N", "12", "-USERNAME", "Jo"};
+    arguments.insert(arguments.end(), serial.begin(), serial.end());
+    Parse(arguments);
+    EXPECT_EQ(toolkit::TakeStartupSettings(), StartupOutcome::kReady) << serial[0];
+    EXPECT_EQ(toolkit::DropFile().kind, DropFileKind::kNone);
+    EXPECT_EQ(DoorControl.SerialBps, 2400u);
+    EXPECT_EQ(toolkit::WriteBackDropFile(), toolkit::WriteBackResult::kNothingToWrite);
+    EXPECT_EQ(test_support::ReadFile(node1 + "/DOOR.SYS"), node1_file);
+  }
+  // Only one of them is not enough.
+  SetUp();
+  Parse({"-D", node1 + "2", "-B", "2400"});
+  EXPECT_EQ(toolkit::TakeStartupSettings(), StartupOutcome::kDropFilePathTooLong);
   // In local mode no drop file is read, so the path is never used.
   SetUp();
   Parse({"-D", node1 + "2", "-L", "-USERNAME", "Sam"});

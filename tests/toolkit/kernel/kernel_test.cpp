@@ -371,6 +371,19 @@ TEST_F(KernelTest, ASysopKeySplitAcrossReadsIsOneKeyAndNeverTypedForTheCaller) {
   EXPECT_EQ(toolkit::TakeKey(), 27) << "then typed for the caller";
 }
 
+TEST_F(KernelTest, TheConsolesCursorKeysReachTheCursorKeyWaitAndItsFunctionKeysStayTheSysops) {
+  Restart(60, "0");
+  // Up, Page Down, F5 (a minute more), End, then a plain key.
+  UseConsoleReads({"\x1b[A", "\x1b[6~", "\x1b[15~", "\x1bOF", "x"});
+  for (int read = 0; read < 5; ++read) EXPECT_EQ(At(0), -1) << "read " << read;
+  EXPECT_EQ(DoorControl.TimeLeft, 61) << "F5 stays the sysop's";
+  EXPECT_EQ(DoorGetCursorOrKey(false), kDoorKeyUp);
+  EXPECT_EQ(DoorGetCursorOrKey(false), kDoorKeyPageDown);
+  EXPECT_EQ(DoorGetCursorOrKey(false), kDoorKeyEnd);
+  EXPECT_EQ(DoorGetCursorOrKey(false), 'x');
+  EXPECT_EQ(DoorGetCursorOrKey(false), 0);
+}
+
 }  // namespace
 
 // A caller who floods: the line always has more NULs than asked for. Counts

@@ -144,9 +144,14 @@ TEST_F(OutputBufferTest, ALongScreenFileStreamsOneWritePerChunk) {
   DoorControl.PagePausing = false;
   UseLoggingLine();
   EXPECT_EQ(DoorSendFile("long.asc"), 1);
-  DoorKernel();
-  const std::string chunk = "write " + std::to_string(toolkit::kScreenFileChunkSize) + ";read;";
-  EXPECT_EQ(log, chunk + chunk + chunk + "write " + std::to_string(row.size()) + ";read;");
+  // The keys are read after every line; the writes are one per chunk, the
+  // last piece's at the file's end.
+  std::string writes;
+  for (size_t at = log.find("write "); at != std::string::npos; at = log.find("write ", at + 1)) {
+    writes += log.substr(at, log.find(';', at) + 1 - at);
+  }
+  const std::string chunk = "write " + std::to_string(toolkit::kScreenFileChunkSize) + ";";
+  EXPECT_EQ(writes, chunk + chunk + chunk + "write " + std::to_string(row.size()) + ";");
 }
 
 }  // namespace

@@ -67,6 +67,35 @@ class DescriptorLineTest : public ::testing::Test {
   int pair[2] = {-1, -1};
 };
 
+TEST(RestOfCutPair, AWriteCutInsideAnEscapedPairIsEndedWithItsSecondByte) {
+  const struct {
+    std::string escaped;
+    size_t taken;
+    std::string rest;
+  } cases[] = {
+      {"ab\xff\xff"
+       "cd"s,
+       3, "\xff"},  // inside a doubled 255
+      {"ab\xff\xff"
+       "cd"s,
+       4, ""},  // after it
+      {"\xff\xff\xff\xff"
+       "c"s,
+       3, "\xff"},  // inside the second of two
+      {"\xff\xff\xff\xff"
+       "c"s,
+       2, ""},                 // between them
+      {"a\r\0b"s, 2, "\0"s},   // inside CR NUL
+      {"a\r\nb"s, 2, "\n"},    // inside CR LF
+      {"a\r\0b"s, 3, ""},      // after it
+      {"abc"s, 0, ""},         // nothing taken
+      {"ab\xff\xff"s, 4, ""},  // all taken
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(toolkit::RestOfCutPair(c.escaped, c.taken), c.rest) << c.taken << " of " << c.escaped.size();
+  }
+}
+
 TEST_F(DescriptorLineTest, TelnetHandlingOffersOptionsAndEscapesByWhatIsAgreed) {
   auto line = toolkit::OpenDescriptorLine(door(), door(), true);
   const std::string screen = "\x1b[1m\xff\xdb\r\n\xff";

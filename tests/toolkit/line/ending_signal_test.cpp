@@ -124,8 +124,8 @@ std::vector<FullDescriptor> DescriptorsOfEachKind() {
 TEST(WriteFullyTest, AFullDescriptorGivesUpAtTheStallLimitAndStaysBlocking) {
   for (const FullDescriptor& kind : DescriptorsOfEachKind()) {
     const long start = NowMs();
-    EXPECT_FALSE(
-        toolkit::WriteFully(kind.writer, reinterpret_cast<const uint8_t*>(kScreenful.data()), kScreenful.size(), 200))
+    EXPECT_FALSE(toolkit::WriteFully(toolkit::OutputDescriptor(kind.writer),
+                                     reinterpret_cast<const uint8_t*>(kScreenful.data()), kScreenful.size(), 200))
         << kind.name;
     long took = NowMs() - start;
     EXPECT_GE(took, 200) << kind.name;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -130,34 +131,47 @@ std::string FirstChunks(const std::string& text, size_t count) {
   return text.substr(0, end);
 }
 
-TEST_F(SendFileTest, StopKeyWhileScrollingEndsAtTheNextChunk) {
+// The lines of the first chunk of Lines(1, 3000).
+size_t LinesInFirstChunk() {
+  const std::string first = FirstChunks(Lines(1, 3000), 1);
+  return static_cast<size_t>(std::count(first.begin(), first.end(), '\n'));
+}
+
+TEST_F(SendFileTest, StopKeyWhileScrollingEndsAtTheNextLine) {
   for (const char* stop : {"s", "S", "\x03", "\x0b", "\x18"}) {
     Begin(Mode::kAnsi);
     DoorControl.PagePausing = false;
     Write("long.ans", Lines(1, 3000));
-    // Each chunk's kernel run reads one byte; the stop key comes with the second.
-    TypeKeys(std::string(1, '\0') + stop);
+    // The keys are read once before every line (a NUL brings none): the stop
+    // key comes five lines after the first chunk went out, and those five
+    // lines, not yet handed to the line, are dropped with what it holds.
+    TypeKeys(std::string(LinesInFirstChunk() + 5, '\0') + stop);
     EXPECT_EQ(DoorSendFile("long.ans"), 1);
-    EXPECT_EQ(TakeSent(), FirstChunks(Lines(1, 3000), 2)) << int(stop[0]);
+    EXPECT_EQ(TakeSent(), FirstChunks(Lines(1, 3000), 1)) << int(stop[0]);
     EXPECT_EQ(line->discards, 1);
     EXPECT_EQ(DoorGetKey(false), stop[0]) << "the key stays in the input queue";
   }
 }
 
-TEST_F(SendFileTest, PauseKeyHoldsUntilTheNextKey) {
+TEST_F(SendFileTest, PauseKeyHoldsAtOnceUntilTheNextKey) {
   DoorControl.PagePausing = false;
   Write("long.ans", Lines(1, 1000));
-  TypeKeys("px");
+  // A key typed before the pause key goes with it; the next one ends the pause.
+  TypeKeys(std::string(10, '\0') + "apx");
   EXPECT_EQ(DoorSendFile("long.ans"), 1);
   EXPECT_EQ(TakeSent(), Lines(1, 1000));
-  EXPECT_EQ(DoorGetKey(false), 0) << "the pause key and the key that ended it are both taken";
+  EXPECT_EQ(DoorGetKey(false), 0) << "the pause key, the key before it and the key that ended it are all taken";
 
-  // With no key after the pause the display waits on until the caller is gone.
-  Begin(Mode::kAnsi);
-  DoorControl.PagePausing = false;
-  TypeKeys("P");
-  EXPECT_EQ(RunUntilExit([] { DoorSendFile("long.ans"); }), 1);
-  EXPECT_EQ(TakeSent(), FirstChunks(Lines(1, 1000), 1));
+  // Nothing reaches the line during the pause, not even the lines queued
+  // before it; with no key after it the display waits on until the caller
+  // is gone.
+  for (const size_t lines_before : {size_t{0}, size_t{10}}) {
+    Begin(Mode::kAnsi);
+    DoorControl.PagePausing = false;
+    TypeKeys(std::string(lines_before, '\0') + "P");
+    EXPECT_EQ(RunUntilExit([] { DoorSendFile("long.ans"); }), 1);
+    EXPECT_EQ(line->sent, "") << lines_before;
+  }
 }
 
 TEST_F(SendFileTest, LongLineIsSentInPiecesAndCountedOnce) {
