@@ -74,7 +74,9 @@ TEST_F(ConsoleTest, TheLocalNameWindowsOfferedNameGivesWayToTheFirstCharacterTyp
     EXPECT_EQ(door->WaitForExit(), 0) << c.name;
     const std::vector<std::string> events = folder.LoggedEvents();
     ASSERT_FALSE(events.empty()) << c.name;
-    EXPECT_EQ(events[0], std::string("start caller \"") + c.caller + "\" line local drop file none") << c.name;
+    EXPECT_EQ(events[0], std::string("start caller \"") + c.caller +
+                             "\" line local terminal CP437 clear form-feed escape-control off drop file none")
+        << c.name;
   }
 }
 

@@ -227,7 +227,9 @@ TEST_F(DoorSessionTest, ADropPathTooLongWithThePortAndTheSpeedGivenStartsWithout
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events[0],
             "problem: The drop file path given with -D is longer than 59 characters. Started without it: " + path);
-  EXPECT_EQ(events[1], "start caller \"Jo Doe\" line standard handles drop file none");
+  EXPECT_EQ(
+      events[1],
+      "start caller \"Jo Doe\" line standard handles terminal CP437 clear form-feed escape-control off drop file none");
 }
 
 TEST_F(DoorSessionTest, ADoorDirectoryThatCannotBeEnteredEndsWithItsMessageAndExitCodeOne) {
