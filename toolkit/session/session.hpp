@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "toolkit/console/console.hpp"
 #include "toolkit/drop_files/drop_file.hpp"
@@ -42,6 +43,7 @@ struct Session {
   ProcessEnd process_end = nullptr;         // an ending a test installed
   FILE* command_line_output = nullptr;      // where the command line's help goes; null stdout
   void (*before_placing_hook)() = nullptr;  // a test's step between a write-back's writing and its placing
+  std::string sysop_notes;                  // told again on standard error at the end (TellSysop)
 };
 
 // The one session of the process.

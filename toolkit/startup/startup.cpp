@@ -25,6 +25,7 @@
 #include "toolkit/line/utf8_line.hpp"
 #include "toolkit/log/sysop_log.hpp"
 #include "toolkit/session/process_end.hpp"
+#include "toolkit/session/session.hpp"
 #include "toolkit/startup/door_directory.hpp"
 #include "toolkit/startup/startup_settings.hpp"
 
@@ -190,6 +191,17 @@ void FinishToolkit(int /*errorlevel*/, bool hang_up) {
     }
     line->Restore();
   }
+  if (!session.sysop_notes.empty()) {
+    std::fputs(session.sysop_notes.c_str(), stderr);
+    std::fflush(stderr);
+  }
+}
+
+void TellSysop(const std::string& line) {
+  const std::string text = line + "\n";
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+  session.sysop_notes += text;
 }
 
 }  // namespace toolkit
