@@ -1,7 +1,8 @@
 // The sysop's log rotated by the real logrotate, with the README's advice
 // (the installed logrotate.example), over and over while doors on many
 // nodes pick: every pick's line is found whole in the log or in one of its
-// rotated files, compressed or not.
+// rotated files, compressed or not. (With copytruncate instead of create
+// this loses lines.)
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -30,7 +31,8 @@ using e2e::DoorProcess;
 
 constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
 constexpr int kDoors = 8;
-constexpr int kPicksPerDoor = 40;
+constexpr int kPicksPerDoor = 40;  // at the least: the doors pick on until
+constexpr int kRotations = 20;     // logrotate has rotated this often
 
 // The example's configuration for the folder's log: its path, the test's
 // own user and group for "su" and "create" (only root may switch), and
@@ -98,29 +100,32 @@ TEST(LogRotationTest, RotatedWithCreateInALoopWhileDoorsPickNoLineIsLost) {
   });
   // Each door picks on its own thread, the doors' lines as dense as they come.
   std::vector<std::thread> callers;
-  std::atomic<int> picks_seen{0};
-  for (auto& door : doors) {
-    callers.emplace_back([&door, &picks_seen] {
-      for (int round = 0; round < kPicksPerDoor; ++round) {
-        size_t mark = door->Mark();
-        door->Send("L");
-        if (!door->WaitForBytes("Please Pick One", mark)) return;
-        mark = door->Mark();
-        door->Send("\r");
-        if (!door->WaitForBytes(kMainScreenEnd, mark)) return;
-        ++picks_seen;
+  std::vector<int> picks_made(kDoors + 1, 0);
+  std::atomic<bool> stuck{false};
+  for (int node = 1; node <= kDoors; ++node) {
+    callers.emplace_back([&, node] {
+      DoorProcess& door = *doors[node - 1];
+      while (picks_made[node] < kPicksPerDoor || rotations < kRotations) {
+        size_t mark = door.Mark();
+        door.Send("L");
+        mark = door.WaitForBytes("Please Pick One", mark) ? door.Mark() : std::string::npos;
+        if (mark != std::string::npos) door.Send("\r");
+        if (mark == std::string::npos || !door.WaitForBytes(kMainScreenEnd, mark)) {
+          stuck = true;
+          return;
+        }
+        ++picks_made[node];
       }
     });
   }
   for (std::thread& caller : callers) caller.join();
   picking = false;
   rotator.join();
-  ASSERT_EQ(picks_seen, kDoors * kPicksPerDoor);
+  ASSERT_FALSE(stuck);
   for (auto& door : doors) {
     door->Send("Q");
     EXPECT_EQ(door->WaitForExit(), 0);
   }
-  EXPECT_GT(rotations, kDoors);
   EXPECT_EQ(failed_rotations, 0);
 
   const std::regex stamped("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d{4} node \\d+ .*");
@@ -131,7 +136,7 @@ TEST(LogRotationTest, RotatedWithCreateInALoopWhileDoorsPickNoLineIsLost) {
     std::smatch node;
     if (std::regex_match(line, node, pick)) ++picks.at(std::stoul(node[1]));
   }
-  for (int node = 1; node <= kDoors; ++node) EXPECT_EQ(picks[node], kPicksPerDoor) << "node " << node;
+  for (int node = 1; node <= kDoors; ++node) EXPECT_EQ(picks[node], picks_made[node]) << "node " << node;
 }
 
 }  // namespace
