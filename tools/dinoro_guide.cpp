@@ -149,15 +149,14 @@ std::vector<fs::path> PlainFilesOf(const fs::path& directory) {
 
 // A file the package installs: under the tool's installed prefix (the
 // running program is PREFIX/bin/dinoro-guide) when it is there, else the
-// one of the build the tool was made in.
+// one of the build the tool was made in; when neither is, the installed
+// place, which the tool's message then names.
 fs::path InstalledOrBuilt(const fs::path& under_prefix, const fs::path& built) {
   std::error_code error;
   const fs::path tool = fs::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    const fs::path installed = tool.parent_path().parent_path() / under_prefix;
-    if (fs::exists(installed, error)) return installed;
-  }
-  return built;
+  const fs::path installed = error ? fs::path() : tool.parent_path().parent_path() / under_prefix;
+  if (!installed.empty() && fs::exists(installed, error)) return installed;
+  return fs::exists(built, error) || installed.empty() ? built : installed;
 }
 
 // The sample guide that init lays out (installed in share/dinoro/sample).
