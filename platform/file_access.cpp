@@ -15,7 +15,7 @@ namespace {
 // The user's name, or its number when /etc/passwd has none: the first
 // line "name:password:uid:..." of that number.
 std::string UserName(uid_t user) {
-  const std::string number = std::to_string(user);
+  std::string number = std::to_string(user);
   std::ifstream passwords("/etc/passwd");
   std::string line;
   while (std::getline(passwords, line)) {

@@ -154,7 +154,7 @@ std::vector<fs::path> PlainFilesOf(const fs::path& directory) {
 fs::path InstalledOrBuilt(const fs::path& under_prefix, const fs::path& built) {
   std::error_code error;
   const fs::path tool = fs::read_symlink("/proc/self/exe", error);
-  const fs::path installed = error ? fs::path() : tool.parent_path().parent_path() / under_prefix;
+  fs::path installed = error ? fs::path() : tool.parent_path().parent_path() / under_prefix;
   if (!installed.empty() && fs::exists(installed, error)) return installed;
   return fs::exists(built, error) || installed.empty() ? built : installed;
 }

@@ -378,6 +378,7 @@ int ApplyOption(Option option, int index, int argument_count, char** argument_ve
 
 std::vector<std::string_view> AcceptedOptionNames() {
   std::vector<std::string_view> names;
+  names.reserve(kOptionNames.size());
   for (const OptionName& entry : kOptionNames) names.push_back(entry.name);
   return names;
 }
