@@ -1,7 +1,8 @@
 // dinoro-guide: the sysop's tool that builds a door directory (master.dat,
 // the packets, the screens, the offline viewer archive) from a readable
-// guide file, checks a guide, and lists an existing master.dat.
-// Writes only inside the door directory it is given.
+// guide file, lays a new guide out from the sample, checks a guide, draws
+// its screens and lists an existing master.dat. Writes only inside the
+// directory it is given (the door directory, the new guide's, the pictures').
 #include <unistd.h>
 
 #include <algorithm>
