@@ -7,11 +7,13 @@
 
 #include "data/restaurant_table.hpp"
 #include "door/main_loop.hpp"
+#include "door_core/door_files.hpp"
 #include "door_core/door_notice.hpp"
 #include "door_core/enter_prompt.hpp"
 #include "door_core/main_screen.hpp"
 #include "door_core/work_directory.hpp"
 #include "toolkit/door_toolkit.hpp"
+#include "toolkit/startup/startup.hpp"
 #include "transfer/protocol.hpp"
 
 namespace {
@@ -57,9 +59,17 @@ void ShowTitleScreen() {
 // door runs on, and the caller sees a count of 0.
 void ReportNoRestaurants(const std::string& problem) {
   if (data::RestaurantCount != 0 || problem.empty()) return;
-  std::fprintf(stderr, "Dinoro: %s. Start the door in its directory, or name it with -DOORDIR or DINORO_DIRECTORY.\n",
-               problem.c_str());
-  std::fflush(stderr);
+  toolkit::TellSysop("Dinoro: " + problem +
+                     ". Start the door in its directory, or name it with -DOORDIR or DINORO_DIRECTORY.");
+}
+
+// Tells the sysop, in the log and on standard error, which files of the
+// door directory the door's user cannot use; the door runs on without them.
+void ReportDoorFilesProblems() {
+  const std::string problems = door::CurrentDoorFilesProblems();
+  if (problems.empty()) return;
+  DoorLog("problem: %s", problems.c_str());
+  toolkit::TellSysop("Dinoro: " + problems);
 }
 
 }  // namespace
@@ -70,6 +80,7 @@ int main(int argument_count, char** argument_vector) {
   SetHooks();
   DoorInit();
   PutStatusLineNotice();
+  ReportDoorFilesProblems();
   ReportNoRestaurants(data::LoadRestaurants());
   door::CreateWorkDirectory();
   ShowTitleScreen();

@@ -1,7 +1,8 @@
 // dinoro-guide: the sysop's tool that builds a door directory (master.dat,
 // the packets, the screens, the offline viewer archive) from a readable
-// guide file, checks a guide, and lists an existing master.dat.
-// Writes only inside the door directory it is given.
+// guide file, lays a new guide out from the sample, checks a guide, draws
+// its screens and lists an existing master.dat. Writes only inside the
+// directory it is given (the door directory, the new guide's, the pictures').
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "platform/dos_names.hpp"
 #include "platform/durable_file.hpp"
 #include "platform/exclusive_open.hpp"
+#include "platform/spawn.hpp"
 #include "toolkit/session/clock.hpp"
 #include "tools/art_check.hpp"
 #include "tools/guide_file.hpp"
@@ -49,10 +51,13 @@ std::string CountOf(size_t count, const char* thing) {
 }
 
 void PrintUsage(std::ostream& out) {
-  out << "usage: dinoro-guide build GUIDE.json DOORDIR   build the door directory from the guide\n"
+  out << "usage: dinoro-guide init DIR                    lay a new guide out in DIR from the sample guide\n"
          "       dinoro-guide check GUIDE.json           check the guide and name every problem\n"
+         "       dinoro-guide build GUIDE.json DOORDIR   build the door directory from the guide\n"
          "       dinoro-guide list MASTER.DAT            show each restaurant of a data file\n"
          "       dinoro-guide preview GUIDE.json OUTDIR  draw every screen to PNG pictures in OUTDIR\n"
+         "       dinoro-guide --help | --version\n"
+         "A sysop's first day: init, edit DIR/guide.json and the screens, check, build.\n"
          "check also warns about art a caller's terminal shows wrongly: wider than 80 columns, reaching\n"
          "rows 24 and 25, writing the last column of row 23 (the screen scrolls), and, for the help and\n"
          "the packet's screens, which the door sends over its main screen, art that does not clear the\n"
@@ -61,13 +66,15 @@ void PrintUsage(std::ostream& out) {
          "draws it), OUTDIR/NAME-restad.png, -menu1, -menu2, -map, -host (the packet's screens over it,\n"
          "as the door shows them), title.png (on the cleared screen) and help.png (over the main screen),\n"
          "rendered by libansilove as an 80-column PC terminal shows them, each with its ANSI bytes beside\n"
-         "(NAME-main.ans, ...).\n";
+         "(NAME-main.ans, ...), through dinoro-picture, of the dinoro-preview package.\n";
 }
 
 // The guide's format, for --help.
 void PrintGuideFormat(std::ostream& out) {
-  out << "\nThe guide is JSON: {\"title\": \"dnr.ans\", \"help\": \"help.ans\", \"viewer\": \"dnrview\",\n"
-         "\"restaurants\": [ ... ]} (paths from the guide's folder; those are the defaults). Each restaurant:\n"
+  out << "\nThe guide is JSON: {\"title\": \"dnr.ans\", \"help\": \"help.ans\", \"restaurants\": [ ... ]}\n"
+         "(paths from the guide's folder; those are the defaults). An optional \"viewer\" names a folder\n"
+         "(by default dnrview, when it exists) whose files replace the packed viewer's of the same name\n"
+         "(dnrview, dnrview.html, README.TXT). Each restaurant:\n"
          "  name          up to 49 characters\n"
          "  info          optional, up to 50 characters, carried into downloaded packets\n"
          "  expires       last listed day, \"YYYY-MM-DD\"\n"
@@ -144,31 +151,42 @@ std::vector<fs::path> PlainFilesOf(const fs::path& directory) {
   return files;
 }
 
-// The offline viewer's terminal program and browser page: installed beside
-// the tool (bin/dnrview, share/dinoro/dnrview.html), found from the running
-// program's path; else the ones of the build the tool was made in.
-std::vector<fs::path> BuiltViewerFiles() {
+// A file the package installs: under the tool's installed prefix (the
+// running program is PREFIX/bin/dinoro-guide) when it is there, else the
+// one of the build the tool was made in; when neither is, the installed
+// place, which the tool's message then names.
+fs::path InstalledOrBuilt(const fs::path& under_prefix, const fs::path& built) {
   std::error_code error;
   const fs::path tool = fs::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    const fs::path program = tool.parent_path() / "dnrview";
-    const fs::path page = tool.parent_path().parent_path() / "share" / "dinoro" / "dnrview.html";
-    if (fs::is_regular_file(program, error) && fs::is_regular_file(page, error)) return {program, page};
-  }
-  return {fs::path(DNRVIEW_PROGRAM), fs::path(DNRVIEW_PAGE)};
+  fs::path installed = error ? fs::path() : tool.parent_path().parent_path() / under_prefix;
+  if (!installed.empty() && fs::exists(installed, error)) return installed;
+  return fs::exists(built, error) || installed.empty() ? built : installed;
 }
 
-// The offline viewer's files: those of the guide's viewer folder (its
-// README for callers, and a dnrview or dnrview.html of the sysop's own, say
-// built for another system), with the terminal program and the browser page
-// built with the tool for the names the folder does not hold.
+// The sample guide that init lays out (installed in share/dinoro/sample).
+fs::path SampleGuideDirectory() { return InstalledOrBuilt("share/dinoro/sample", DINORO_SAMPLE_DIRECTORY); }
+
+// The offline viewer as the package gives it: the terminal program, the
+// browser page and the callers' README.TXT of the sample guide.
+std::vector<fs::path> BuiltViewerFiles() {
+  return {InstalledOrBuilt("bin/dnrview", DNRVIEW_PROGRAM), InstalledOrBuilt("share/dinoro/dnrview.html", DNRVIEW_PAGE),
+          SampleGuideDirectory() / "dnrview" / "README.TXT"};
+}
+
+// The offline viewer's files: the package's, each replaced by the file of
+// that name in the guide's viewer folder (say a dnrview built for another
+// system, or a README of the sysop's own), with any other file of that
+// folder added.
 std::vector<fs::path> ViewerFiles(const fs::path& viewer_directory) {
-  std::vector<fs::path> files = PlainFilesOf(viewer_directory);
+  std::vector<fs::path> files;
+  if (!viewer_directory.empty()) files = PlainFilesOf(viewer_directory);
   for (const fs::path& built : BuiltViewerFiles()) {
     const bool held = std::any_of(files.begin(), files.end(),
                                   [&](const fs::path& file) { return file.filename() == built.filename(); });
     if (!held) files.push_back(built);
   }
+  std::sort(files.begin(), files.end(),
+            [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
   return files;
 }
 
@@ -330,6 +348,75 @@ int Check(const std::string& guide_path) {
   return 0;
 }
 
+// The picture renderer: a program of its own (installed by the
+// dinoro-preview package) so that the tool, and the door's package, need
+// none of the graphics libraries it draws with.
+fs::path PictureProgram() { return InstalledOrBuilt("libexec/dinoro/dinoro-picture", DINORO_PICTURE_PROGRAM); }
+
+// Draws the screen file to a PNG picture through the picture renderer,
+// which names its own failure on standard error.
+bool DrawPicture(const fs::path& screen, const fs::path& picture, std::string& failure) {
+  const std::string program = PictureProgram().string();
+  std::error_code error;
+  if (!fs::is_regular_file(program, error)) {
+    failure = "preview draws through " + program + ", which is not installed (the dinoro-preview package)";
+    return false;
+  }
+  const std::string from = screen.string(), to = picture.string();
+  const char* const arguments[] = {program.c_str(), from.c_str(), to.c_str(), nullptr};
+  if (platform::Spawn(program.c_str(), arguments, nullptr, {-1, STDOUT_FILENO, STDERR_FILENO}) != 0) {
+    failure = "cannot draw " + to;
+    return false;
+  }
+  return true;
+}
+
+// The files of the sample guide that init copies, relative to it: the
+// guide, the title and help screens and every restaurant's screens. The
+// viewer folder stays behind: a new guide packs the installed viewer.
+std::vector<fs::path> SampleGuideFiles(const fs::path& sample) {
+  std::vector<fs::path> files = {"guide.json", "dnr.ans", "help.ans"};
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(sample / "screens", error)) {
+    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), sample));
+  }
+  std::sort(files.begin() + 3, files.end());
+  return files;
+}
+
+// init DIR: a new guide laid out from the sample, never over a file there.
+int Init(const fs::path& directory) {
+  const fs::path sample = SampleGuideDirectory();
+  const std::vector<fs::path> files = SampleGuideFiles(sample);
+  std::error_code error;
+  for (const fs::path& file : files) {
+    if (fs::symlink_status(directory / file, error).type() != fs::file_type::not_found) {
+      std::cerr << "dinoro-guide: " << (directory / file).string()
+                << " already exists; init lays a guide out only where none is\n";
+      return kExitErrors;
+    }
+  }
+  for (const fs::path& file : files) {
+    const fs::path target = directory / file;
+    fs::create_directories(target.parent_path(), error);
+    if (!error) fs::copy_file(sample / file, target, error);
+    // The copies are the sysop's to edit, whatever the installed files' mode.
+    if (!error) fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, error);
+    if (error) {
+      std::cerr << "dinoro-guide: cannot copy " << (sample / file).string() << " to " << target.string() << ": "
+                << error.message() << "\n";
+      return kExitErrors;
+    }
+  }
+  const std::string guide = (directory / "guide.json").string();
+  std::cout << "Laid out a new guide in " << directory.string() << " from the sample: guide.json, dnr.ans, help.ans, "
+            << CountOf(files.size() - 3, "screen file") << " in screens/.\n"
+            << "Next: edit " << guide << " and the screens, then\n"
+            << "  dinoro-guide check " << guide << "\n"
+            << "  dinoro-guide build " << guide << " DOORDIR\n";
+  return 0;
+}
+
 // preview GUIDE OUTDIR: every screen as the door shows it, as PNG with its
 // ANSI bytes beside: the title on its cleared screen, the help over the
 // main screen, each restaurant's main screen with its panel and its five
@@ -349,7 +436,7 @@ int Preview(const std::string& guide_path, const fs::path& out) {
       failure = "cannot write " + ansi.string();
       return;
     }
-    pictures += tools::RenderAnsiFile(ansi.string(), (out / (stem + ".png")).string(), failure);
+    pictures += DrawPicture(ansi, out / (stem + ".png"), failure);
   };
   auto draw_file = [&](const toolkit::ScreenModel& backdrop, const fs::path& file, const std::string& stem) {
     std::string bytes;
@@ -476,6 +563,7 @@ int List(const fs::path& path) {
 // Dispatches the command.
 int main(int argument_count, char** argument_vector) {
   std::vector<std::string> arguments(argument_vector + 1, argument_vector + argument_count);
+  if (arguments.size() == 2 && arguments[0] == "init") return Init(arguments[1]);
   if (arguments.size() == 3 && arguments[0] == "build") return Build(arguments[1], arguments[2]);
   if (arguments.size() == 2 && arguments[0] == "check") return Check(arguments[1]);
   if (arguments.size() == 2 && arguments[0] == "list") return List(arguments[1]);
@@ -483,6 +571,10 @@ int main(int argument_count, char** argument_vector) {
   if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
     PrintUsage(std::cout);
     PrintGuideFormat(std::cout);
+    return 0;
+  }
+  if (arguments.size() == 1 && arguments[0] == "--version") {
+    std::cout << "dinoro-guide " DINORO_VERSION "\n";
     return 0;
   }
   PrintUsage(std::cerr);

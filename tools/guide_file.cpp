@@ -374,6 +374,9 @@ Guide ReadGuide(const std::string& path, std::vector<std::string>& problems) {
   guide.title_screen = GuideFile(document, "title", "dnr.ans", guide_directory, problems);
   guide.help_screen = GuideFile(document, "help", "help.ans", guide_directory, problems);
   guide.viewer_directory = GuideFile(document, "viewer", "dnrview", guide_directory, problems);
+  // Without a "viewer" field a missing dnrview folder is no fault: the
+  // viewers installed with the tool are packed as they are.
+  if (!document.contains("viewer") && !fs::exists(guide.viewer_directory)) guide.viewer_directory.clear();
   for (const std::string* screen : {&guide.title_screen, &guide.help_screen}) {
     if (!screen->empty() && !fs::is_regular_file(*screen)) problems.push_back("guide: \"" + *screen + "\" is missing");
   }

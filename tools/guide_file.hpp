@@ -19,7 +19,7 @@ struct Guide {
   std::vector<GuideRestaurant> restaurants;
   std::string title_screen;      // dnr.ans
   std::string help_screen;       // help.ans
-  std::string viewer_directory;  // the offline viewer's files
+  std::string viewer_directory;  // the sysop's own offline viewer files; empty for none
 };
 
 // Reads the guide at path. Each problem found becomes one line of problems,

@@ -1,8 +1,5 @@
-// The door's screens drawn into the toolkit's local screen and rendered
-// through libansilove.
+// The door's screens drawn into the toolkit's local screen.
 #include "tools/screen_pictures.hpp"
-
-#include <ansilove.h>
 
 #include "data/restaurant_table.hpp"
 #include "door_core/main_screen.hpp"
@@ -61,23 +58,6 @@ toolkit::ScreenModel ScreenFileOver(toolkit::ScreenModel backdrop, std::string_v
   toolkit::TerminalInterpreter interpreter(backdrop);
   interpreter.Feed(reinterpret_cast<const uint8_t*>(picture.data()), picture.size());
   return backdrop;
-}
-
-// libansilove reads the file, draws it and writes the image.
-bool RenderAnsiFile(const std::string& ansi_path, const std::string& png_path, std::string& failure) {
-  struct ansilove_ctx context;
-  struct ansilove_options options;
-  if (ansilove_init(&context, &options) != 0) {
-    failure = "libansilove cannot start";
-    return false;
-  }
-  options.columns = toolkit::kScreenColumns;
-  options.bits = 9;  // the VGA text mode's 9-pixel character cells
-  const bool rendered = ansilove_loadfile(&context, ansi_path.c_str()) == 0 && ansilove_ansi(&context, &options) == 0 &&
-                        ansilove_savefile(&context, png_path.c_str()) == 0;
-  if (!rendered) failure = ansi_path + ": " + ansilove_error(&context);
-  ansilove_clean(&context);
-  return rendered;
 }
 
 }  // namespace tools

@@ -1,8 +1,7 @@
 // Pictures of the door's screens for the sysop: the door's own drawing code
 // and the toolkit's interpreter draw into the toolkit's screen model exactly
-// as the door's local screen shows them, the model is turned back into ANSI
-// bytes, and libansilove renders those to PNG as a caller's 80-column
-// terminal shows them.
+// as the door's local screen shows them, and the model is turned back into
+// ANSI bytes (rendered to PNG by the picture program, tools/ansi_picture.hpp).
 #pragma once
 
 #include <string>
@@ -29,9 +28,5 @@ toolkit::ScreenModel ClearedScreen();
 // file's picture (a SAUCE record at its end left out, as the door leaves it
 // out) through the toolkit's ANSI and AVATAR interpreter.
 toolkit::ScreenModel ScreenFileOver(toolkit::ScreenModel backdrop, std::string_view screen_file);
-
-// Renders the ANSI file to a PNG image (80 columns, the VGA font); false
-// with the failure named when libansilove cannot.
-bool RenderAnsiFile(const std::string& ansi_path, const std::string& png_path, std::string& failure);
 
 }  // namespace tools

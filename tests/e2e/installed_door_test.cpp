@@ -1,5 +1,6 @@
 // The door as a sysop installs it: `cmake --install` to a prefix of its
-// own, the sample guide built with the installed guide tool, and the
+// own, a new guide laid out, checked and built with the installed guide
+// tool (a sysop's first day: init, check, build), and the
 // installed door started by a host in the node directory with the system's
 // PATH only (/usr/bin:/bin, without the stand-ins): it enters its door
 // directory, reads the drop file named relative to the node directory, and
@@ -37,9 +38,11 @@ class InstalledDoorTest : public ::testing::Test {
     ASSERT_EQ(Shell(std::string("'") + CMAKE_PROGRAM + "' --install '" DINORO_BUILD_DIR "' --prefix '" + prefix.path() +
                     "' >/dev/null"),
               0);
-    ASSERT_EQ(Shell(std::string("env -i ") + kSystemPath + " '" + prefix / "bin/dinoro-guide" + "' build '" +
-                    DINORO_SOURCE_DIR "/sample/guide.json' '" + door_directory.path() + "' >/dev/null"),
-              0);
+    const std::string tool = std::string("env -i ") + kSystemPath + " '" + prefix / "bin/dinoro-guide" + "' ";
+    const std::string guide = guide_directory / "new/guide.json";
+    ASSERT_EQ(Shell(tool + "init '" + guide_directory / "new" + "' >/dev/null"), 0);
+    ASSERT_EQ(Shell(tool + "check '" + guide + "' >/dev/null"), 0);
+    ASSERT_EQ(Shell(tool + "build '" + guide + "' '" + door_directory.path() + "' >/dev/null"), 0);
     test_support::WriteFile(node / "DOOR.SYS", DropFileFixture());
   }
 
@@ -50,6 +53,7 @@ class InstalledDoorTest : public ::testing::Test {
   }
 
   test_support::TempDirectory prefix;
+  test_support::TempDirectory guide_directory;
   test_support::TempDirectory door_directory;
   test_support::TempDirectory node;
   test_support::TempDirectory received;
@@ -58,10 +62,23 @@ class InstalledDoorTest : public ::testing::Test {
 TEST_F(InstalledDoorTest, StartedInTheNodeDirectoryItPicksAndSendsAPacketWithItsInstalledStandIns) {
   for (const char* installed :
        {"bin/dinoro", "bin/dinoro-guide", "bin/dnrview", "share/dinoro/dnrview.html", "libexec/dinoro/pkunzip",
-        "libexec/dinoro/pkzip", "libexec/dinoro/DSZ", "libexec/dinoro/dos-paths.bash", "share/man/man1/dinoro.1",
-        "share/man/man1/dinoro-guide.1"}) {
+        "libexec/dinoro/pkzip", "libexec/dinoro/DSZ", "libexec/dinoro/dos-paths.bash", "libexec/dinoro/dinoro-picture",
+        "share/man/man1/dinoro.1.gz", "share/man/man1/dinoro-guide.1.gz", "share/dinoro/sample/guide.json",
+        "share/doc/dinoro/examples/guide.json", "share/doc/dinoro/examples/dnrview/README.TXT",
+        "share/doc/dinoro/copyright", "share/doc/dinoro/changelog.gz", "share/doc/dinoro/README.md",
+        "share/doc/dinoro/logrotate.example", "share/bash-completion/completions/dinoro-guide"}) {
     EXPECT_TRUE(fs::is_regular_file(prefix / installed)) << installed;
   }
+  // The laid-out guide is the sample's, without its viewer folder: the
+  // installed viewer, stripped, and the callers' README are packed.
+  EXPECT_EQ(test_support::ReadFile(guide_directory / "new/guide.json"),
+            test_support::ReadFile(std::string(DINORO_SOURCE_DIR) + "/sample/guide.json"));
+  EXPECT_FALSE(fs::exists(guide_directory / "new/dnrview"));
+  const std::string viewer = door_directory / "dnrview.zip";
+  EXPECT_EQ(Shell("unzip -Z1 '" + viewer + "' | tr '\\n' ' ' | grep -qx 'README.TXT dnrview dnrview.html '"), 0);
+  EXPECT_EQ(Shell("unzip -p '" + viewer + "' dnrview | cmp -s - '" + prefix / "bin/dnrview" + "'"), 0);
+  EXPECT_EQ(Shell("unzip -p '" + viewer + "' README.TXT | cmp -s - '" DINORO_SOURCE_DIR "/sample/dnrview/README.TXT'"),
+            0);
   DoorProcess door(DoorProcess::Program{prefix / "bin/dinoro"}, node.path(),
                    {"-D", "DOOR.SYS", "-DOORDIR", door_directory.path()}, {kSystemPath});
   ASSERT_TRUE(door.WaitForBytes("[ENTER]"));

@@ -9,11 +9,16 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/file_access.hpp"
 #include "tests/e2e/door_process.hpp"
 #include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/temp_directory.hpp"
@@ -198,6 +203,76 @@ TEST_F(SysopLogTest, AFileSizeLimitReachedByTheLogEndsNeitherTheCallNorItsWriteB
   EXPECT_EQ(test_support::ReadFile(folder.Path("DOOR.SYS")), e2e::SynchronetDoorSysWrittenBack());
   EXPECT_TRUE(door->LineInCanonicalMode()) << "the terminal put back";
   EXPECT_EQ(test_support::ReadFile(folder.Path("dinoro.log")), full_log) << "no line cut at the limit";
+}
+
+TEST_F(SysopLogTest, TheCommandLinesRefusalsAndAnswersWriteNoLog) {
+  const struct {
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::string printed;  // how the output begins
+  } cases[] = {
+      {{"-?"}, 1, "AVALIABLE COMMAND LINE OPTIONS (Some can be overriden by config/drop file)\r\n"},
+      {{"--help"}, 0, "Usage: dinoro [option ...]"},
+      {{"--version"}, 0, "dinoro " DINORO_VERSION " (Dinoro Release 0896)\r\n"},
+      {{"-N"}, 1, "Missing parameter for option: -N\r\n"},
+      {{"-TERMINAL", "vt52"}, 1, "Unknown value for option -TERMINAL: vt52\r\n"},
+      {{"-CONFIG", "door.cfg"}, 1, "Refused option -CONFIG door.cfg: the door reads no configuration file"},
+  };
+  for (const auto& c : cases) {
+    DoorProcess door(folder.path(), c.arguments, {"DINORO_DIRECTORY=" + folder.path()});
+    EXPECT_EQ(door.WaitForExit(), c.exit_code) << c.arguments[0];
+    EXPECT_EQ(door.Output().rfind(c.printed, 0), 0u) << door.Output();
+    EXPECT_FALSE(folder.Exists("dinoro.log")) << c.arguments[0];
+  }
+}
+
+// The door run by another user than the door directory's owner: as nobody
+// when the test runs as root, else as the test's user in a directory made
+// read-only.
+TEST_F(SysopLogTest, FilesTheDoorsUserCannotWriteAreToldAfterTheLastScreenAndLoggedWhereItCan) {
+  const bool root = geteuid() == 0;
+  const std::string user = root ? "nobody (uid 65534)" : platform::EffectiveUserText();
+  const std::string owner = root ? "root" : platform::AccessOf(folder.path()).owner;
+  folder.WriteMaster({MakeRestaurant("Pizza Palace", 1)});
+  folder.MakeDirectory("temp");
+  const std::string door_directory = std::filesystem::canonical(folder.path()).string();
+  for (const bool log_writable : {false, true}) {
+    // Only the directory's own write right (for the log) changes between the cases.
+    chmod(folder.path().c_str(), root ? (log_writable ? 0777 : 0755) : (log_writable ? 0755 : 0555));
+    chmod(folder.Path("temp").c_str(), root ? 0755 : 0555);
+    chmod(folder.Path("master.dat").c_str(), root ? 0644 : 0444);
+    std::vector<std::string> arguments = kRemoteCaller;
+    DoorProcess::Program program{DINORO_BINARY};
+    if (root) {
+      arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", DINORO_BINARY});
+      program.path = "/usr/bin/setpriv";
+    }
+    DoorProcess door(program, folder.path(), arguments, {PathSetting(true)});
+    ASSERT_TRUE(door.WaitForBytes("[ENTER]"));
+    Press(door, "\r", kMainScreenEnd);
+    const size_t quit = door.Mark();
+    Press(door, "Q", "Returning to BBS");
+    EXPECT_EQ(door.WaitForExit(), 0);
+    const std::string problem = "the door's user " + user + " cannot write " + door_directory +
+                                "/master.dat (owned by " + owner + ", mode " + (root ? "0644" : "0444") +
+                                "; the door shows no restaurants), " + door_directory + "/temp (owned by " + owner +
+                                ", mode " + (root ? "0755" : "0555") + "; no packet is unpacked or sent)" +
+                                (log_writable ? ""
+                                              : ", " + door_directory + " (owned by " + owner + ", mode " +
+                                                    (root ? "0755" : "0555") + "; no sysop's log)") +
+                                ". Give master.dat, temp/ and dinoro.log in the door directory to that user.";
+    // After the door's last screen, where nothing clears it.
+    EXPECT_NE(door.OutputSince(quit).find("Dinoro: " + problem + "\r\n"), std::string::npos) << door.OutputSince(quit);
+    if (log_writable) {
+      const std::vector<std::string> events = EventsAfterStart(folder);
+      ASSERT_FALSE(events.empty());
+      EXPECT_EQ(events.front(), "problem: " + problem);
+    } else {
+      EXPECT_FALSE(folder.Exists("dinoro.log"));
+    }
+  }
+  chmod(folder.path().c_str(), 0700);
+  chmod(folder.Path("temp").c_str(), 0700);
 }
 
 }  // namespace

@@ -519,3 +519,132 @@ TEST(GuideTool, PreviewDrawsTheMainScreenAndEveryScreenAsPictures) {
   EXPECT_EQ(Guide(scratch, {"preview", scratch / "bad.json", scratch / "none"}).exit_code, 1);
   EXPECT_FALSE(fs::exists(scratch / "none"));
 }
+
+namespace {
+
+// The guide a sysop starts from: init lays the sample out (without its
+// viewer folder), the copy checks clean and builds, with the viewers and
+// the callers' README the tool packs by default; init never writes over a
+// guide.
+TEST(GuideTool, InitLaysTheSampleOutAndTheNewGuideBuildsWithTheDefaultViewer) {
+  test_support::TempDirectory scratch;
+  const std::string sample = std::string(DINORO_SOURCE_DIR) + "/sample";
+  ProgramRun init = Guide(scratch, {"init", scratch / "mine"});
+  ASSERT_EQ(init.exit_code, 0) << init.err;
+  const std::string guide = scratch / "mine/guide.json";
+  EXPECT_EQ(init.out, "Laid out a new guide in " + scratch / "mine" +
+                          " from the sample: guide.json, dnr.ans, help.ans, 65 screen files in screens/.\n"
+                          "Next: edit " +
+                          guide + " and the screens, then\n  dinoro-guide check " + guide + "\n  dinoro-guide build " +
+                          guide + " DOORDIR\n");
+  std::vector<std::string> expected = FilesBelow(sample);
+  expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                [](const std::string& file) {
+                                  return file.rfind("dnrview/", 0) == 0 || file.rfind("tools/", 0) == 0;
+                                }),
+                 expected.end());
+  ASSERT_EQ(FilesBelow(scratch / "mine"), expected);
+  for (const std::string& file : expected)
+    EXPECT_EQ(ReadFile(scratch / ("mine/" + file)), ReadFile(sample + "/" + file));
+  EXPECT_EQ(Guide(scratch, {"check", guide}).out, guide + ": 13 restaurants, no problems\n");
+
+  const std::string door = scratch / "door";
+  ASSERT_EQ(Guide(scratch, {"build", guide, door}).exit_code, 0);
+  EXPECT_EQ(RunProgram(scratch, {"unzip", "-Z1", door + "/dnrview.zip"}).out, "README.TXT\ndnrview\ndnrview.html\n");
+  EXPECT_EQ(RunProgram(scratch, {"unzip", "-p", door + "/dnrview.zip", "README.TXT"}).out,
+            ReadFile(sample + "/dnrview/README.TXT"));
+  // The program callers download is stripped: no symbol table, no debugging information.
+  const std::string viewer = RunProgram(scratch, {"unzip", "-p", door + "/dnrview.zip", "dnrview"}).out;
+  EXPECT_EQ(viewer.rfind("\x7f"
+                         "ELF",
+                         0),
+            0u);
+  for (const char* section : {".symtab", ".debug_info", ".debug_line"}) {
+    EXPECT_EQ(viewer.find(section), std::string::npos) << section;
+  }
+
+  // A second init over the guide writes nothing.
+  WriteFile(guide, "my edits");
+  ProgramRun again = Guide(scratch, {"init", scratch / "mine"});
+  EXPECT_EQ(again.exit_code, 1);
+  EXPECT_EQ(again.err, "dinoro-guide: " + guide + " already exists; init lays a guide out only where none is\n");
+  EXPECT_EQ(ReadFile(guide), "my edits");
+}
+
+TEST(GuideTool, AViewerFolderReplacesThePackedFilesOfItsNamesAndANamedOneMustExist) {
+  test_support::TempDirectory scratch;
+  json guide = OneRestaurantGuide(scratch);  // its dnrview/ holds a README of its own
+  WriteFile(scratch / "guide.json", guide.dump());
+  const std::string door = scratch / "door";
+  ASSERT_EQ(Guide(scratch, {"build", scratch / "guide.json", door}).exit_code, 0);
+  EXPECT_EQ(RunProgram(scratch, {"unzip", "-p", door + "/dnrview.zip", "README.TXT"}).out, "read me");
+  EXPECT_EQ(RunProgram(scratch, {"unzip", "-p", door + "/dnrview.zip", "dnrview"}).out, ReadFile(DNRVIEW_PROGRAM));
+  // Named in the guide, a missing folder is a problem; by default it is none.
+  guide["viewer"] = "elsewhere";
+  WriteFile(scratch / "named.json", guide.dump());
+  ProgramRun named = Guide(scratch, {"check", scratch / "named.json"});
+  EXPECT_EQ(named.exit_code, 1);
+  EXPECT_NE(named.err.find("guide: viewer: \"" + scratch / "elsewhere" + "\" is not a directory\n"), std::string::npos)
+      << named.err;
+  fs::remove_all(scratch / "dnrview");
+  EXPECT_EQ(Guide(scratch, {"check", scratch / "guide.json"}).exit_code, 0);
+}
+
+TEST(GuideTool, AnswersVersionAndHelpAndRefusesWhatItDoesNotKnow) {
+  test_support::TempDirectory scratch;
+  EXPECT_EQ(Guide(scratch, {"--version"}).out, "dinoro-guide " DINORO_VERSION "\n");
+  const ProgramRun help = Guide(scratch, {"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out.rfind("usage: dinoro-guide init DIR ", 0), 0u) << help.out;
+  for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
+           {}, {"init"}, {"build", "guide.json"}, {"publish", "guide.json"}, {"--versions"}}) {
+    const ProgramRun run = Guide(scratch, wrong);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err.rfind("usage: dinoro-guide init DIR ", 0), 0u);
+  }
+}
+
+// The guide in the manual page, as man shows it through either formatter,
+// is a guide that checks: its quotes and hyphens survive.
+TEST(GuideTool, TheManualPagesGuideExampleIsCopyable) {
+  for (const char* formatter : {"groff -man -Tutf8 -P-cbou", "mandoc -Tutf8 -Owidth=80"}) {
+    test_support::TempDirectory scratch;
+    const std::string page = std::string(DINORO_SOURCE_DIR) + "/man/dinoro-guide.1";
+    const std::string shown =
+        RunProgram(scratch, {"sh", "-c", std::string(formatter) + " '" + page + "' | col -b"}).out;
+    const size_t start = shown.find("{\"title\"");
+    const size_t end = shown.find("]}", start);
+    ASSERT_NE(end, std::string::npos) << formatter << shown;
+    WriteFile(scratch / "guide.json", shown.substr(start, end + 2 - start));
+    WriteFile(scratch / "dnr.ans", "title");
+    WriteFile(scratch / "help.ans", "help");
+    fs::create_directories(scratch / "screens/ROSA");
+    for (const char* screen : {"restad.ans", "menu1.ans", "menu2.ans", "map.ans", "host.ans"}) {
+      WriteFile(scratch / (std::string("screens/ROSA/") + screen), screen);
+    }
+    const ProgramRun check = Guide(scratch, {"check", scratch / "guide.json"});
+    EXPECT_EQ(check.out, scratch / "guide.json" + ": 1 restaurant, no problems\n") << formatter << check.err;
+  }
+}
+
+// The completion as bash runs it: the commands, then the files each takes.
+TEST(GuideTool, BashCompletesTheCommandsAndTheirFiles) {
+  test_support::TempDirectory scratch;
+  WriteFile(scratch / "guide.json", "{}");
+  WriteFile(scratch / "notes.txt", "");
+  fs::create_directories(scratch / "door");
+  const auto complete = [&](const std::string& words, int word) {
+    const std::string script = "source /usr/share/bash-completion/bash_completion; source '" DINORO_SOURCE_DIR
+                               "/tools/dinoro-guide.bash-completion'; cd '" +
+                               scratch.path() + "'; COMP_WORDS=(" + words + "); COMP_CWORD=" + std::to_string(word) +
+                               "; _dinoro_guide; printf '%s\\n' \"${COMPREPLY[@]}\" | sort";
+    return RunProgram(scratch, {"bash", "-c", script}).out;
+  };
+  EXPECT_EQ(complete("dinoro-guide ''", 1), "--help\n--version\nbuild\ncheck\ninit\nlist\npreview\n");
+  EXPECT_EQ(complete("dinoro-guide b", 1), "build\n");
+  EXPECT_EQ(complete("dinoro-guide check ''", 2), "door\nguide.json\n");
+  EXPECT_EQ(complete("dinoro-guide build guide.json ''", 3), "door\n");
+  EXPECT_EQ(complete("dinoro-guide init ''", 2), "door\n");
+}
+
+}  // namespace

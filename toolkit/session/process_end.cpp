@@ -11,6 +11,10 @@ namespace toolkit {
 
 void EndProcess(int exit_code) {
   DoorLog("exit errorlevel %d", exit_code);
+  EndProcessUnlogged(exit_code);
+}
+
+void EndProcessUnlogged(int exit_code) {
   std::fflush(nullptr);
   if (session.process_end != nullptr) session.process_end(exit_code);
   std::exit(exit_code);

@@ -10,6 +10,10 @@ using ProcessEnd = void (*)(int exit_code);
 // calls the ending a test installed, which must not return).
 [[noreturn]] void EndProcess(int exit_code);
 
+// The same without the log's exit line: for the command line's refusals,
+// which end the door before it has a directory, and so a log, of its own.
+[[noreturn]] void EndProcessUnlogged(int exit_code);
+
 // Tests install an ending that throws, so the toolkit's exits can be
 // observed; null puts the real one back.
 void SetProcessEndForTest(ProcessEnd end);

@@ -33,6 +33,7 @@ void ResetSession() {
   session.process_end = nullptr;
   session.command_line_output = nullptr;
   session.before_placing_hook = nullptr;
+  session.sysop_notes.clear();
 }
 
 }  // namespace toolkit

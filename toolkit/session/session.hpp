@@ -47,6 +47,7 @@ struct Session {
   ProcessEnd process_end = nullptr;         // an ending a test installed
   FILE* command_line_output = nullptr;      // where the command line's help goes; null stdout
   void (*before_placing_hook)() = nullptr;  // a test's step between a write-back's writing and its placing
+  std::string sysop_notes;                  // told again on standard error at the end (TellSysop)
 };
 
 // The one session of the process.

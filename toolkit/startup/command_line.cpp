@@ -1,7 +1,9 @@
 // DoorParseCommandLine: turns the door's command-line options into settings
-// of DoorControl, prints the help text or the missing-parameter message and
-// ends the process for those. Touches DoorControl, LastError, the output
-// stream chosen for it, and EndProcess; nothing else.
+// of DoorControl, prints the help text, the full help (--help), the version
+// (--version) or the message of a refused option and ends the process for
+// those. Touches DoorControl, LastError, the output stream chosen for it,
+// and EndProcessUnlogged; nothing else (a refusal writes no log: the door
+// has no directory of its own yet).
 #include "toolkit/startup/command_line.hpp"
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cctype>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/line/caller_terminal.hpp"
@@ -123,6 +126,54 @@ constexpr std::array<const char*, 24> kHelpText = {{
     " -?, -H or -HELP  - Displays command-line help and exits.\n",
 }};
 
+// The full help of --help: every option the parser takes, the door's own
+// included, and the environment settings start-up reads.
+constexpr char kFullHelpText[] =
+    "Usage: dinoro [option ...]   (a BBS host starts it for a caller, e.g. dinoro -N 3 -D /bbs/node3/)\n"
+    "Options take \"-\" or \"/\" and any letter case; those with x take a value.\n"
+    " -D x, -DROPFILE x        the drop file, or the directory that holds it\n"
+    " -N x, -NODE x            the node number (also from TASK; the drop file's wins)\n"
+    " -L, -LOCAL               local mode, without a drop file, on this terminal\n"
+    " -B x, -BPS x, -BAUD x    the line's bps rate; with -P, start without a drop file\n"
+    " -P x, -PORT x            the serial port: 0 or COM1, 1 or COM2, ... (DINORO_COMn names its device)\n"
+    " -HANDLE x                the caller's line is the open descriptor x (a socket or a terminal)\n"
+    " -TELNET                  telnet negotiation and line ends on that descriptor\n"
+    " -TERMINAL x              the caller's terminal: CP437, UTF-8 or DETECT (also DINORO_TERMINAL)\n"
+    " -DOORDIR x               the door directory, entered at start (also DINORO_DIRECTORY)\n"
+    " -G, -GRAPHICS [0|N]      ANSI display on, or off when followed by 0 or N\n"
+    " -USERNAME x              the caller's name (words up to the next option)\n"
+    " -LOCATION x              where the caller is calling from (words)\n"
+    " -BBSNAME x               the BBS's name (words)\n"
+    " -TIMELEFT x              the caller's minutes left\n"
+    " -SECURITY x              the caller's security level\n"
+    " -MAXTIME x               the most minutes any caller may spend in the door\n"
+    " -SILENT                  no local display\n"
+    " -ADDRESS x, -IRQ x       the serial port's address (hexadecimal) and interrupt line: only\n"
+    "                          written back into drop files that carry them\n"
+    " -NOFOSSIL, -NOFIFO       serial driver choices of DOS: no effect here\n"
+    " -PERSONALITY             accepted, no effect\n"
+    " -C x, -CONFIG x, -CONFIGFILE x, -CFGFILE x, -CFG x\n"
+    "                          refused: the door reads no configuration file\n"
+    " -?, -H, -HELP            the short help of the DOS door (exit code 1)\n"
+    " --help                   this help (exit code 0)\n"
+    " --version                the door's version (exit code 0)\n"
+    "Environment:\n"
+    " DINORO_DIRECTORY         the door directory, when -DOORDIR is not given\n"
+    " DINORO_LOG               the sysop's log (default dinoro.log in the door directory; - for none)\n"
+    " DINORO_TERMINAL          the caller's terminal, when -TERMINAL is not given\n"
+    " DINORO_INACTIVITY        seconds without a key before the door ends (0: never)\n"
+    " DINORO_COM1, ...         the serial device of a port\n"
+    " TASK                     the node number\n"
+    " RA, QUICK, PCB, BBS, WCNODEID  more directories to look in for the drop file\n"
+    "The door's user must be able to write the door directory's master.dat, temp/ and\n"
+    "dinoro.log, and to read dnr.ans, help.ans, dnrview.zip and packet/.\n"
+    "Files: the door directory holds master.dat, dnr.ans, help.ans, dnrview.zip, packet/ and temp/;\n"
+    "dinoro-guide builds it from a guide (dinoro-guide init DIR lays a new guide out).\n"
+    "Exit codes: 0 after Q and after a fatal start-up message; 1 for the help, a refused option,\n"
+    "a lost carrier or a door directory that cannot be entered; 2 to 5 for the toolkit's other\n"
+    "endings (the sysop's keys, time or inactivity limits).\n"
+    "See dinoro(1) and /usr/share/doc/dinoro/README.md.\n";
+
 // The stream the parser prints to.
 FILE* Output() { return session.command_line_output != nullptr ? session.command_line_output : stdout; }
 
@@ -156,21 +207,42 @@ const char* ArgumentAt(char** argument_vector, int index) {
 // Prints the missing-parameter message naming the option as typed and ends.
 [[noreturn]] void EndForMissingValue(const char* typed_option) {
   std::fprintf(Output(), "Missing parameter for option: %s\n", typed_option);
-  DoorLog("problem: missing parameter for option %s", typed_option);
-  EndProcess(1);
+  EndProcessUnlogged(1);
 }
 
 // Ends the door for an option's value it does not know.
 [[noreturn]] void EndForUnknownValue(const char* typed_option, const char* value) {
   std::fprintf(Output(), "Unknown value for option %s: %s\n", typed_option, value);
-  DoorLog("problem: unknown value for option %s: %s", typed_option, value);
-  EndProcess(1);
+  EndProcessUnlogged(1);
+}
+
+// Ends the door for a configuration file: it reads none, and a setting
+// that a sysop believes taken but is never read is worse than a refusal.
+[[noreturn]] void EndForConfigurationFile(const char* typed_option, const char* value) {
+  std::fprintf(Output(),
+               "Refused option %s %s: the door reads no configuration file; its settings are the command line's\n"
+               "options and the environment's (dinoro --help lists them).\n",
+               typed_option, value);
+  EndProcessUnlogged(1);
+}
+
+// The GNU long options, each only as the whole argument: --help and --version.
+bool EndForLongOption(const char* argument) {
+  if (std::strcmp(argument, "--help") == 0) {
+    std::fputs(kFullHelpText, Output());
+    EndProcessUnlogged(0);
+  }
+  if (std::strcmp(argument, "--version") == 0) {
+    std::fprintf(Output(), "dinoro %s (%s %s)\n", DINORO_VERSION, DoorControl.ProgramName, DoorControl.ProgramVersion);
+    EndProcessUnlogged(0);
+  }
+  return false;
 }
 
 // Prints the help text and ends.
 [[noreturn]] void EndWithHelp() {
   for (const char* piece : kHelpText) std::fputs(piece, Output());
-  EndProcess(1);
+  EndProcessUnlogged(1);
 }
 
 // Reads a hexadecimal number with an optional 0x prefix after leading blanks.
@@ -246,7 +318,7 @@ int ApplySingleValue(Option option, int index, int argument_count, char** argume
   if (index + 1 >= argument_count) EndForMissingValue(ArgumentAt(argument_vector, index));
   const char* value = ArgumentAt(argument_vector, index + 1);
   switch (option) {
-    case Option::kConfig: CopyCut(DoorControl.ConfigFileName, sizeof DoorControl.ConfigFileName - 1, value); break;
+    case Option::kConfig: EndForConfigurationFile(ArgumentAt(argument_vector, index), value);
     case Option::kBps:
       DoorControl.SerialBps = static_cast<uint32_t>(ParseDecimal(value));
       DoorControl.CommandLineSerial |= 1;
@@ -310,6 +382,15 @@ int ApplyOption(Option option, int index, int argument_count, char** argument_ve
 
 }  // namespace
 
+std::vector<std::string_view> AcceptedOptionNames() {
+  std::vector<std::string_view> names;
+  names.reserve(kOptionNames.size());
+  for (const OptionName& entry : kOptionNames) names.push_back(entry.name);
+  return names;
+}
+
+std::string_view FullHelpText() { return kFullHelpText; }
+
 int64_t ParseDecimal(const char* text) {
   constexpr int64_t kSaturation = (INT64_MAX - 9) / 10;
   while (*text == ' ' || *text == '\t') ++text;
@@ -347,7 +428,7 @@ void DoorParseCommandLine(int argument_count, char** argument_vector) {
   DoorControl.TimeLeft = 60;
   for (int index = 1; index < argument_count; ++index) {
     const char* argument = toolkit::ArgumentAt(argument_vector, index);
-    if (!toolkit::LooksLikeOption(argument)) continue;
+    if (!toolkit::LooksLikeOption(argument) || toolkit::EndForLongOption(argument)) continue;
     const toolkit::OptionName* found = toolkit::FindOption(argument + 1);
     if (found == nullptr) continue;
     index = toolkit::ApplyOption(found->option, index, argument_count, argument_vector);

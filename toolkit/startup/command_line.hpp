@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 namespace toolkit {
 
@@ -28,5 +30,11 @@ void CopyCut(char* destination, size_t capacity, const char* text);
 // Where the help text and the missing-parameter message go: standard output
 // unless a test points them elsewhere (null puts standard output back).
 void SetCommandLineOutput(FILE* output);
+
+// Every option name the parser takes, in upper case without its "-".
+std::vector<std::string_view> AcceptedOptionNames();
+
+// What --help prints.
+std::string_view FullHelpText();
 
 }  // namespace toolkit

@@ -232,6 +232,17 @@ void FinishToolkit(int /*errorlevel*/, bool hang_up) {
     }
     line->Restore();
   }
+  if (!session.sysop_notes.empty()) {
+    std::fputs(session.sysop_notes.c_str(), stderr);
+    std::fflush(stderr);
+  }
+}
+
+void TellSysop(const std::string& line) {
+  const std::string text = line + "\n";
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+  session.sysop_notes += text;
 }
 
 }  // namespace toolkit

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/toolkit/sysop_log_capture.hpp"
@@ -187,9 +188,41 @@ TEST_F(CommandLine, NoArgumentVectorRecordsInvalidParameter) {
   EXPECT_EQ(DoorControl.TimeLeft, 0);
 }
 
-TEST_F(CommandLine, TextsAreCutToTheirCapacity) {
-  Parse({"-CFG", std::string(90, 'c')});
-  EXPECT_EQ(std::string(DoorControl.ConfigFileName), std::string(79, 'c'));
+TEST_F(CommandLine, AConfigurationFileIsRefusedByEveryNameOfTheOption) {
+  for (const char* option : {"-C", "/config", "-CONFIGFILE", "-CfgFile", "-CFG"}) {
+    const ParseResult result = Parse({"-N", "4", option, "door.cfg", "-L"});
+    EXPECT_EQ(result.exit_code, 1) << option;
+    EXPECT_EQ(result.printed, std::string("Refused option ") + option +
+                                  " door.cfg: the door reads no configuration file; its settings are the command "
+                                  "line's\noptions and the environment's (dinoro --help lists them).\n");
+    EXPECT_FALSE(DoorControl.LocalMode) << option;
+    EXPECT_STREQ(DoorControl.ConfigFileName, "") << option;
+  }
+  EXPECT_EQ(Parse({"-C"}).printed, "Missing parameter for option: -C\n");
+}
+
+TEST_F(CommandLine, LongHelpListsEveryOptionAndLongVersionNamesTheDoorBothWithCodeZero) {
+  std::strcpy(DoorControl.ProgramName, "Dinoro");
+  std::strcpy(DoorControl.ProgramVersion, "Release 0896");
+  const ParseResult help = Parse({"-N", "4", "--help", "-L"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.printed, toolkit::FullHelpText());
+  EXPECT_FALSE(DoorControl.LocalMode);
+  for (std::string_view name : toolkit::AcceptedOptionNames()) {
+    const std::string option = "-" + std::string(name);
+    bool listed = false;
+    for (size_t at = help.printed.find(option); at != std::string::npos && !listed;
+         at = help.printed.find(option, at + 1)) {
+      const char after = help.printed[at + option.size()];
+      listed = (at == 0 || help.printed[at - 1] == ' ') && (after == ' ' || after == ',' || after == '\n');
+    }
+    EXPECT_TRUE(listed) << option;
+  }
+  const ParseResult version = Parse({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.printed, "dinoro " DINORO_VERSION " (Dinoro Release 0896)\n");
+  // Only the whole lower-case words: --HELP is the name -HELP, which the table lacks.
+  for (const char* other : {"--HELP", "--helpme", "--Version"}) EXPECT_EQ(Parse({other}).exit_code, -1) << other;
 }
 
 TEST_F(CommandLine, ADropPathThatDoesNotFitIsMarkedAndNeverCut) {
@@ -275,18 +308,13 @@ TEST_F(CommandLine, AMissingValueNamesTheOptionAsTypedAndEndsWithCodeOne) {
   }
 }
 
-TEST_F(CommandLine, AMissingOrUnknownValueIsAlsoLoggedForTheSysop) {
-  const struct {
-    std::vector<std::string> arguments;
-    const char* logged;
-  } cases[] = {
-      {{"-N"}, "problem: missing parameter for option -N"},
-      {{"-TERMINAL", "vt52"}, "problem: unknown value for option -TERMINAL: vt52"},
-  };
-  for (const auto& row : cases) {
+TEST_F(CommandLine, ItsEndsWriteNoLog) {
+  const std::vector<std::string> cases[] = {{"-N"},     {"-TERMINAL", "vt52"}, {"-C", "door.cfg"}, {"-?"},
+                                            {"--help"}, {"--version"}};
+  for (const auto& arguments : cases) {
     testing_support::SysopLogCapture log;
-    EXPECT_EQ(Parse(row.arguments).exit_code, 1) << row.logged;
-    EXPECT_EQ(log.Events(), (std::vector<std::string>{row.logged, "exit errorlevel 1"}));
+    EXPECT_NE(Parse(arguments).exit_code, -1) << arguments[0];
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{}) << arguments[0];
   }
 }
 
