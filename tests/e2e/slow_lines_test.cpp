@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <string>
@@ -162,11 +163,13 @@ TEST_F(SlowLinesTest, AStopKeyOnAFullLineLeavesWhatTheLineHoldsAndOneLine) {
   const std::string screen = NumberedScreen(40000);
   folder.Write("dnr.ans", screen);
   for (SlowCaller::Kind kind : kBothLines) {
-    // What the line holds, measured on a door that is stopped with it full.
+    // What the line holds, measured on doors that are stopped with it full:
+    // the most of three, as a busy machine may leave a measuring door a
+    // little short of a full line.
     size_t holds = 0;
-    {
+    for (int measure = 0; measure < 3; ++measure) {
       SlowCaller measuring(kind, folder);
-      holds = measuring.FillAndMeasureWhatTheLineHolds();
+      holds = std::max(holds, measuring.FillAndMeasureWhatTheLineHolds());
       ASSERT_GT(holds, 0u) << measuring.Name();
     }
     SlowCaller caller(kind, folder);

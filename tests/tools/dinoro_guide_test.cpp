@@ -546,7 +546,12 @@ TEST(GuideTool, InitLaysTheSampleOutAndTheNewGuideBuildsWithTheDefaultViewer) {
   ASSERT_EQ(FilesBelow(scratch / "mine"), expected);
   for (const std::string& file : expected)
     EXPECT_EQ(ReadFile(scratch / ("mine/" + file)), ReadFile(sample + "/" + file));
-  EXPECT_EQ(Guide(scratch, {"check", guide}).out, guide + ": 13 restaurants, no problems\n");
+  // The sample's help box is meant to stand over the main screen: its one warning.
+  EXPECT_EQ(Guide(scratch, {"check", guide}).out,
+            scratch / "mine/help.ans" +
+                ": warning: does not clear the screen: the door sends it over its main screen, which stays visible "
+                "where the art writes nothing (first at row 1, column 23)\n" +
+                guide + ": 13 restaurants, no problems, 1 warning about the art\n");
 
   const std::string door = scratch / "door";
   ASSERT_EQ(Guide(scratch, {"build", guide, door}).exit_code, 0);
@@ -616,11 +621,12 @@ TEST(GuideTool, TheManualPagesGuideExampleIsCopyable) {
     const size_t end = shown.find("]}", start);
     ASSERT_NE(end, std::string::npos) << formatter << shown;
     WriteFile(scratch / "guide.json", shown.substr(start, end + 2 - start));
-    WriteFile(scratch / "dnr.ans", "title");
-    WriteFile(scratch / "help.ans", "help");
+    // Screens that clear the screen first, as a new guide's art should.
+    WriteFile(scratch / "dnr.ans", "\x1b[2Jtitle");
+    WriteFile(scratch / "help.ans", "\x1b[2Jhelp");
     fs::create_directories(scratch / "screens/ROSA");
     for (const char* screen : {"restad.ans", "menu1.ans", "menu2.ans", "map.ans", "host.ans"}) {
-      WriteFile(scratch / (std::string("screens/ROSA/") + screen), screen);
+      WriteFile(scratch / (std::string("screens/ROSA/") + screen), std::string("\x1b[2J") + screen);
     }
     const ProgramRun check = Guide(scratch, {"check", scratch / "guide.json"});
     EXPECT_EQ(check.out, scratch / "guide.json" + ": 1 restaurant, no problems\n") << formatter << check.err;
