@@ -42,6 +42,7 @@ void ResetDropFile() {
   state.usual_end = LineEnd::kCrLf;
   state.exitinfo.fill(0);
   state.exitinfo_size = 0;
+  state.held_com_number = 0;
   state.speed_as_read = 0;
   state.door_sys_rate_form = DoorSysRateForm::kNumber;
   state.held_back_minutes = 0;

@@ -90,6 +90,7 @@ struct DropFileState {
   size_t exitinfo_size;
   uint32_t speed_as_read;
   DoorSysRateForm door_sys_rate_form;
+  int64_t held_com_number;        // a COM number past the port setting's range, as read (0: none)
   int16_t held_back_minutes;      // withheld by the maximum time
   int16_t minutes_left_at_start;  // before the maximum time cut them
   time_t start_time;

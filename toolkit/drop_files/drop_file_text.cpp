@@ -127,13 +127,14 @@ bool IsBlank(const char* text) {
 
 void TakeMinutes(int16_t* setting, const char* text) { *setting = ParseMinutes(text); }
 
+int16_t PortFromComNumber(int64_t number) {
+  if (ComNumberHeld(number)) DropFile().held_com_number = number;
+  return SerialPortOfComNumber(number);
+}
+
 int16_t PortFromComText(const char* text) {
   if (std::strlen(text) < 4 || !std::isdigit(static_cast<unsigned char>(text[3]))) return -1;
-  // A number past the 16-bit setting is held at its largest: wrapped, it
-  // would become a negative port, written back as "COM-n:", which is no
-  // longer the standard form.
-  const int64_t number = ParseDecimal(text + 3);
-  return static_cast<int16_t>((number > INT16_MAX ? INT16_MAX : number) - 1);
+  return PortFromComNumber(ParseDecimal(text + 3));
 }
 
 }  // namespace toolkit

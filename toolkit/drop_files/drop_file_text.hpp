@@ -49,8 +49,12 @@ bool BeginsWithLetter(const char* text, char letter);
 // True when the text holds nothing but blanks and tabs.
 bool IsBlank(const char* text);
 
-// The serial port of a "COMn" text: n - 1 (COM1 gives 0, COM0 gives -1), n
-// held at 32767; -1 when no digit follows the three letters.
+// The serial port of a COM number read from the drop file, by the one port
+// rule; a number past the setting's range is kept for the write-back.
+int16_t PortFromComNumber(int64_t number);
+
+// The serial port of a "COMn" text: n - 1 (COM1 gives 0, COM0 gives -1) by
+// the same rule; -1 when no digit follows the three letters.
 int16_t PortFromComText(const char* text);
 
 // Sets the minutes left from a decimal text, held within the signed 16-bit

@@ -28,14 +28,16 @@ constexpr size_t kDorinfoUserPart = 17;
 // A decimal number.
 std::string Decimal(long long value) { return std::to_string(value); }
 
-// The serial port as a COM number.
-std::string ComNumber() { return Decimal(DoorControl.SerialPort + 1); }
-
-// The serial port of a COM port number: number - 1.
-int16_t PortFromNumber(const char* text) { return static_cast<int16_t>(ParseDecimal(text) - 1); }
+// The serial port as a COM number: a number the setting could not hold is
+// written back as the host wrote it, never as another port.
+std::string ComNumber() {
+  const int64_t held = DropFile().held_com_number;
+  if (held != 0 && DoorControl.SerialPort == kLargestSerialPort) return Decimal(held);
+  return Decimal(DoorControl.SerialPort + 1);
+}
 
 // A line holding a COM port number: serial port + 1.
-void ReadComNumber(const char* text) { DoorControl.SerialPort = PortFromNumber(text); }
+void ReadComNumber(const char* text) { DoorControl.SerialPort = PortFromComNumber(ParseDecimal(text)); }
 constexpr LineRule ComNumberLine(int line) { return {line, &ReadComNumber, &ComNumber}; }
 
 // Minutes left, held within the signed 16-bit range.
@@ -233,7 +235,7 @@ constexpr LineRule kDoorSys[] = {
 // The short form's line 2: the port's digit, 1 for COM1; -1 when local.
 void ReadPortDigit(const char* text) {
   const char digit = text[0];
-  DoorControl.SerialPort = std::isdigit(static_cast<unsigned char>(digit)) ? static_cast<int16_t>(digit - '1') : -1;
+  DoorControl.SerialPort = std::isdigit(static_cast<unsigned char>(digit)) ? SerialPortOfComNumber(digit - '0') : -1;
 }
 std::string WritePortDigit() { return DoorControl.SerialBps != 0 ? ComNumber() : "-1"; }
 

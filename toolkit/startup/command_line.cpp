@@ -267,8 +267,8 @@ int16_t ParsePortValue(const char* value) {
   const bool com_prefix = std::toupper(static_cast<unsigned char>(value[0])) == 'C' &&
                           std::toupper(static_cast<unsigned char>(value[1])) == 'O' &&
                           std::toupper(static_cast<unsigned char>(value[2])) == 'M';
-  if (com_prefix) return static_cast<int16_t>(ParseDecimal(value + 3) - 1);
-  return static_cast<int16_t>(ParseDecimal(value));
+  if (com_prefix) return SerialPortOfComNumber(ParseDecimal(value + 3));
+  return SerialPortOfComNumber(ParseDecimal(value) + 1);
 }
 
 // True when the argument is wholly a number (blanks, a sign, digits) of value 0.
@@ -404,6 +404,14 @@ int64_t ParseDecimal(const char* text) {
     if (value <= kSaturation) value = value * 10 + (*text - '0');
   }
   return negative ? -value : value;
+}
+
+bool ComNumberHeld(int64_t com_number) { return com_number > kLargestSerialPort + 1; }
+
+int16_t SerialPortOfComNumber(int64_t com_number) {
+  if (com_number < 1) return -1;
+  if (ComNumberHeld(com_number)) return kLargestSerialPort;
+  return static_cast<int16_t>(com_number - 1);
 }
 
 int16_t ParseMinutes(const char* text) {

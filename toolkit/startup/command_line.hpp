@@ -23,6 +23,15 @@ int64_t ParseDecimal(const char* text);
 // would end the session at once.
 int16_t ParseMinutes(const char* text);
 
+// The serial port of a COM number (COM1 is port 0), the one rule for the
+// command line and every drop file: below 1 is none (-1); a number past
+// what the 16-bit setting holds is held at the largest port, never wrapped
+// (65538 would otherwise become port 1, and be written back as COM2).
+inline constexpr int16_t kLargestSerialPort = INT16_MAX - 1;
+int16_t SerialPortOfComNumber(int64_t com_number);
+// True when the COM number is past the setting's range (and held).
+bool ComNumberHeld(int64_t com_number);
+
 // Copies at most capacity characters of text into destination (which holds
 // capacity + 1 bytes) and terminates it.
 void CopyCut(char* destination, size_t capacity, const char* text);

@@ -7,6 +7,7 @@
 #include "tests/toolkit/drop_files/drop_file_fixture.hpp"
 #include "toolkit/drop_files/drop_file.hpp"
 #include "toolkit/line/line.hpp"
+#include "toolkit/startup/command_line.hpp"
 #include "toolkit/startup/startup.hpp"
 
 namespace drop_file_test {
@@ -349,12 +350,13 @@ TEST_F(DropFileTest, DoorSysFormsAndTheirWriteBack) {
        {{1, "COM1:"}},
        31},
       // Found by the drop-file fuzz target: the port wrapped to a negative one
-      // and was written back as "COM-1:", no longer the standard form.
+      // and was written back as "COM-1:", no longer the standard form. Held,
+      // it is written back as the host wrote it.
       {"COM number beyond 16 bits",
        DoorSys({{1, "COM655358:"}}),
        {{"SerialPort", "32766"}},
        DropFileKind::kDoorSys31,
-       {{1, "COM32767:"}},
+       {{1, "COM655358:"}},
        31},
       // A port line with no valid number is still the standard form's: read
       // as the 5-line form, the 52 lines were written back as 5.
@@ -560,6 +562,55 @@ TEST_F(DropFileTest, MinutesLeftBeyondSixteenBitsStayAtTheLargest) {
     ASSERT_EQ(StartWithDropPath(), StartupOutcome::kReady) << row.name;
     EXPECT_EQ(DoorControl.TimeLeft, 32767) << row.name;
     std::filesystem::remove(drop / row.name);
+  }
+}
+
+// One rule for every place that reads a port: a COM number past what the
+// 16-bit setting holds is held at the largest port, never wrapped (65538
+// would become port 1), and the write-back leaves the host's line as it was.
+TEST_F(DropFileTest, AComNumberPastTheSettingIsHeldAndWrittenBackAsTheHostWroteIt) {
+  const struct {
+    const char* name;
+    int line;
+    int lines;  // 0: a 31-line DOOR.SYS
+    const char* text;
+    WriteBackResult write_back;  // DORINFO1.DEF and CALLINFO.BBS are not written back
+  } files[] = {{"CHAIN.TXT", 21, 30, "65538", WriteBackResult::kWritten},
+               {"SFDOORS.DAT", 6, 32, "65538", WriteBackResult::kWritten},
+               {"TRIBBS.SYS", 12, 20, "65538", WriteBackResult::kWritten},
+               {"CALLINFO.BBS", 29, 31, "COM65538", WriteBackResult::kNothingToWrite},
+               {"DORINFO1.DEF", 4, 12, "COM65538", WriteBackResult::kNothingToWrite},
+               {"DOOR.SYS", 1, 0, "COM65538:", WriteBackResult::kWritten}};
+  for (const auto& row : files) {
+    SetUp();
+    std::string file;
+    if (row.lines == 0) {
+      file = DoorSys({{row.line, row.text}});
+    } else {
+      std::vector<std::string> lines(row.lines, "1");
+      lines[row.line - 1] = row.text;
+      file = Lines(lines);
+    }
+    test_support::WriteFile(drop / row.name, file);
+    ASSERT_EQ(StartWithDropPath(), StartupOutcome::kReady) << row.name;
+    EXPECT_EQ(DoorControl.SerialPort, toolkit::kLargestSerialPort) << row.name;
+    ASSERT_EQ(EndSession(2, 0), row.write_back) << row.name;
+    EXPECT_EQ(LineOf(test_support::ReadFile(drop / row.name), row.line), row.text) << row.name;
+    std::filesystem::remove(drop / row.name);
+  }
+  const struct {
+    const char* value;
+    int16_t port;
+  } options[] = {{"COM65538", toolkit::kLargestSerialPort},
+                 {"65537", toolkit::kLargestSerialPort},
+                 {"COM2", 1},
+                 {"1", 1},
+                 {"COM0", -1},
+                 {"0", 0}};
+  for (const auto& option : options) {
+    SetUp();
+    Parse({"-P", option.value});
+    EXPECT_EQ(DoorControl.SerialPort, option.port) << "-P " << option.value;
   }
 }
 
