@@ -36,6 +36,6 @@ std::string LoadRestaurants();
 // in-memory record, so that picks made meanwhile by other nodes are kept.
 // When the file cannot be opened, or the record is not in it, nothing
 // changes. True when the count was written.
-bool RecordPick(int16_t restaurant);
+[[nodiscard]] bool RecordPick(int16_t restaurant);
 
 }  // namespace data

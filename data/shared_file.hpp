@@ -29,7 +29,8 @@ constexpr int SharedOpenRetryMilliseconds = 100;
 // when it is missing. Only a regular file is opened; with links refused
 // (files of the work directory, which a packet fills) a link is neither
 // opened nor written through. Says nothing on failure.
-SharedFile OpenSharedFile(const char* path, const char* mode, platform::Links links = platform::Links::kFollow);
+[[nodiscard]] SharedFile OpenSharedFile(const char* path, const char* mode,
+                                        platform::Links links = platform::Links::kFollow);
 
 // Closes the stream, which releases the file for the other nodes. Nothing
 // happens without a stream. The SharedFile is left empty.

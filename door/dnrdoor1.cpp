@@ -50,7 +50,7 @@ void PutStatusLineNotice() {
 // The title screen, unchanged, then the Enter prompt; a missing file shows nothing.
 void ShowTitleScreen() {
   DoorClearScreen();
-  DoorSendFile(kTitleScreen);
+  (void)DoorSendFile(kTitleScreen);
   door::WaitForEnter();
 }
 

@@ -16,9 +16,11 @@ namespace {
 
 constexpr char kHelpScreen[] = "help.ans";
 
-// The help screen goes straight over the main screen, which is drawn afresh after it.
+// The help screen goes straight over the main screen, which is drawn afresh
+// after it. A help screen that is missing shows nothing: the main screen
+// comes back after the Enter prompt.
 void ShowHelp() {
-  DoorSendFile(kHelpScreen);
+  (void)DoorSendFile(kHelpScreen);
   WaitForEnter();
   DrawMainScreenWithPanel();
 }

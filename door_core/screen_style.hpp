@@ -54,6 +54,6 @@ constexpr WindowColours DialogColours(PcColour inside) {
 }
 
 // Opens a popup window in the frame and colours; null when it cannot open.
-PopupWindow* OpenWindow(const WindowFrame& frame, const char* title, const WindowColours& colours);
+[[nodiscard]] PopupWindow* OpenWindow(const WindowFrame& frame, const char* title, const WindowColours& colours);
 
 }  // namespace door

@@ -82,7 +82,8 @@ void NameWorkDirectory(char letter) {
 // False only when another live door holds it; any other failure leaves the
 // directory as it is found (a missing .\temp stays unreported).
 bool TakeWorkDirectory() {
-  platform::MakeDirectory(work_directory_path);
+  // Most starts find it made already; whether it can be used the lock tells.
+  (void)platform::MakeDirectory(work_directory_path);
   const platform::DirectoryLock lock = platform::LockDirectory(work_directory_path);
   if (lock.result == platform::Result::kAccessDenied) return false;
   work_directory_lock = lock.handle;
@@ -125,10 +126,16 @@ void EmptyWorkDirectory() {
   if (platform::ChangeDirectory(work_directory_path, platform::Links::kRefuse) == platform::Result::kOk) {
     for (const std::string& name : platform::FindPlainFiles("*.*")) {
       // A file that cannot be deleted stays; the emptying goes on.
-      platform::DeleteFile(name);
+      (void)platform::DeleteFile(name);
     }
   }
-  platform::ChangeDirectory(door_directory);
+  ReturnToDoorDirectory();
+}
+
+void ReturnToDoorDirectory() {
+  if (platform::ChangeDirectory(door_directory) != platform::Result::kOk) {
+    DoorLog("problem: cannot return to the door directory %s", door_directory.c_str());
+  }
 }
 
 // Before-exit hook.

@@ -35,6 +35,11 @@ bool WorkDirectoryUsable();
 // link, nothing is deleted.
 void EmptyWorkDirectory();
 
+// Makes the door's directory (fixed at start-up) current again, after work
+// in the work directory: every later relative path depends on it, so a
+// failure is told in the sysop's log.
+void ReturnToDoorDirectory();
+
 // The door's before-exit hook: empties the work directory.
 void CleanUpOnExit();
 

@@ -9,11 +9,11 @@
 namespace platform {
 
 // Writes all of the bytes from the descriptor's offset; false on a failed write.
-bool WriteAll(int descriptor, std::string_view bytes);
+[[nodiscard]] bool WriteAll(int descriptor, std::string_view bytes);
 
 // Writes the bytes over the open file from its start, cuts it to them and
 // flushes it to the disk; false when any step fails.
-bool OverwriteDurably(int descriptor, std::string_view bytes);
+[[nodiscard]] bool OverwriteDurably(int descriptor, std::string_view bytes);
 
 // The directory part of a path ("." for a bare name).
 std::string DirectoryPart(const std::string& path);
@@ -23,12 +23,12 @@ std::string DirectoryPart(const std::string& path);
 void SyncDirectoryOf(const std::string& path);
 
 // Renames from over to and flushes the directory; false when the rename fails.
-bool RenameDurably(const std::string& from, const std::string& to);
+[[nodiscard]] bool RenameDurably(const std::string& from, const std::string& to);
 
 // Replaces the file at path by a new one holding the bytes: written under
 // the path with ".new" appended, flushed, and renamed over it, so that no
 // reader ever finds it half written. When a step fails (a full disk) the
 // temporary is removed and the old file stands.
-bool ReplaceFileDurably(const std::string& path, std::string_view bytes);
+[[nodiscard]] bool ReplaceFileDurably(const std::string& path, std::string_view bytes);
 
 }  // namespace platform

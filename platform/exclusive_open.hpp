@@ -59,7 +59,7 @@ struct DirectoryLock {
 // lasts until ReleaseDirectoryLock or the process's end, and is not handed
 // to child programs. A last component that is a link is not locked
 // (kNotPlainFile), nor is anything that is not a directory.
-DirectoryLock LockDirectory(std::string_view dos_path);
+[[nodiscard]] DirectoryLock LockDirectory(std::string_view dos_path);
 
 // Lets go of a directory lock. -1 does nothing.
 void ReleaseDirectoryLock(int handle);

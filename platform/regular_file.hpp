@@ -24,11 +24,11 @@ struct RegularDescriptor {
 // Opens the native path with the open(2) flags given (O_CLOEXEC and, while
 // opening, O_NONBLOCK are added) and keeps the descriptor only when it names
 // a regular file; the descriptor is left blocking.
-RegularDescriptor OpenRegularDescriptor(const std::string& native_path, int flags, int mode, Links links);
+[[nodiscard]] RegularDescriptor OpenRegularDescriptor(const std::string& native_path, int flags, int mode, Links links);
 
 // Opens a DOS path for reading in binary, when it is a regular file. Null
 // when it is missing, unreadable or not a regular file (or a link, when
 // links are refused).
-std::FILE* OpenRegularFileToRead(std::string_view dos_path, Links links);
+[[nodiscard]] std::FILE* OpenRegularFileToRead(std::string_view dos_path, Links links);
 
 }  // namespace platform

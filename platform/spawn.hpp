@@ -55,10 +55,10 @@ int Spawn(const char* program, const char* const* arguments, char* const* enviro
 // The signal handlers are the door's until body sets its own. The child is
 // owned (grace_ms to end by itself when its owner goes); none when the fork
 // failed.
-OwnedChild ForkFunction(std::initializer_list<int> kept, int grace_ms, const std::function<void()>& body);
+[[nodiscard]] OwnedChild ForkFunction(std::initializer_list<int> kept, int grace_ms, const std::function<void()>& body);
 
 // Waits up to timeout_ms (-1: without limit) for a child of this process to
 // end, leaving it to be reaped; true when it has ended.
-bool AwaitChildExit(pid_t child, int timeout_ms);
+[[nodiscard]] bool AwaitChildExit(pid_t child, int timeout_ms);
 
 }  // namespace platform

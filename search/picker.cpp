@@ -65,8 +65,10 @@ void TakePick(int16_t restaurant) {
   // restaurant picked before are never shown for this one.
   door::EmptyWorkDirectory();
   // A work directory that is a link would put the packet wherever it leads.
-  if (unpackable && door::WorkDirectoryUsable()) DoorSpawn(command);
-  data::RecordPick(restaurant);
+  // An unpacker that fails is logged with its command by DoorSpawn; the
+  // screens it did not unpack show as missing when the caller asks for them.
+  if (unpackable && door::WorkDirectoryUsable()) (void)DoorSpawn(command);
+  if (!data::RecordPick(restaurant)) DoorLog("problem: pick %d not counted in master.dat", restaurant);
   DoorLog("pick %d \"%s\"", restaurant, data::RestaurantTable[restaurant].Name);
 }
 

@@ -83,7 +83,7 @@ char DoorGetKey(bool wait);
 char DoorGetAnswer(const char* key_set);
 // One key as DoorGetKey gives it (as 0-255), or one of the caller's cursor
 // keys as its code; every other key wait skips the cursor keys.
-int DoorGetCursorOrKey(bool wait);
+[[nodiscard]] int DoorGetCursorOrKey(bool wait);
 inline constexpr int kDoorKeyUp = toolkit::kKeyUp;
 inline constexpr int kDoorKeyDown = toolkit::kKeyDown;
 inline constexpr int kDoorKeyHome = toolkit::kKeyHome;
@@ -103,8 +103,9 @@ int DoorDrawBox(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom);
 // cells it covers. flags has no effect. The border colour stays in effect
 // and the cursor behind the bottom-right corner. Null with LastError 1, 2
 // or 3 when it cannot be opened.
-PopupWindow* DoorWindowCreate(int left, int top, int right, int bottom, const char* title, uint8_t border_colour,
-                              uint8_t title_colour, uint8_t inside_colour, int flags);
+[[nodiscard]] PopupWindow* DoorWindowCreate(int left, int top, int right, int bottom, const char* title,
+                                            uint8_t border_colour, uint8_t title_colour, uint8_t inside_colour,
+                                            int flags);
 // Puts back what the window covered, sending the caller only the cells that
 // differ, with the cursor and the colour in effect as they were, and frees
 // the window: 1 when restored, 0 with LastError (3 for a null window).
@@ -120,8 +121,8 @@ int DoorWindowRemove(PopupWindow* window);
 // refused, as for the files a packet put in the work directory, a link is
 // not opened either. The one-argument form follows links (the sysop's own
 // screens).
-int DoorSendFile(const char* path);
-int DoorSendFile(const char* path, platform::Links links);
+[[nodiscard]] int DoorSendFile(const char* path);
+[[nodiscard]] int DoorSendFile(const char* path, platform::Links links);
 
 // The sysop's log: one line for one event ("pick 3 ...", "download ..."),
 // stamped with the time and the node; never on the caller's line. A line
@@ -138,12 +139,12 @@ void DoorLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The command line is split into words at blanks (DOS paths turned into
 // native ones); the child's handles are /dev/null, so that nothing it asks
 // or prints reaches the caller.
-int DoorSpawn(const char* command_line);
+[[nodiscard]] int DoorSpawn(const char* command_line);
 // Mode 0 (wait) only; arguments end with a null, the first being the
 // program's name; a null environment passes the door's own. The child's
 // handles are the caller's line when the line is the door's standard
 // handles or a handed-over descriptor.
-int DoorSpawnArgs(int mode, const char* program, const char* const* arguments, char* const* environment);
+[[nodiscard]] int DoorSpawnArgs(int mode, const char* program, const char* const* arguments, char* const* environment);
 // The exit code of the child program that ended last, -1 when none has or it
 // could not be started. Set as soon as the child has ended, so an exit hook
 // run while DoorSpawnArgs acts on a hang-up or a signal still sees it.

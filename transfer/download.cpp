@@ -104,7 +104,9 @@ bool WriteTempDat() {
                        std::fwrite(summary.data(), 1, summary.size(), file.stream) == summary.size() &&
                        std::fflush(file.stream) == 0;
   data::CloseSharedFile(file);
-  if (!written) platform::DeleteFile(path);
+  // A part-written summary goes; one that cannot be deleted is overwritten
+  // by the next download's.
+  if (!written) (void)platform::DeleteFile(path);
   return written;
 }
 
@@ -119,18 +121,17 @@ void DownloadPacket() {
   // it would send the caller the files of wherever it leads.
   const bool packable = plain_name && door::WorkDirectoryUsable();
   // A summary that cannot be written is left out; the screens are still sent.
-  if (packable) WriteTempDat();
-  // The way back is the door's directory by its full path, not "..\..":
-  // where .\temp is a link to another disk, two levels up from the work
-  // directory is not the door's directory.
-  const std::string door_directory = platform::CurrentDirectory();
+  if (packable) (void)WriteTempDat();
   // Packing is done only inside the work directory: from anywhere else
   // "*.*" would take the door's own files.
   const bool in_work_directory =
       packable && platform::ChangeDirectory(door::WorkDirectory, platform::Links::kRefuse) == platform::Result::kOk;
   ShowTransferResult(in_work_directory ? PackAndSend(base_name) : 0);
   door::WaitForEnter();
-  if (in_work_directory) platform::ChangeDirectory(door_directory);
+  // The way back is the door's directory by its full path, not "..\..":
+  // where .\temp is a link to another disk, two levels up from the work
+  // directory is not the door's directory.
+  if (in_work_directory) door::ReturnToDoorDirectory();
   door::DrawMainScreen();
 }
 

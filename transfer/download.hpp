@@ -16,6 +16,6 @@ void DownloadPacket();
 // Writes the current restaurant's summary to WORKDIR\temp.dat through the
 // shared open; false when it could not be opened or written, and then no
 // temp.dat is left to be packed (an empty or cut summary never goes out).
-bool WriteTempDat();
+[[nodiscard]] bool WriteTempDat();
 
 }  // namespace transfer

@@ -41,7 +41,7 @@ void LogDownloadCutOff();
 // writes the download's log line ("sent", or "not completed" with why).
 // 1 when the driver reports the file sent, 0 otherwise; in local mode the
 // driver is never run. A null file name is a programming error.
-int TransferFile(const char* pszFilename, int16_t protocol);
+[[nodiscard]] int TransferFile(const char* pszFilename, int16_t protocol);
 
 // Appends the string (not copied) to the argument vector at slot *pnCount,
 // counts it, and closes the vector with a null slot. Null arguments, or a

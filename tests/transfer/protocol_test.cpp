@@ -129,7 +129,7 @@ TEST_F(ProtocolDeathTest, NullArgumentsStopWithTheAssertionMessage) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const char* arguments[transfer::kArgumentSlots];
   int count = 0;
-  EXPECT_DEATH(transfer::TransferFile(nullptr, 5),
+  EXPECT_DEATH((void)transfer::TransferFile(nullptr, 5),
                "^Assertion failed: pszFilename != NULL, file dnrdoor1, line [0-9]+\n");
   EXPECT_DEATH(transfer::AddArgument(nullptr, &count, "x"),
                "^Assertion failed: papszArguments != NULL, file dnrdoor1, line [0-9]+\n");

@@ -104,6 +104,6 @@ void ResetDropFile();
 
 // Finds the drop file and reads it into DoorControl. True when one was read;
 // on false, DoorControl is as it was before the call and the kind is none.
-bool ReadDropFile();
+[[nodiscard]] bool ReadDropFile();
 
 }  // namespace toolkit

@@ -16,7 +16,7 @@ namespace toolkit {
 // a regular file, that the door cannot open for writing, or that grants
 // nobody write permission is left as it is. False when nothing was written
 // or the writing failed.
-bool ReplaceDropFileContents(const std::string& path, const std::string& contents);
+[[nodiscard]] bool ReplaceDropFileContents(const std::string& path, const std::string& contents);
 
 // Removes the temporaries of the write-back's own naming ("DOOR.SYS.dinoro-"
 // and a process number) beside the file the path leads to, when the process

@@ -20,6 +20,6 @@ void RestoreHeldBackSettings();
 // their kept lines and line ends. DORINFO, CALLINFO.BBS and DOOR32.SYS are
 // left alone. How the result takes the drop file's place:
 // ReplaceDropFileContents.
-WriteBackResult WriteBackDropFile();
+[[nodiscard]] WriteBackResult WriteBackDropFile();
 
 }  // namespace toolkit

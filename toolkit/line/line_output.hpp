@@ -66,8 +66,8 @@ const WriteWatch* CurrentWriteWatch();
 // fails the write, as does an ending signal while it is full. With a watch,
 // a write that the kernel ends returns true with the rest dropped; *taken
 // (when given) is then the count the descriptor took.
-bool WriteFully(const OutputDescriptor& output, const uint8_t* bytes, size_t length, int stall_ms,
-                const WriteWatch* watch = nullptr, size_t* taken = nullptr);
+[[nodiscard]] bool WriteFully(const OutputDescriptor& output, const uint8_t* bytes, size_t length, int stall_ms,
+                              const WriteWatch* watch = nullptr, size_t* taken = nullptr);
 
 // The moment (MonotonicMs) after which no write waits any longer for a full
 // descriptor: the kernel's next timer (the caller's time limit, the

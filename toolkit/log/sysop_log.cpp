@@ -102,8 +102,11 @@ const std::string& SysopLogPlace() {
 void LogSysopEvent(std::string_view event) {
   const std::string& place = SysopLogPlace();
   if (place.empty()) return;
-  // A log that cannot be written never stops the door or reaches the caller.
-  AppendSysopLogLine(place, FormatSysopLogLine(IsoLocalTimestamp(std::time(nullptr)), DoorControl.NodeNumber, event));
+  // A log that cannot be written never stops the door or reaches the caller:
+  // a line it did not take is lost to the log alone, and there is nowhere
+  // else to say so.
+  (void)AppendSysopLogLine(place,
+                           FormatSysopLogLine(IsoLocalTimestamp(std::time(nullptr)), DoorControl.NodeNumber, event));
 }
 
 }  // namespace toolkit

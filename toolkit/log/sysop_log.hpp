@@ -36,7 +36,7 @@ std::string FormatSysopLogLine(std::string_view timestamp, int node, std::string
 // FIFO, a terminal or any other device is passed over, and nothing waits);
 // a line that goes in only in part is taken back out. False when the file
 // cannot be opened, is no regular file, or the line was not written whole.
-bool AppendSysopLogLine(const std::string& path, std::string_view line);
+[[nodiscard]] bool AppendSysopLogLine(const std::string& path, std::string_view line);
 
 // Takes the log's place from the setting's value, a relative place taken
 // from the current directory now (the door later works inside its work

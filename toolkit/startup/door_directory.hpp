@@ -14,7 +14,7 @@ void SetDoorDirectory(const char* path);
 // Enters the door directory named by -DOORDIR, else DINORO_DIRECTORY; none
 // named leaves the current directory. False, with the reason in failure,
 // when the directory cannot be entered.
-bool EnterDoorDirectory(std::string* failure);
+[[nodiscard]] bool EnterDoorDirectory(std::string* failure);
 
 // The path as read from the directory the door was started in: a relative
 // path (empty for that directory itself) joined to it, an absolute one as

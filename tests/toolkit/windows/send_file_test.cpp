@@ -169,7 +169,7 @@ TEST_F(SendFileTest, PauseKeyHoldsAtOnceUntilTheNextKey) {
     Begin(Mode::kAnsi);
     DoorControl.PagePausing = false;
     TypeKeys(std::string(lines_before, '\0') + "P");
-    EXPECT_EQ(RunUntilExit([] { DoorSendFile("long.ans"); }), 1);
+    EXPECT_EQ(RunUntilExit([] { (void)DoorSendFile("long.ans"); }), 1);
     EXPECT_EQ(line->sent, "") << lines_before;
   }
 }
