@@ -25,22 +25,28 @@ namespace {
 
 constexpr const char* kViewerArchive = "dnrview.zip";
 
-// Clears the screen and shows whether the transfer went through.
-void ShowTransferResult(int transferred) {
+// Clears the screen and shows whether the transfer went through. After a
+// transfer the driver ended because nothing moved, the caller's receiver
+// may still wait: the caller learns how to leave it.
+void ShowTransferResult(TransferResult result) {
   DoorClearScreen();
-  DoorPrintf(transferred == 1 ? "File transfer successful.\n\r" : "File transfer not completed.\n\r");
+  DoorPrintf(result == TransferResult::kSent ? "File transfer successful.\n\r" : "File transfer not completed.\n\r");
+  if (result == TransferResult::kNothingMoved) {
+    DoorPrintf("Nothing moved for too long, so the transfer was ended.\n\r");
+    DoorPrintf("If your program is still receiving, press [Ctrl]-[X] several times to leave it.\n\r");
+  }
 }
 
-// Asks for a protocol and sends the file; 1 when it was sent.
-int ChooseAndSend(const char* file_name) {
+// Asks for a protocol and sends the file.
+TransferResult ChooseAndSend(const char* file_name) {
   DoorClearScreen();
   const int16_t protocol = ChooseProtocol();
-  return TransferFile(file_name, protocol);
+  return SendThroughDriver(file_name, protocol);
 }
 
 // Packs the work directory (the current directory) into NAME.dnr and sends
-// that archive; 1 when it was sent.
-int PackAndSend(const char* base_name) {
+// that archive.
+TransferResult PackAndSend(const char* base_name) {
   char command[80];
   std::snprintf(command, sizeof command, "pkzip %s.dnr *.*", base_name);
   DoorSpawn(command);
@@ -94,7 +100,7 @@ void DownloadPacket() {
   // "*.*" would take the door's own files.
   const bool in_work_directory =
       packable && platform::ChangeDirectory(door::WorkDirectory, platform::Links::kRefuse) == platform::Result::kOk;
-  ShowTransferResult(in_work_directory ? PackAndSend(base_name) : 0);
+  ShowTransferResult(in_work_directory ? PackAndSend(base_name) : TransferResult::kNotCompleted);
   door::WaitForEnter();
   if (in_work_directory) platform::ChangeDirectory(door_directory);
   door::DrawMainScreen();

@@ -94,17 +94,24 @@ int BuildDriverArguments(const char* pszFilename, int16_t protocol, int16_t seri
 // Refuses in local mode; otherwise runs the driver and reads its exit code.
 int TransferFile(const char* pszFilename, int16_t protocol) {
   DOOR_ASSERT(pszFilename != NULL);
+  return SendThroughDriver(pszFilename, protocol) == TransferResult::kSent ? 1 : 0;
+}
+
+TransferResult SendThroughDriver(const char* pszFilename, int16_t protocol) {
+  DOOR_ASSERT(pszFilename != NULL);
   if (DoorControl.SerialBps == 0) {
     DoorPrintf("Operating in local mode; file transfer not possible.\n\r");
-    return 0;
+    return TransferResult::kNotCompleted;
   }
   const char* arguments[kArgumentSlots];
   char port_text[8];
   BuildDriverArguments(pszFilename, protocol, DoorControl.SerialPort, arguments, port_text);
   DoorPrintf("Begin your transfer now, or press [Ctrl]-[X] several times to abort.\n\r");
-  const int sent = DoorSpawnArgs(kSpawnWait, kDriverName, arguments, nullptr) == 0 ? 1 : 0;
+  const int exit_code = DoorSpawnArgs(kSpawnWait, kDriverName, arguments, nullptr);
+  const int sent = exit_code == 0 ? 1 : 0;
   LogDownload(pszFilename, protocol, sent);
-  return sent;
+  if (exit_code == kDriverNothingMoved) return TransferResult::kNothingMoved;
+  return sent == 1 ? TransferResult::kSent : TransferResult::kNotCompleted;
 }
 
 }  // namespace transfer

@@ -271,7 +271,7 @@ TEST_F(DnrviewPageTest, APacketDownloadedFromTheDoorOpensInBothViewers) {
   {
     const char* path = std::getenv("PATH");
     DoorProcess door(packets->Door(), {"-B", "38400", "-P", "0"},
-                     {std::string("PATH=") + DINORO_SOURCE_DIR "/bin:" + (path != nullptr ? path : "")});
+                     {std::string("PATH=") + DINORO_STAND_INS ":" + (path != nullptr ? path : "")});
     ASSERT_TRUE(door.WaitForBytes("[ENTER]"));
     auto press = [&](const std::string& keys, const std::string& awaited) {
       const size_t mark = door.Mark();

@@ -150,8 +150,8 @@ class DownloadTest : public ::testing::Test {
     ASSERT_TRUE(folder.WritePacket("PIZZA", {{"host.ans", SensitiveScreen()}}));
     const char* path = std::getenv("PATH");
     std::vector<std::string> arguments = {"-B", "38400", "-P", "0"};
-    std::vector<std::string> environment = {std::string("PATH=") +
-                                            DINORO_SOURCE_DIR "/bin:" + (path != nullptr ? path : "")};
+    std::vector<std::string> environment = {std::string("PATH=") + DINORO_STAND_INS ":" +
+                                            (path != nullptr ? path : "")};
     std::unique_ptr<SocketCaller> socket;
     if (kind == LineKind::kSocketHandle) {
       socket = std::make_unique<SocketCaller>();

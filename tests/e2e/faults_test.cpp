@@ -122,7 +122,7 @@ class FaultsTest : public ::testing::Test {
   std::unique_ptr<DoorProcess> Start(const std::string& arming, const std::string& run_mark,
                                      const char* program = DINORO_FAULT_BINARY) {
     const char* path = std::getenv("PATH");
-    std::vector<std::string> environment{std::string("PATH=") + DINORO_SOURCE_DIR "/bin:" + (path ? path : ""),
+    std::vector<std::string> environment{std::string("PATH=") + DINORO_STAND_INS ":" + (path ? path : ""),
                                          "DINORO_FAULT_LOG=" + log.path() + "/strikes", run_mark};
     if (!arming.empty()) environment.push_back("DINORO_FAULT=" + arming);
     return std::make_unique<DoorProcess>(DoorProcess::Program{program}, folder.path(), std::vector<std::string>{},
@@ -428,7 +428,7 @@ TEST_P(CarrierLossTest, EndsTheCallCleanly) {
   const char* path = std::getenv("PATH");
   SocketCaller caller;
   DoorProcess door(folder.path(), {"-HANDLE", std::to_string(caller.DoorEnd())},
-                   {"PATH=" + path_first + DINORO_SOURCE_DIR "/bin:" + (path ? path : ""), run_mark});
+                   {"PATH=" + path_first + DINORO_STAND_INS ":" + (path ? path : ""), run_mark});
   caller.LetGoOfDoorEnd();
   door.RenderAsUtf8();
   int lock = -1;

@@ -98,10 +98,10 @@ class Run {
     const char* path = std::getenv("PATH");
     for (int number = 1; number <= result_.doors; ++number) {
       nodes_.push_back(Node{
-          number, std::make_unique<DoorProcess>(
-                      folder_.path(), std::vector<std::string>{"-B", "38400", "-P", "0", "-N", std::to_string(number)},
-                      std::vector<std::string>{std::string("PATH=") +
-                                               DINORO_SOURCE_DIR "/bin:" + (path != nullptr ? path : "")})});
+          number,
+          std::make_unique<DoorProcess>(
+              folder_.path(), std::vector<std::string>{"-B", "38400", "-P", "0", "-N", std::to_string(number)},
+              std::vector<std::string>{std::string("PATH=") + DINORO_STAND_INS ":" + (path != nullptr ? path : "")})});
     }
     return Everyone("", "[ENTER]") && Everyone("\r", kMainScreenEnd);
   }

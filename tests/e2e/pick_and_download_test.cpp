@@ -75,8 +75,8 @@ class PickAndDownloadTest : public ::testing::Test {
     const char* path = std::getenv("PATH");
     auto door = std::make_unique<DoorProcess>(
         folder.path(), std::vector<std::string>{"-B", "38400", "-P", "0", "-N", std::to_string(node)},
-        std::vector<std::string>{std::string("PATH=") + path_first +
-                                 DINORO_SOURCE_DIR "/bin:" + (path != nullptr ? path : "")});
+        std::vector<std::string>{std::string("PATH=") + path_first + DINORO_STAND_INS ":" +
+                                 (path != nullptr ? path : "")});
     EXPECT_TRUE(door->WaitForBytes("[ENTER]"));
     Press(*door, "\r", kMainScreenEnd);
     return door;

@@ -32,7 +32,7 @@ TEST(SampleArt, HelpCoversTheMainScreenAndPanelItIsDrawnOver) {
   e2e::ViewerPackets sample;
   const char* path = std::getenv("PATH");
   DoorProcess door(sample.Door(), {"-B", "38400", "-P", "0", "-N", "1", "-USERNAME", "Jane", "Doe"},
-                   {std::string("PATH=") + DINORO_SOURCE_DIR "/bin:" + (path != nullptr ? path : "")});
+                   {std::string("PATH=") + DINORO_STAND_INS ":" + (path != nullptr ? path : "")});
   ASSERT_TRUE(door.WaitForBytes("[ENTER]"));
   Press(door, "\r", kMainScreenEnd);
   Press(door, "L", "Please Pick One");

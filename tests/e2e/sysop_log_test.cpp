@@ -26,7 +26,7 @@ const std::vector<std::string> kRemoteCaller = {"-B", "38400", "-P", "0"};
 // PATH with the stand-ins first, or without them.
 std::string PathSetting(bool stand_ins) {
   const char* path = std::getenv("PATH");
-  return std::string("PATH=") + (stand_ins ? DINORO_SOURCE_DIR "/bin:" : "") + (path != nullptr ? path : "");
+  return std::string("PATH=") + (stand_ins ? DINORO_STAND_INS ":" : "") + (path != nullptr ? path : "");
 }
 
 class SysopLogTest : public ::testing::Test {

@@ -140,7 +140,7 @@ std::unique_ptr<DoorProcess> StartDoorOn(int connection, const DoorFolder& folde
   auto door = std::make_unique<DoorProcess>(
       folder.path(),
       std::vector<std::string>{"-B", "38400", "-P", "0", "-HANDLE", std::to_string(connection), "-TELNET", "-SILENT"},
-      std::vector<std::string>{std::string("PATH=") + DINORO_SOURCE_DIR "/bin:" + (path != nullptr ? path : "")});
+      std::vector<std::string>{std::string("PATH=") + DINORO_STAND_INS ":" + (path != nullptr ? path : "")});
   close(connection);
   return door;
 }
