@@ -27,9 +27,9 @@ struct RelayPlan {
 
 // How the relay ended.
 struct RelayEnd {
-  int exit_code;         // the sender's exit code, 128 + the signal that ended it, -1: not started
-  bool nothing_moved;    // the idle limit ended the sender
-  int ending_signal;     // SIGHUP, SIGTERM or SIGINT that ended the relay, 0 for none
+  int exit_code;       // the sender's exit code, 128 + the signal that ended it, -1: not started
+  bool nothing_moved;  // the idle limit ended the sender
+  int ending_signal;   // SIGHUP, SIGTERM or SIGINT that ended the relay, 0 for none
 };
 
 // Runs the sender and relays until it has ended and its last byte is on

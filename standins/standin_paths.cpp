@@ -18,8 +18,8 @@ std::string SlashedPath(std::string_view dos_path) {
 bool LeavesDirectory(std::string_view dos_path) {
   const std::string path = SlashedPath(dos_path);
   if (path.empty() || path.front() == '/') return true;
-  const bool drive = path.size() >= 2 && path[1] == ':' &&
-                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  const bool drive =
+      path.size() >= 2 && path[1] == ':' && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
   if (drive) return true;
   return ('/' + path + '/').find("/../") != std::string::npos;
 }

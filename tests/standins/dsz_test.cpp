@@ -278,8 +278,8 @@ TEST_F(DszTest, EndsATransferWhoseReceiverStopsAnswering) {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line), 0);
     pid_t receiver = StartReceiver(caller.path(), line[1], row.receive);
     close(line[1]);
-    pid_t driver = StartDsz(door / "temp/3", line[0], {"port", "1", "restrict", row.send, "PIZZA.dnr"},
-                            {"DINORO_INACTIVITY=2"});
+    pid_t driver =
+        StartDsz(door / "temp/3", line[0], {"port", "1", "restrict", row.send, "PIZZA.dnr"}, {"DINORO_INACTIVITY=2"});
     close(line[0]);
     // Once data arrives, the receiver stops answering (as a caller's program
     // that froze or lost the connection without a hang-up).
