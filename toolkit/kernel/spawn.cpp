@@ -26,6 +26,7 @@
 #include "platform/spawn.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
+#include "toolkit/kernel/kernel_state.hpp"
 #include "toolkit/line/host_signals.hpp"
 #include "toolkit/line/line.hpp"
 
@@ -167,6 +168,11 @@ int RunChild(const char* program, const char* const* arguments, char* const* env
       platform::Spawn(native_program.c_str(), vector.data(), environment, ChildHandlesFor(line, talk), WatchForChild());
   if (line != nullptr) line->Reacquire();
   DropTypedAhead(line, talk);
+  // The time a child took is the door's, not the caller's idleness: after a
+  // download longer than the inactivity timeout the caller still gets the
+  // whole timeout at the next prompt (a transfer in which nothing moved is
+  // the driver's to end).
+  RestartInactivityClock();
   DoorKernel();
   if (exit_code < 0) LastError = kErrorFileNotFound;
   LogChildFailure(program, arguments, exit_code);
