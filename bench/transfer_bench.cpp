@@ -10,10 +10,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -56,7 +56,9 @@ double NowMs() {
 }
 
 double CpuMs(const rusage& usage) {
-  auto ms = [](const timeval& time) { return static_cast<double>(time.tv_sec) * 1000.0 + static_cast<double>(time.tv_usec) / 1000.0; };
+  auto ms = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) * 1000.0 + static_cast<double>(time.tv_usec) / 1000.0;
+  };
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
@@ -117,8 +119,7 @@ pid_t StartTerminalProgram(int master, int receiver_side) {
 
 // One transfer of FILE.bin from the directory to a fresh one, through DSZ
 // or with the sender alone; the wall time from the receiver's start to its end.
-Transfer RunOne(const Protocol& protocol, LineKind kind, bool through_driver, const std::string& source,
-                size_t size) {
+Transfer RunOne(const Protocol& protocol, LineKind kind, bool through_driver, const std::string& source, size_t size) {
   test_support::TempDirectory received;
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return {0, 0, false};
@@ -208,7 +209,8 @@ int Run(int runs, size_t size) {
           std::fprintf(stderr, "%s: a transfer through DSZ did not complete\n", protocol.name);
           sound = false;
         }
-        if (!alone.whole) std::fprintf(stderr, "%s: a transfer with the sender alone did not complete\n", protocol.name);
+        if (!alone.whole)
+          std::fprintf(stderr, "%s: a transfer with the sender alone did not complete\n", protocol.name);
         driver_wall.push_back(driver.wall_ms);
         alone_wall.push_back(alone.wall_ms);
         driver_cpu.push_back(driver.sender_cpu_ms / mib);
@@ -216,8 +218,8 @@ int Run(int runs, size_t size) {
       }
       const char* line = kind == LineKind::kSocket ? "socket" : "pty";
       std::printf("%-10s %-6s %12.1f %12.1f %6.2f %14.2f %14.2f %6.2f\n", protocol.name, line, Median(driver_wall),
-                  Median(alone_wall), Median(driver_wall) / Median(alone_wall), Median(driver_cpu),
-                  Median(alone_cpu), Median(driver_cpu) / std::max(Median(alone_cpu), 0.001));
+                  Median(alone_wall), Median(driver_wall) / Median(alone_wall), Median(driver_cpu), Median(alone_cpu),
+                  Median(driver_cpu) / std::max(Median(alone_cpu), 0.001));
     }
   }
   std::printf("(%d runs of %.2f MiB each; medians)\n", runs, mib);
