@@ -7,6 +7,7 @@
 //
 //   transfer_bench [--runs N] [--mib M]   N runs of each (default 5) of an M MiB file (default 16)
 //   transfer_bench --smoke                one run of each with 64 KiB
+//   transfer_bench --only ZModem ...      one protocol only
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -185,7 +186,7 @@ double Median(std::vector<double> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
-int Run(int runs, size_t size) {
+int Run(int runs, size_t size, const std::string& only) {
   test_support::TempDirectory source;
   std::string bytes(size, '\0');
   unsigned state = 12345;
@@ -200,6 +201,7 @@ int Run(int runs, size_t size) {
               "DSZ cpu ms/MiB", "alone ms/MiB", "ratio");
   for (LineKind kind : {LineKind::kSocket, LineKind::kPseudoTerminal}) {
     for (const Protocol& protocol : kProtocols) {
+      if (!only.empty() && only != protocol.name) continue;
       std::vector<double> driver_wall, alone_wall, driver_cpu, alone_cpu;
       for (int run = 0; run < runs; ++run) {
         // In turns, so that both meet the same load.
@@ -231,18 +233,21 @@ int Run(int runs, size_t size) {
 int main(int argc, char** argv) {
   int runs = 5;
   double mib = 16;
+  std::string only;
   for (int index = 1; index < argc; ++index) {
     if (std::strcmp(argv[index], "--smoke") == 0) {
       runs = 1;
       mib = 1.0 / 16;
     } else if (std::strcmp(argv[index], "--runs") == 0 && index + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++index]));
+    } else if (std::strcmp(argv[index], "--only") == 0 && index + 1 < argc) {
+      only = argv[++index];
     } else if (std::strcmp(argv[index], "--mib") == 0 && index + 1 < argc) {
       mib = std::max(1.0 / 64, std::atof(argv[++index]));
     } else {
-      std::fprintf(stderr, "usage: %s [--runs N] [--mib M] | --smoke\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--runs N] [--mib M] [--only PROTOCOL] | --smoke\n", argv[0]);
       return 2;
     }
   }
-  return Run(runs, static_cast<size_t>(mib * 1024 * 1024));
+  return Run(runs, static_cast<size_t>(mib * 1024 * 1024), only);
 }
