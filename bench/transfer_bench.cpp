@@ -8,6 +8,9 @@
 //   transfer_bench [--runs N] [--mib M]   N runs of each (default 5) of an M MiB file (default 16)
 //   transfer_bench --smoke                one run of each with 64 KiB
 //   transfer_bench --only ZModem ...      one protocol only
+//   transfer_bench --door [--runs N]      a 64 KiB ZModem download through the
+//       door, from the protocol key to the receiver done, beside sz to rz
+//       alone with the same archive, on a pseudo-terminal and a socket
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -27,6 +30,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/door_process.hpp"
+#include "tests/e2e/receiver.hpp"
+#include "tests/e2e/socket_caller.hpp"
+#include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/temp_directory.hpp"
 
 namespace {
@@ -88,6 +95,11 @@ struct Transfer {
   bool whole;            // both sides ended with 0 and the file arrived
 };
 
+// Where a transfer's time starts: at the receiver's start (the sender
+// already waiting for it), or at the sender's start with the receiver
+// started at once, as the door's download is timed from its protocol key.
+enum class Clock { kFromReceiverStart, kFromSenderStart };
+
 // The caller's terminal program between a pseudo-terminal's master side and
 // its receiver's socket: copies both ways until it is ended. A receiver
 // never holds the master itself: its exit would flush the terminal, and
@@ -120,7 +132,8 @@ pid_t StartTerminalProgram(int master, int receiver_side) {
 
 // One transfer of FILE.bin from the directory to a fresh one, through DSZ
 // or with the sender alone; the wall time from the receiver's start to its end.
-Transfer RunOne(const Protocol& protocol, LineKind kind, bool through_driver, const std::string& source, size_t size) {
+Transfer RunOne(const Protocol& protocol, LineKind kind, bool through_driver, const std::string& source, size_t size,
+                Clock clock = Clock::kFromReceiverStart) {
   test_support::TempDirectory received;
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return {0, 0, false};
@@ -147,10 +160,11 @@ Transfer RunOne(const Protocol& protocol, LineKind kind, bool through_driver, co
   // The sender first, and the receiver once the sender waits for it: lrzsz
   // empties its input as it starts, and a receiver's first request taken
   // away so would cost its retry time (a second and more), on both sides.
+  const double sender_start = NowMs();
   const pid_t sender = Start(source, sender_end, send);
-  timespec settle{0, kSenderStartNs};
+  timespec settle{0, clock == Clock::kFromReceiverStart ? kSenderStartNs : 0};
   nanosleep(&settle, nullptr);
-  const double start = NowMs();
+  const double start = clock == Clock::kFromReceiverStart ? NowMs() : sender_start;
   const pid_t receiver = Start(received.path(), receiver_end, protocol.receive);
   close(sender_end);
   int sender_status = 0, receiver_status = 0;
@@ -228,26 +242,122 @@ int Run(int runs, size_t size, const std::string& only) {
   return sound ? 0 : 1;
 }
 
+// ---- Through the door ----------------------------------------------------
+
+constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
+constexpr char kZmodemRequest[] =
+    "**\x18"
+    "B00";
+constexpr size_t kDownloadScreenBytes = 64 * 1024;
+
+// Bytes that deflate cannot shrink: the packet is as large as its screen.
+std::string IncompressibleBytes(size_t size) {
+  std::string bytes(size, '\0');
+  uint32_t state = 2463534242u;
+  for (char& byte : bytes) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    byte = static_cast<char>(state & 0xFF);
+  }
+  return bytes;
+}
+
+// One download through the door: the door started on the line, a pick,
+// D, then the time from the protocol key to the receiver's end. The
+// archive the door sent goes to archive. Negative when a step failed.
+double TimeDoorDownload(LineKind kind, std::string* archive) {
+  e2e::DoorFolder folder;
+  folder.WriteMaster({test_support::MakeRestaurant("Pizza Palace", 1, 1, 2, 1, 2, "PIZZA")});
+  if (!folder.WritePacket("PIZZA", {{"host.ans", IncompressibleBytes(kDownloadScreenBytes)}})) return -1;
+  const char* path = std::getenv("PATH");
+  std::vector<std::string> arguments = {"-B", "38400", "-P", "0"};
+  const std::vector<std::string> environment = {std::string("PATH=") + DINORO_STAND_INS ":" +
+                                                (path != nullptr ? path : "")};
+  std::unique_ptr<e2e::SocketCaller> socket;
+  if (kind == LineKind::kSocket) {
+    socket = std::make_unique<e2e::SocketCaller>();
+    arguments.insert(arguments.end(), {"-HANDLE", std::to_string(socket->DoorEnd()), "-SILENT"});
+  }
+  e2e::DoorProcess door(folder.path(), arguments, environment);
+  std::unique_ptr<e2e::CallerEnd> caller;
+  if (socket != nullptr) {
+    socket->LetGoOfDoorEnd();
+    caller = std::make_unique<e2e::DescriptorCaller>(*socket);
+  } else {
+    caller = std::make_unique<e2e::TerminalCaller>(door);
+  }
+  auto press = [&](const std::string& keys, const std::string& awaited) {
+    const size_t mark = caller->Mark();
+    caller->Send(keys);
+    return caller->WaitForBytes(awaited, mark, e2e::kDefaultDeadlineMs);
+  };
+  if (!press("", "[ENTER]") || !press("\r", kMainScreenEnd) || !press("L", "Please Pick One") ||
+      !press("\r", kMainScreenEnd) || !press("D", "Please select a protocol: ")) {
+    return -1;
+  }
+  test_support::TempDirectory received;
+  const double start = NowMs();
+  // The receiver starts once the sender's request has come, as a caller's
+  // terminal program starts it on seeing the request.
+  if (!press("z", kZmodemRequest)) return -1;
+  const int receiver_end = e2e::Receive(*caller, door.pid(), received.path(), {"rz", "-q"});
+  const double elapsed = NowMs() - start;
+  if (receiver_end != 0) return -1;
+  *archive = test_support::ReadFile(received / "PIZZA.dnr");
+  return elapsed;
+}
+
+int RunDoorDownloads(int runs) {
+  std::printf("%-8s %12s %12s %6s\n", "line", "door ms", "alone ms", "ratio");
+  bool sound = true;
+  for (LineKind kind : {LineKind::kPseudoTerminal, LineKind::kSocket}) {
+    std::vector<double> door_times, alone_times;
+    for (int run = 0; run < runs; ++run) {
+      std::string archive;
+      const double door_ms = TimeDoorDownload(kind, &archive);
+      if (door_ms < 0 || archive.empty()) {
+        std::fprintf(stderr, "a download through the door did not complete\n");
+        sound = false;
+        continue;
+      }
+      test_support::TempDirectory source;
+      test_support::WriteFile(source / "FILE.bin", archive);
+      const Transfer alone = RunOne(kProtocols[2], kind, false, source.path(), archive.size(), Clock::kFromSenderStart);
+      door_times.push_back(door_ms);
+      alone_times.push_back(alone.wall_ms);
+    }
+    std::printf("%-8s %12.1f %12.1f %6.2f\n", kind == LineKind::kSocket ? "socket" : "pty", Median(door_times),
+                Median(alone_times), Median(door_times) / std::max(Median(alone_times), 0.001));
+  }
+  std::printf("(%d runs of a %zu KiB screen's packet; medians)\n", runs, kDownloadScreenBytes / 1024);
+  return sound ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int runs = 5;
   double mib = 16;
   std::string only;
+  bool door = false;
   for (int index = 1; index < argc; ++index) {
     if (std::strcmp(argv[index], "--smoke") == 0) {
       runs = 1;
       mib = 1.0 / 16;
     } else if (std::strcmp(argv[index], "--runs") == 0 && index + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++index]));
+    } else if (std::strcmp(argv[index], "--door") == 0) {
+      door = true;
     } else if (std::strcmp(argv[index], "--only") == 0 && index + 1 < argc) {
       only = argv[++index];
     } else if (std::strcmp(argv[index], "--mib") == 0 && index + 1 < argc) {
       mib = std::max(1.0 / 64, std::atof(argv[++index]));
     } else {
-      std::fprintf(stderr, "usage: %s [--runs N] [--mib M] [--only PROTOCOL] | --smoke\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--runs N] [--mib M] [--only PROTOCOL] | --smoke | --door [--runs N]\n", argv[0]);
       return 2;
     }
   }
+  if (door) return RunDoorDownloads(runs);
   return Run(runs, static_cast<size_t>(mib * 1024 * 1024), only);
 }

@@ -55,23 +55,6 @@ constexpr char kZmodemRequest[] =
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
-// A handed-over socket without telnet handling (the door runs with
-// -HANDLE n), or a stand-in serial device (DINORO_COM1).
-class DescriptorEnd final : public CallerEnd {
- public:
-  explicit DescriptorEnd(e2e::CallerDescriptor& end) : end_(end) {}
-  int Descriptor() const override { return end_.Descriptor(); }
-  void Send(const std::string& keys) override { end_.Send(keys); }
-  size_t Mark() const override { return end_.Mark(); }
-  bool WaitForBytes(const std::string& bytes, size_t mark, int deadline_ms) override {
-    return end_.WaitForBytes(bytes, mark, deadline_ms);
-  }
-  std::string Since(size_t mark) const override { return end_.Since(mark); }
-
- private:
-  e2e::CallerDescriptor& end_;
-};
-
 // Screen bytes that a protocol must carry through as they are: byte 255
 // (telnet's IAC), CR NUL and CR LF, a run of CAN (five end a ZModem
 // session), XON, XOFF and DLE, among bytes that do not compress, so that the
@@ -170,7 +153,7 @@ class DownloadTest : public ::testing::Test {
       caller = std::make_unique<TerminalCaller>(*door);
     } else {
       line_end = socket != nullptr ? std::move(socket) : std::make_unique<e2e::CallerDescriptor>(dup(device.Caller()));
-      caller = std::make_unique<DescriptorEnd>(*line_end);
+      caller = std::make_unique<e2e::DescriptorCaller>(*line_end);
     }
     Press("", "[ENTER]");
     Press("\r", kMainScreenEnd);

@@ -114,11 +114,13 @@ int Receive(CallerEnd& caller, pid_t sender, const std::string& directory, const
   int status = 0;
   pid_t ended = 0;
   bool relaying = true;
+  // Once the receiver's side has closed it is ending: it is looked for every
+  // millisecond, so that its end is seen when it comes.
   for (int waited = 0; waited < kReceiverDeadlineMs && (ended = waitpid(receiver, &status, WNOHANG)) == 0;
-       waited += 20) {
+       waited += relaying ? 20 : 1) {
     pollfd sides[2] = {{line, POLLIN, 0}, {ends[0], POLLIN, 0}};
     if (!relaying || poll(sides, 2, 20) <= 0) {
-      if (!relaying) usleep(20000);
+      if (!relaying) usleep(1000);
       continue;
     }
     // The receiver's end of file: it has ended, and is reaped above.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/socket_caller.hpp"
 
 namespace e2e {
 
@@ -39,6 +40,23 @@ class TerminalCaller final : public CallerEnd {
 
  private:
   DoorProcess& door_;
+};
+
+// The caller's end of a descriptor line (a handed-over socket, a serial
+// device), read and written by the harness's CallerDescriptor.
+class DescriptorCaller final : public CallerEnd {
+ public:
+  explicit DescriptorCaller(CallerDescriptor& end) : end_(end) {}
+  int Descriptor() const override { return end_.Descriptor(); }
+  void Send(const std::string& keys) override { end_.Send(keys); }
+  size_t Mark() const override { return end_.Mark(); }
+  bool WaitForBytes(const std::string& bytes, size_t mark, int deadline_ms) override {
+    return end_.WaitForBytes(bytes, mark, deadline_ms);
+  }
+  std::string Since(size_t mark) const override { return end_.Since(mark); }
+
+ private:
+  CallerDescriptor& end_;
 };
 
 // The door's sender (sz, sx or sb), once it runs; with listening, once it
