@@ -34,6 +34,8 @@
 #include "tests/e2e/receiver.hpp"
 #include "tests/e2e/socket_caller.hpp"
 #include "tests/support/door_core/door_directory.hpp"
+#include "tests/support/incompressible_bytes.hpp"
+#include "tests/support/processes.hpp"
 #include "tests/support/temp_directory.hpp"
 
 namespace {
@@ -68,25 +70,6 @@ double CpuMs(const rusage& usage) {
     return static_cast<double>(time.tv_sec) * 1000.0 + static_cast<double>(time.tv_usec) / 1000.0;
   };
   return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-// Runs the words in the directory with the descriptor as standard input
-// and output, standard error on /dev/null.
-pid_t Start(const std::string& directory, int line, const std::vector<std::string>& words) {
-  pid_t child = fork();
-  if (child == 0) {
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    dup2(line, 0);
-    dup2(line, 1);
-    const int null_device = open("/dev/null", O_WRONLY);
-    dup2(null_device, 2);
-    std::vector<char*> arguments;
-    for (const std::string& word : words) arguments.push_back(const_cast<char*>(word.c_str()));
-    arguments.push_back(nullptr);
-    execvp(arguments[0], arguments.data());
-    _exit(127);
-  }
-  return child;
 }
 
 struct Transfer {
@@ -161,11 +144,11 @@ Transfer RunOne(const Protocol& protocol, LineKind kind, bool through_driver, co
   // empties its input as it starts, and a receiver's first request taken
   // away so would cost its retry time (a second and more), on both sides.
   const double sender_start = NowMs();
-  const pid_t sender = Start(source, sender_end, send);
+  const pid_t sender = test_support::StartOnLine(source, sender_end, send);
   timespec settle{0, clock == Clock::kFromReceiverStart ? kSenderStartNs : 0};
   nanosleep(&settle, nullptr);
   const double start = clock == Clock::kFromReceiverStart ? NowMs() : sender_start;
-  const pid_t receiver = Start(received.path(), receiver_end, protocol.receive);
+  const pid_t receiver = test_support::StartOnLine(received.path(), receiver_end, protocol.receive);
   close(sender_end);
   int sender_status = 0, receiver_status = 0;
   waitpid(receiver, &receiver_status, 0);
@@ -250,26 +233,13 @@ constexpr char kZmodemRequest[] =
     "B00";
 constexpr size_t kDownloadScreenBytes = 64 * 1024;
 
-// Bytes that deflate cannot shrink: the packet is as large as its screen.
-std::string IncompressibleBytes(size_t size) {
-  std::string bytes(size, '\0');
-  uint32_t state = 2463534242u;
-  for (char& byte : bytes) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    byte = static_cast<char>(state & 0xFF);
-  }
-  return bytes;
-}
-
 // One download through the door: the door started on the line, a pick,
 // D, then the time from the protocol key to the receiver's end. The
 // archive the door sent goes to archive. Negative when a step failed.
 double TimeDoorDownload(LineKind kind, std::string* archive) {
   e2e::DoorFolder folder;
   folder.WriteMaster({test_support::MakeRestaurant("Pizza Palace", 1, 1, 2, 1, 2, "PIZZA")});
-  if (!folder.WritePacket("PIZZA", {{"host.ans", IncompressibleBytes(kDownloadScreenBytes)}})) return -1;
+  if (!folder.WritePacket("PIZZA", {{"host.ans", test_support::IncompressibleBytes(kDownloadScreenBytes)}})) return -1;
   const char* path = std::getenv("PATH");
   std::vector<std::string> arguments = {"-B", "38400", "-P", "0"};
   const std::vector<std::string> environment = {std::string("PATH=") + DINORO_STAND_INS ":" +

@@ -32,6 +32,7 @@
 #include "tests/e2e/receiver.hpp"
 #include "tests/e2e/socket_caller.hpp"
 #include "tests/support/door_core/door_directory.hpp"
+#include "tests/support/incompressible_bytes.hpp"
 #include "tests/support/temp_directory.hpp"
 #include "tests/support/terminal_settings.hpp"
 
@@ -262,24 +263,14 @@ namespace {
 // then the receiver stops answering (stopped, and nothing relayed any
 // more, as a terminal program that froze). Its process, to be ended.
 pid_t ReceiveThenStopAnswering(e2e::CallerEnd& caller, const std::string& directory, size_t bytes_before_stop) {
-  int ends[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return -1;
-  pid_t receiver = fork();
-  if (receiver == 0) {
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    dup2(ends[1], 0);
-    dup2(ends[1], 1);
-    int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, 2);
-    execlp("rz", "rz", "-q", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(ends[1]);
+  int receiver_side = -1;
+  const pid_t receiver = e2e::StartReceiver(directory, {"rz", "-q"}, &receiver_side);
+  if (receiver < 0) return -1;
   const int line = caller.Descriptor();
   size_t relayed = 0;
   char buffer[4096];
   while (relayed < bytes_before_stop) {
-    pollfd sides[2] = {{line, POLLIN, 0}, {ends[0], POLLIN, 0}};
+    pollfd sides[2] = {{line, POLLIN, 0}, {receiver_side, POLLIN, 0}};
     if (poll(sides, 2, e2e::kDefaultDeadlineMs) <= 0) break;
     for (int from = 0; from < 2; ++from) {
       if (sides[from].revents == 0) continue;
@@ -290,22 +281,8 @@ pid_t ReceiveThenStopAnswering(e2e::CallerEnd& caller, const std::string& direct
     }
   }
   kill(receiver, SIGSTOP);
-  close(ends[0]);
+  close(receiver_side);
   return receiver;
-}
-
-// A screen of bytes that deflate cannot shrink, so the packet is far larger
-// than any line holds.
-std::string IncompressibleScreen(size_t size) {
-  std::string screen(size, '\0');
-  uint32_t state = 2463534242u;
-  for (char& byte : screen) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    byte = static_cast<char>(state & 0xFF);
-  }
-  return screen;
 }
 
 }  // namespace
@@ -316,7 +293,7 @@ TEST_P(StalledDownloadTest, EndsWhenNothingMovesTellsTheCallerHowToLeaveAndTheDo
   // Three seconds of the door's inactivity timeout: the transfer that stops
   // moving ends after them, and the door, whose last key came before the
   // transfer, still waits its full timeout at the prompt after it.
-  Start(GetParam(), IncompressibleScreen(900 * 1024), {"DINORO_INACTIVITY=3"});
+  Start(GetParam(), test_support::IncompressibleBytes(900 * 1024), {"DINORO_INACTIVITY=3"});
   Press("D", "Please select a protocol: ");
   Press("z", kZmodemRequest);
   const size_t mark = caller->Mark();

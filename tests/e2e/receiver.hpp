@@ -65,6 +65,11 @@ class DescriptorCaller final : public CallerEnd {
 // deadline.
 pid_t FindSender(const DoorProcess& door, const char* sender, bool listening);
 
+// Starts the receiver in the directory on one end of a new socket pair, its
+// standard error on /dev/null; the other end goes to socket. -1 when it
+// could not be started.
+pid_t StartReceiver(const std::string& directory, const std::vector<std::string>& command, int* socket);
+
 // Runs the receiver in the directory, as the caller's terminal program does:
 // a socket pair to it, relayed to the caller's end of the line until the
 // receiver ends on its own. Nothing is sent on its behalf. The receiver's

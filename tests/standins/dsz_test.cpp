@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/spawn.hpp"
+#include "tests/support/processes.hpp"
 #include "tests/support/temp_directory.hpp"
 
 namespace {
@@ -175,24 +176,6 @@ TEST_F(DszTest, PassesAHostsSignalOnAndLeavesNothingOnTheLine) {
   }
 }
 
-// Starts the receiving program in the directory on one end of the line.
-pid_t StartReceiver(const std::string& directory, int line, const std::vector<std::string>& words) {
-  pid_t receiver = fork();
-  if (receiver == 0) {
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    dup2(line, 0);
-    dup2(line, 1);
-    int null_device = open("/dev/null", O_WRONLY);
-    dup2(null_device, 2);
-    std::vector<char*> arguments;
-    for (const std::string& word : words) arguments.push_back(const_cast<char*>(word.c_str()));
-    arguments.push_back(nullptr);
-    execvp(arguments[0], arguments.data());
-    _exit(127);
-  }
-  return receiver;
-}
-
 // Bytes every protocol must carry unchanged: every byte value, ZModem's
 // and XModem's control bytes in runs.
 std::string SensitivePacket(size_t size) {
@@ -224,7 +207,7 @@ TEST_F(DszTest, SendsTheFileToARealReceiver) {
     TempDirectory caller;
     int line[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line), 0);
-    pid_t receiver = StartReceiver(caller.path(), line[1], row.receive);
+    pid_t receiver = test_support::StartOnLine(caller.path(), line[1], row.receive);
     close(line[1]);
     std::vector<std::string> words = {"DSZ", "port", "1", "restrict"};
     words.insert(words.end(), row.send.begin(), row.send.end());
@@ -276,7 +259,7 @@ TEST_F(DszTest, EndsATransferWhoseReceiverStopsAnswering) {
     TempDirectory caller;
     int line[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line), 0);
-    pid_t receiver = StartReceiver(caller.path(), line[1], row.receive);
+    pid_t receiver = test_support::StartOnLine(caller.path(), line[1], row.receive);
     close(line[1]);
     pid_t driver =
         StartDsz(door / "temp/3", line[0], {"port", "1", "restrict", row.send, "PIZZA.dnr"}, {"DINORO_INACTIVITY=2"});

@@ -1,7 +1,9 @@
 // Test support: processes read from /proc/<pid>/stat.
 #include "tests/support/processes.hpp"
 
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -53,6 +55,23 @@ long CpuTicksOverASecond(pid_t process) {
   long before = CpuTicks(process);
   Pause(1000);
   return CpuTicks(process) - before;
+}
+
+pid_t StartOnLine(const std::string& directory, int line, const std::vector<std::string>& words) {
+  pid_t child = fork();
+  if (child == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    dup2(line, 0);
+    dup2(line, 1);
+    const int null_device = open("/dev/null", O_WRONLY);
+    dup2(null_device, 2);
+    std::vector<char*> arguments;
+    for (const std::string& word : words) arguments.push_back(const_cast<char*>(word.c_str()));
+    arguments.push_back(nullptr);
+    execvp(arguments[0], arguments.data());
+    _exit(127);
+  }
+  return child;
 }
 
 }  // namespace test_support
