@@ -1,7 +1,8 @@
 // Fuzz target for the command-line parser. The input is the arguments after
 // the program's name, each ended by a zero byte (at most 64 of them). The
-// parser may end the door only with errorlevel 1 (the help text, a missing
-// or unknown value); otherwise every text it set ends inside its field, the
+// parser may end the door only with errorlevel 1 (the DOS help text, a
+// missing or unknown value, a refused option) or 0 (--help, --version);
+// otherwise every text it set ends inside its field, the
 // drop path is empty whenever it is marked too long, and a second parse of
 // the same arguments gives the same settings.
 //
@@ -42,7 +43,8 @@ bool Parse(std::vector<std::string> arguments) {
   try {
     DoorParseCommandLine(static_cast<int>(vector.size() - 1), vector.data());
   } catch (const Ended& ended) {
-    Require(ended.errorlevel == 1, "the command line ends the door only with errorlevel 1");
+    Require(ended.errorlevel == 1 || ended.errorlevel == 0,
+            "the command line ends the door only with errorlevel 1, or 0 for --help and --version");
     return false;
   }
   return true;
