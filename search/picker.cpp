@@ -16,8 +16,6 @@
 namespace search {
 namespace {
 
-constexpr char kEnter = 13;
-constexpr char kEscape = 27;
 constexpr int kViewRows = 3;
 // The pick window: a frame around the three rows of names.
 constexpr door::WindowFrame kPickFrame{15, 11, 66, 15};
@@ -101,14 +99,14 @@ void PickRestaurant() {
   while (!chosen && !cancelled) {
     ShowPickList(view.top, view.cursor_row, data::MatchCount);
     switch (DoorGetCursorOrKey(true)) {
-      case kEnter:
+      case kDoorKeyEnter:
         if (data::RestaurantCount < 1) {
           cancelled = true;
         } else if (view.Highlighted() <= data::MatchCount) {
           chosen = true;
         }
         break;
-      case kEscape: cancelled = true; break;
+      case kDoorKeyEscape: cancelled = true; break;
       case '2':
       case kDoorKeyDown: MoveDown(view); break;
       case '8':

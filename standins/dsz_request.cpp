@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "data/packet_members.hpp"
+#include "platform/dos_names.hpp"
 #include "standins/standin.hpp"
 
 namespace standins {
@@ -11,7 +12,7 @@ namespace {
 
 std::string Lowered(std::string_view word) {
   std::string lowered(word);
-  for (char& character : lowered) character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+  for (char& character : lowered) character = platform::FoldCase(character);
   return lowered;
 }
 

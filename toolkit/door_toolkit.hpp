@@ -90,6 +90,10 @@ inline constexpr int kDoorKeyHome = toolkit::kKeyHome;
 inline constexpr int kDoorKeyEnd = toolkit::kKeyEnd;
 inline constexpr int kDoorKeyPageUp = toolkit::kKeyPageUp;
 inline constexpr int kDoorKeyPageDown = toolkit::kKeyPageDown;
+// Keys as DoorGetKey gives them: Enter comes as a carriage return (the LF
+// of a terminal's CR LF is dropped), Esc as its own byte.
+inline constexpr char kDoorKeyEnter = '\r';
+inline constexpr char kDoorKeyEscape = '\x1b';
 
 // Boxes, popup windows and screen files. Boxes and windows need a caller in
 // ANSI or AVATAR mode (LastError 2 otherwise) and lie within columns 1-80;
@@ -140,7 +144,9 @@ void DoorLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // native ones); the child's handles are /dev/null, so that nothing it asks
 // or prints reaches the caller.
 [[nodiscard]] int DoorSpawn(const char* command_line);
-// Mode 0 (wait) only; arguments end with a null, the first being the
+// The only mode of DoorSpawnArgs: run the child and wait for it.
+inline constexpr int kDoorSpawnWait = 0;
+// Mode kDoorSpawnWait only; arguments end with a null, the first being the
 // program's name; a null environment passes the door's own. The child's
 // handles are the caller's line when the line is the door's standard
 // handles or a handed-over descriptor.

@@ -47,9 +47,6 @@ constexpr const char* kEscapeControlWord = "-e";
 // The program the door runs to send a file, found along PATH.
 constexpr const char* kDriverName = "DSZ";
 
-// Mode of the child-program call: wait for the driver to end.
-constexpr int kSpawnWait = 0;
-
 // The download under way, from the protocol menu to the driver's end: the
 // door's end may cut it off anywhere, and its log line is then written by
 // the exit hook.
@@ -171,7 +168,7 @@ TransferResult SendThroughDriver(const char* pszFilename, int16_t protocol) {
   BuildDriverArguments(pszFilename, protocol, DoorControl.SerialPort, DoorControl.EscapeControl, arguments, port_text);
   DoorPrintf("Begin your transfer now, or press [Ctrl]-[X] several times to abort.\n\r");
   under_way.driver_run = true;
-  const int exit_code = DoorSpawnArgs(kSpawnWait, kDriverName, arguments, nullptr);
+  const int exit_code = DoorSpawnArgs(kDoorSpawnWait, kDriverName, arguments, nullptr);
   LogDownload(exit_code == 0 ? "sent" : ("not completed (" + DriverFailure(exit_code) + ")").c_str());
   if (exit_code == kDriverNothingMoved) return TransferResult::kNothingMoved;
   return exit_code == 0 ? TransferResult::kSent : TransferResult::kNotCompleted;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string>
 
+#include "platform/dos_names.hpp"
 #include "toolkit/screen/colour_code.hpp"
 #include "toolkit/screen/cp437.hpp"
 
@@ -35,7 +36,7 @@ void AppendCharacter(std::string& out, uint8_t byte, TerminalEncoding encoding) 
 // True when a locale name's character set is UTF-8 ("en_US.UTF-8", "C.utf8").
 bool NamesUtf8(std::string_view locale) {
   std::string lower;
-  for (char c : locale) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char c : locale) lower += platform::FoldCase(c);
   return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
 }
 

@@ -75,7 +75,8 @@ void ShowNotice(const Notice& notice) {
 void ShowUptime() {
   ClearScreen();
   const char* arguments[] = {"uptime", nullptr};
-  if (DoorSpawnArgs(0, "uptime", arguments, nullptr) != 0) DoorPrintf("`bright red`uptime could not be run.");
+  if (DoorSpawnArgs(kDoorSpawnWait, "uptime", arguments, nullptr) != 0)
+    DoorPrintf("`bright red`uptime could not be run.");
   DoorPrintf("\n\r`bright black`Press any key.");
   DoorGetKey(true);
 }

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/dos_names.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
 
@@ -44,7 +45,7 @@ char DoorGetAnswer(const char* key_set) {
   for (;;) {
     char key = DoorGetKey(true);
     for (const char* member = key_set; *member != '\0'; ++member) {
-      if (std::toupper(static_cast<unsigned char>(key)) == std::toupper(static_cast<unsigned char>(*member))) {
+      if (platform::RaiseCase(key) == platform::RaiseCase(*member)) {
         return *member;
       }
     }

@@ -34,8 +34,6 @@
 namespace toolkit {
 namespace {
 
-// The only spawn mode: run the child and wait for it.
-constexpr int kSpawnWait = 0;
 // How long buffered output may take to reach the caller before the child runs.
 constexpr int kDrainTimeoutMs = 10000;
 // After a transfer: how long the line must be quiet before the door reads
@@ -185,7 +183,7 @@ int RunChild(const char* program, const char* const* arguments, char* const* env
 // The checks both operations make: waiting is the only mode, and there
 // must be a program and a vector that names it.
 bool ValidSpawn(int mode, const char* program, const char* const* arguments) {
-  if (mode == kSpawnWait && program != nullptr && arguments != nullptr && arguments[0] != nullptr) return true;
+  if (mode == kDoorSpawnWait && program != nullptr && arguments != nullptr && arguments[0] != nullptr) return true;
   LastError = kErrorInvalidParameter;
   return false;
 }

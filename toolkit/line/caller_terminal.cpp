@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "platform/dos_names.hpp"
 #include "toolkit/screen/cp437.hpp"
 #include "toolkit/screen/terminal_codes.hpp"
 
@@ -14,7 +15,7 @@ namespace {
 bool SameName(std::string_view typed, std::string_view name) {
   if (typed.size() != name.size()) return false;
   for (size_t i = 0; i < name.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(typed[i])) != name[i]) return false;
+    if (platform::RaiseCase(typed[i]) != name[i]) return false;
   }
   return true;
 }

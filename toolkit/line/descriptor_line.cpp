@@ -32,7 +32,6 @@
 namespace toolkit {
 namespace {
 
-constexpr int kWriteStallMs = 30000;
 // How long the door waits for its relay to pass on the child's last bytes
 // once the child has ended, before it ends the relay itself.
 constexpr int kRelayEndMs = 5000;

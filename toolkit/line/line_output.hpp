@@ -66,6 +66,9 @@ const WriteWatch* CurrentWriteWatch();
 // fails the write, as does an ending signal while it is full. With a watch,
 // a write that the kernel ends returns true with the rest dropped; *taken
 // (when given) is then the count the descriptor took.
+// How long a write to the caller may go without the line taking a byte
+// before the caller counts as gone: the stall limit of every line's writes.
+inline constexpr int kWriteStallMs = 30000;
 [[nodiscard]] bool WriteFully(const OutputDescriptor& output, const uint8_t* bytes, size_t length, int stall_ms,
                               const WriteWatch* watch = nullptr, size_t* taken = nullptr);
 

@@ -37,7 +37,6 @@ namespace toolkit {
 namespace {
 
 constexpr int kHangUpWaitMs = 5000;
-constexpr int kWriteStallMs = 30000;
 // How long the last bytes may take to leave before the found settings go back.
 constexpr int kRestoreDrainMs = 10000;
 

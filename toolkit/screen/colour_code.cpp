@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/dos_names.hpp"
+
 namespace toolkit {
 namespace {
 
@@ -28,7 +30,7 @@ bool IsWordSeparator(char c) { return c == ' ' || c == '\t' || c == kColourDelim
 int ColourNameIndex(const char* word, size_t length) {
   char upper[kColourNameSlot + kComparedLength] = {};
   size_t compared = length < kComparedLength ? length : kComparedLength;
-  for (size_t i = 0; i < compared; ++i) upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[i])));
+  for (size_t i = 0; i < compared; ++i) upper[i] = platform::RaiseCase(word[i]);
   for (size_t index = 0; index < kColourNames.size(); ++index) {
     if (std::strcmp(upper, kColourNames[index]) == 0) return static_cast<int>(index);
   }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_names.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/line/caller_terminal.hpp"
 #include "toolkit/session/process_end.hpp"
@@ -185,7 +186,7 @@ bool SameNameIgnoringCase(const char* typed, std::string_view name) {
   size_t index = 0;
   for (; typed[index] != '\0'; ++index) {
     if (index >= name.size()) return false;
-    if (std::toupper(static_cast<unsigned char>(typed[index])) != name[index]) return false;
+    if (platform::RaiseCase(typed[index]) != name[index]) return false;
   }
   return index == name.size();
 }
@@ -254,9 +255,8 @@ uint32_t ParseHexadecimal(const char* text) {
   if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text += 2;
   uint32_t value = 0;
   for (; std::isxdigit(static_cast<unsigned char>(*text)); ++text) {
-    const int digit = std::isdigit(static_cast<unsigned char>(*text))
-                          ? *text - '0'
-                          : std::toupper(static_cast<unsigned char>(*text)) - 'A' + 10;
+    const int digit =
+        std::isdigit(static_cast<unsigned char>(*text)) ? *text - '0' : platform::RaiseCase(*text) - 'A' + 10;
     value = value * 16 + static_cast<uint32_t>(digit);
   }
   return value;
@@ -264,9 +264,7 @@ uint32_t ParseHexadecimal(const char* text) {
 
 // The serial port of a -P value: "COMn" gives n - 1, a plain number itself.
 int16_t ParsePortValue(const char* value) {
-  const bool com_prefix = std::toupper(static_cast<unsigned char>(value[0])) == 'C' &&
-                          std::toupper(static_cast<unsigned char>(value[1])) == 'O' &&
-                          std::toupper(static_cast<unsigned char>(value[2])) == 'M';
+  const bool com_prefix = platform::EqualIgnoringCase(std::string_view(value).substr(0, 3), "COM");
   if (com_prefix) return SerialPortOfComNumber(ParseDecimal(value + 3));
   return SerialPortOfComNumber(ParseDecimal(value) + 1);
 }
