@@ -2,9 +2,11 @@
 // caller (the e2e harness) in a door directory with the sample title and help
 // screens, and reports how long it takes from the start to the title's Enter
 // prompt and from the caller's Enter to the fully sent main screen, with the
-// bytes the main screen sends; beside it, in turns, a C program that writes
-// the same bytes on the same kind of terminal (reference_screens.c), and
-// the ratios of the two. With --idle it instead measures the door's
+// bytes the main screen sends; then it opens the picker and times 20 keys
+// in a row, each sent as soon as the door's answer to the one before has
+// arrived (the picker's view redrawn on every key). Beside it, in turns, a C
+// program writes the same bytes for the same keys on the same kind of
+// terminal (reference_screens.c); the ratios of the two are printed. With --idle it instead measures the door's
 // CPU time while it waits at the main screen for a key.
 //
 //   main_screen_bench [--runs N]       timings over N starts (default 20)
@@ -34,6 +36,24 @@ constexpr int kRestaurants = 13;
 // The door's bytes that the C reference writes, in the door directory.
 constexpr char kReferenceTitle[] = "reference-title.bin";
 constexpr char kReferenceMain[] = "reference-main.bin";
+constexpr char kReferencePicker[] = "reference-picker.bin";
+// The keys in a row after the main screen: L opens the picker (not timed),
+// then moves down and up, each redrawing the picker's view.
+constexpr char kPickerKey[] = "L";
+constexpr int kKeysInARow = 20;
+// How long the door is quiet after a key once its answer is complete, when
+// the answers are recorded.
+constexpr int kAnswerQuietMs = 200;
+
+std::string KeyInRow(int index) { return index % 2 == 0 ? "2" : "8"; }
+
+std::string ReferenceKeyFile(int index) { return "reference-key" + std::to_string(index) + ".bin"; }
+
+// What the door sends for the picker key and each key of the row.
+struct KeyAnswers {
+  std::string picker;
+  std::vector<std::string> keys;
+};
 
 double NowMs() {
   timespec now{};
@@ -117,23 +137,49 @@ double Median(std::vector<double> values) {
 
 // The timings of a series of starts of one program.
 struct Series {
-  std::vector<double> to_prompt, to_main, total;
+  std::vector<double> to_prompt, to_main, total, keys;
   size_t bytes = 0;
 };
 
-// Starts the program once, reaches its main screen and leaves; false when
-// it did not get there.
-bool TimeOneStart(const e2e::DoorFolder& folder, const char* reference, Series& series) {
+// Opens the picker, then sends the keys in a row, each as soon as the whole
+// answer to the one before has come; the time from the first key to the
+// last answer's last byte, negative when an answer did not come.
+double TimeKeysInARow(e2e::DoorProcess& process, const KeyAnswers& answers) {
+  size_t mark = process.Mark();
+  process.Send(kPickerKey);
+  if (!process.WaitForBytes(answers.picker, mark)) return -1;
+  const double start = NowMs();
+  for (int index = 0; index < kKeysInARow; ++index) {
+    mark = process.Mark();
+    process.Send(KeyInRow(index));
+    if (!process.WaitForBytes(answers.keys[static_cast<size_t>(index)], mark)) return -1;
+  }
+  return NowMs() - start;
+}
+
+// The reference's files: the title, the main screen, the picker and the
+// answer to every key of the row.
+std::vector<std::string> ReferenceFiles() {
+  std::vector<std::string> files = {kReferenceTitle, kReferenceMain, kReferencePicker};
+  for (int index = 0; index < kKeysInARow; ++index) files.push_back(ReferenceKeyFile(index));
+  return files;
+}
+
+// Starts the program once, reaches its main screen, times the keys in a row
+// and ends it; false when it did not get through.
+bool TimeOneStart(const e2e::DoorFolder& folder, const char* reference, const KeyAnswers& answers, Series& series) {
   StartTimes times{};
   double start = NowMs();
   std::unique_ptr<e2e::DoorProcess> process =
       reference == nullptr
           ? std::make_unique<e2e::DoorProcess>(folder.path(), kRemoteCaller)
-          : std::make_unique<e2e::DoorProcess>(e2e::DoorProcess::Program{reference}, folder.path(),
-                                               std::vector<std::string>{kReferenceTitle, kReferenceMain});
+          : std::make_unique<e2e::DoorProcess>(e2e::DoorProcess::Program{reference}, folder.path(), ReferenceFiles());
   bool reached = ReachMainScreen(*process, start, times);
-  Quit(*process);
-  if (!reached) return false;
+  const double keys_ms = reached ? TimeKeysInARow(*process, answers) : -1;
+  // The door, left in the picker, is ended with its process; the reference ends on a key.
+  if (reference != nullptr) Quit(*process);
+  if (!reached || keys_ms < 0) return false;
+  series.keys.push_back(keys_ms);
   series.to_prompt.push_back(times.to_prompt_ms);
   series.to_main.push_back(times.to_main_screen_ms);
   series.total.push_back(times.to_prompt_ms + times.to_main_screen_ms);
@@ -141,22 +187,39 @@ bool TimeOneStart(const e2e::DoorFolder& folder, const char* reference, Series& 
   return true;
 }
 
+// Sends the keys and takes everything the door sends until it has been
+// quiet for a while.
+std::string RecordAnswer(e2e::DoorProcess& door, const std::string& keys) {
+  const size_t mark = door.Mark();
+  door.Send(keys);
+  door.WaitForBytes(std::string(1, '\0'), mark, kAnswerQuietMs);  // a NUL never comes: waits out the time
+  return door.OutputSince(mark);
+}
+
 // Runs the door once and keeps the bytes it sends for the reference to
-// write: the title to the end of its prompt, then the main screen to its
-// last byte. False when the door did not reach its main screen.
-bool RecordDoorScreens(const e2e::DoorFolder& folder) {
+// write: the title to the end of its prompt, the main screen to its last
+// byte, the picker and the answer to every key of the row. False when the
+// door did not reach its main screen or did not answer a key.
+bool RecordDoorScreens(const e2e::DoorFolder& folder, KeyAnswers& answers) {
   e2e::DoorProcess door(folder.path(), kRemoteCaller);
   StartTimes times{};
   bool reached = ReachMainScreen(door, NowMs(), times);
   const std::string sent = door.Output();
-  Quit(door);
+  answers.picker = RecordAnswer(door, kPickerKey);
+  answers.keys.clear();
+  for (int index = 0; index < kKeysInARow; ++index) answers.keys.push_back(RecordAnswer(door, KeyInRow(index)));
   const size_t prompt_end = sent.find("[ENTER]");
   const size_t main_end = sent.find(kMainScreenEnd, prompt_end);
   if (!reached || prompt_end == std::string::npos || main_end == std::string::npos) return false;
   const size_t title_length = prompt_end + std::strlen("[ENTER]");
   folder.Write(kReferenceTitle, sent.substr(0, title_length));
   folder.Write(kReferenceMain, sent.substr(title_length, main_end + std::strlen(kMainScreenEnd) - title_length));
-  return true;
+  folder.Write(kReferencePicker, answers.picker);
+  for (int index = 0; index < kKeysInARow; ++index) {
+    if (answers.keys[static_cast<size_t>(index)].empty()) return false;
+    folder.Write(ReferenceKeyFile(index), answers.keys[static_cast<size_t>(index)]);
+  }
+  return !answers.picker.empty();
 }
 
 // Prints median, minimum and maximum of a series of times.
@@ -168,14 +231,15 @@ void PrintTimes(const char* name, const std::vector<double>& times) {
 int RunTimings(int runs) {
   e2e::DoorFolder folder;
   PrepareFolder(folder);
-  if (!RecordDoorScreens(folder)) {
-    std::fprintf(stderr, "the door did not reach the main screen\n");
+  KeyAnswers answers;
+  if (!RecordDoorScreens(folder, answers)) {
+    std::fprintf(stderr, "the door did not reach the main screen or answer the keys\n");
     return 1;
   }
   // The door and the reference take turns, so that both meet the same load.
   Series door, reference;
   for (int run = 0; run < runs; ++run) {
-    if (!TimeOneStart(folder, nullptr, door) || !TimeOneStart(folder, DINORO_REFERENCE, reference)) {
+    if (!TimeOneStart(folder, nullptr, answers, door) || !TimeOneStart(folder, DINORO_REFERENCE, answers, reference)) {
       std::fprintf(stderr, "run %d: a program did not reach the main screen\n", run + 1);
       return 1;
     }
@@ -185,11 +249,14 @@ int RunTimings(int runs) {
   PrintTimes("door: Enter to main screen fully sent", door.to_main);
   std::printf("%-40s median %7.2f ms\n", "door: start to main screen (Enter at once)", Median(door.total));
   std::printf("%-40s %zu bytes\n", "main screen, form feed to last byte", door.bytes);
+  PrintTimes("door: 20 keys in a row in the picker", door.keys);
   PrintTimes("C reference: start to title prompt", reference.to_prompt);
   PrintTimes("C reference: Enter to main screen sent", reference.to_main);
+  PrintTimes("C reference: 20 keys in a row", reference.keys);
   std::printf("ratio door / C, start to title prompt:     %.2f\n",
               Median(door.to_prompt) / Median(reference.to_prompt));
   std::printf("ratio door / C, Enter to main screen sent: %.2f\n", Median(door.to_main) / Median(reference.to_main));
+  std::printf("ratio door / C, 20 keys in a row:          %.2f\n", Median(door.keys) / Median(reference.keys));
   return 0;
 }
 

@@ -1,10 +1,11 @@
 /* The reference for the start-up benchmark: a C program that does on its
- * terminal what the door does up to its main screen, and no more. It takes
- * the terminal raw, writes the title's bytes (the first file) in one write,
- * waits for a key, writes the main screen's bytes (the second file) in one
- * write and waits for a key again before it ends.
+ * terminal what the door does, and no more. It takes the terminal raw,
+ * writes the first file's bytes (the title) in one write, and for every
+ * further file waits for a key and writes that file's bytes (the main
+ * screen, then what the door sends for each key after it) in one write; it
+ * waits for a key again before it ends.
  *
- *   reference_screens TITLE_BYTES MAIN_SCREEN_BYTES */
+ *   reference_screens TITLE_BYTES MAIN_SCREEN_BYTES [KEY_BYTES...] */
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -34,18 +35,23 @@ static void WaitForKey(void) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 3) return 2;
-  size_t title_length = 0, main_length = 0;
-  char* title = ReadWhole(argv[1], &title_length);
-  char* main_screen = ReadWhole(argv[2], &main_length);
-  if (title == NULL || main_screen == NULL) return 1;
+  if (argc < 3) return 2;
+  size_t count = (size_t)argc - 1;
+  char** screens = calloc(count, sizeof *screens);
+  size_t* lengths = calloc(count, sizeof *lengths);
+  if (screens == NULL || lengths == NULL) return 1;
+  for (size_t i = 0; i < count; ++i) {
+    screens[i] = ReadWhole(argv[i + 1], &lengths[i]);
+    if (screens[i] == NULL) return 1;
+  }
   struct termios raw;
   tcgetattr(STDIN_FILENO, &raw);
   cfmakeraw(&raw);
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  (void)!write(STDOUT_FILENO, title, title_length);
-  WaitForKey();
-  (void)!write(STDOUT_FILENO, main_screen, main_length);
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) WaitForKey();
+    (void)!write(STDOUT_FILENO, screens[i], lengths[i]);
+  }
   WaitForKey();
   return 0;
 }

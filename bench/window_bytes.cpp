@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "door_core/main_screen.hpp"
 #include "toolkit/door_toolkit.hpp"
@@ -54,6 +55,15 @@ void StartSession(bool avatar, CountingLine** line) {
   toolkit::SetCurrentLine(std::move(counting));
   toolkit::StartKernelForTest();
   door::DrawMainScreen();
+  toolkit::FlushCallerOutput();
+}
+
+// The bytes the door has sent since the count was last taken: what its
+// output buffer holds goes to the line first, as it does when the door
+// next waits for the caller.
+size_t TakeSent(CountingLine& line) {
+  toolkit::FlushCallerOutput();
+  return std::exchange(line.sent, 0);
 }
 
 void WindowOpenAndClose(benchmark::State& state) {
@@ -64,16 +74,16 @@ void WindowOpenAndClose(benchmark::State& state) {
   size_t open_bytes = 0;
   size_t close_bytes = 0;
   for (auto _ : state) {
-    line->sent = 0;
+    TakeSent(*line);
     PopupWindow* popup = DoorWindowCreate(window.left, window.top, window.right, window.bottom, window.title,
                                           window.border, window.title_colour, window.inside, 0);
-    open_bytes = line->sent;
+    open_bytes = TakeSent(*line);
     DoorSetAttribute(window.inside);
     DoorSetCursor(window.top + 2, window.left + 2);
     DoorDisplayString("A line of text written inside the window");
-    line->sent = 0;
+    TakeSent(*line);
     DoorWindowRemove(popup);
-    close_bytes = line->sent;
+    close_bytes = TakeSent(*line);
   }
   state.SetLabel(std::string(window.title) + (avatar ? " / AVATAR" : " / ANSI"));
   state.counters["open_bytes"] = static_cast<double>(open_bytes);

@@ -11,7 +11,8 @@ namespace data {
 SharedFile OpenSharedFile(const char* path, const char* mode, platform::Links links) {
   // DoorSleep runs DoorKernel and blocks until the next attempt, so the
   // caller, the time limits and the sysop's keys are served meanwhile.
-  constexpr platform::RetryPlan kPlan{SharedOpenWaitSeconds * 1000, SharedOpenRetryMilliseconds, &DoorSleep};
+  constexpr platform::RetryPlan kPlan{SharedOpenWaitSeconds * 1000, SharedOpenFirstRetryMilliseconds,
+                                      SharedOpenLongestRetryMilliseconds, &DoorSleep};
   const platform::ExclusiveOpen attempt = platform::OpenExclusiveRetrying(path, mode, kPlan, links);
   SharedFile file;
   file.result = attempt.result;

@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <string>
@@ -68,8 +69,10 @@ void ReleaseDirectoryLock(int handle) {
 ExclusiveOpen OpenExclusiveRetrying(std::string_view dos_path, const char* mode, const RetryPlan& plan, Links links) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(plan.wait_milliseconds);
   ExclusiveOpen attempt = OpenExclusive(dos_path, mode, Creation::kExistingOnly, links);
+  int pause = plan.first_pause_milliseconds;
   while (attempt.result == Result::kAccessDenied && std::chrono::steady_clock::now() < deadline) {
-    plan.pause(plan.pause_milliseconds);
+    plan.pause(pause);
+    pause = std::min(pause * 2, plan.longest_pause_milliseconds);
     attempt = OpenExclusive(dos_path, mode, Creation::kExistingOnly, links);
   }
   if (attempt.result != Result::kOk) attempt = OpenExclusive(dos_path, mode, Creation::kCreateWhenMissing, links);

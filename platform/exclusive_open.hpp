@@ -31,11 +31,13 @@ enum class Creation { kExistingOnly, kCreateWhenMissing };
 ExclusiveOpen OpenExclusive(std::string_view dos_path, const char* mode, Creation creation,
                             Links links = Links::kFollow);
 
-// How a retrying open waits: for how long in all, how long between two
-// attempts, and the pause itself (which may serve other work meanwhile).
+// How a retrying open waits: for how long in all, the pause after the first
+// attempt, which doubles after every further one up to the longest pause,
+// and the pause itself (which may serve other work meanwhile).
 struct RetryPlan {
   int wait_milliseconds;
-  int pause_milliseconds;
+  int first_pause_milliseconds;
+  int longest_pause_milliseconds;
   void (*pause)(int milliseconds);
 };
 

@@ -45,6 +45,13 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 }  // namespace
 
 std::string NativePath(std::string_view dos_path) {
+  // A path that exists as spelled comes out as spelled, every component of
+  // it too: one look instead of one per component.
+  std::string as_spelled(dos_path);
+  for (char& character : as_spelled) {
+    if (IsSeparator(character)) character = '/';
+  }
+  if (EntryExists(as_spelled)) return as_spelled;
   std::string native;
   bool resolving = true;
   size_t position = 0;

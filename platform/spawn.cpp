@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -43,8 +44,8 @@ constexpr int kExecFailed = 127;
 // How long a group told to end (SIGTERM) has before it is killed: time for
 // a protocol driver to send its cancel to the caller.
 constexpr int kEndGraceMs = 2000;
-// Without a pidfd (kernels before 5.3) a child is looked at this often.
-constexpr int kChildPollMs = 20;
+// With neither a pidfd nor a signalfd to be had, a child is looked at this often.
+constexpr int kNoDescriptorStepMs = 20;
 // What the guard is sent when the door dies.
 constexpr int kDoorGoneSignal = SIGUSR1;
 // The most descriptors a child is given beside its standard handles.
@@ -247,24 +248,63 @@ bool ChildEnded(pid_t child) {
 // How a wait for a child ended.
 enum class ChildEnd { kEnded, kStopped, kTimedOut };
 
-// Waits in poll, never spinning: on the child's pidfd where the kernel has
-// them, with the stop descriptor beside it, up to timeout_ms (-1: no limit).
-ChildEnd AwaitChild(pid_t child, int stop_descriptor, int timeout_ms) {
-  UniqueDescriptor pidfd;
+// A descriptor that becomes readable when the child ends: its pidfd, or on
+// kernels without them (before 5.3) a signalfd for SIGCHLD, which is
+// blocked meanwhile so that it stays pending for the descriptor.
+class ChildEndDescriptor {
+ public:
+  explicit ChildEndDescriptor(pid_t child) {
 #ifdef SYS_pidfd_open
-  pidfd.Reset(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
+    descriptor_.Reset(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
 #endif
-  const int child_descriptor = pidfd.Get();
+    if (descriptor_.Valid()) return;
+    sigset_t child_signal;
+    sigemptyset(&child_signal);
+    sigaddset(&child_signal, SIGCHLD);
+    masked_ = sigprocmask(SIG_BLOCK, &child_signal, &previous_) == 0;
+    descriptor_.Reset(signalfd(-1, &child_signal, SFD_CLOEXEC | SFD_NONBLOCK));
+  }
+  ~ChildEndDescriptor() {
+    if (masked_) sigprocmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  ChildEndDescriptor(const ChildEndDescriptor&) = delete;
+  ChildEndDescriptor& operator=(const ChildEndDescriptor&) = delete;
+
+  int Get() const { return descriptor_.Get(); }
+
+  // Takes the SIGCHLDs noted so far (a pidfd has nothing to take), so the
+  // next wait sleeps until another child ends.
+  void Consume() const {
+    if (!masked_) return;
+    signalfd_siginfo info;
+    while (read(descriptor_.Get(), &info, sizeof info) > 0) {
+    }
+  }
+
+ private:
+  UniqueDescriptor descriptor_;
+  sigset_t previous_{};
+  bool masked_ = false;
+};
+
+// Waits in poll, never spinning, until the child ends, the stop descriptor
+// becomes readable or timeout_ms (-1: no limit) have passed.
+ChildEnd AwaitChild(pid_t child, int stop_descriptor, int timeout_ms) {
+  const ChildEndDescriptor child_end(child);
   const long deadline = NowMs() + timeout_ms;
   ChildEnd end = ChildEnd::kEnded;
-  while (!ChildEnded(child)) {
+  for (;;) {
+    child_end.Consume();
+    if (ChildEnded(child)) break;
     long left = timeout_ms < 0 ? -1 : deadline - NowMs();
     if (timeout_ms >= 0 && left <= 0) {
       end = ChildEnd::kTimedOut;
       break;
     }
-    if (child_descriptor < 0 && (left < 0 || left > kChildPollMs)) left = kChildPollMs;
-    pollfd waits[2] = {{child_descriptor, POLLIN, 0}, {stop_descriptor, POLLIN, 0}};
+    // Only when no descriptor could be had at all (the door's descriptors
+    // used up) is the child looked at in steps.
+    if (child_end.Get() < 0 && (left < 0 || left > kNoDescriptorStepMs)) left = kNoDescriptorStepMs;
+    pollfd waits[2] = {{child_end.Get(), POLLIN, 0}, {stop_descriptor, POLLIN, 0}};
     if (poll(waits, 2, static_cast<int>(left)) > 0 && waits[1].revents != 0 && !ChildEnded(child)) {
       end = ChildEnd::kStopped;
       break;

@@ -6,11 +6,13 @@
 
 namespace standins {
 
-std::string LocalPath(std::string_view dos_path) {
-  std::string path = "./";
-  for (char c : dos_path) path += c == '\\' ? '/' : c;
+std::string SlashedPath(std::string_view dos_path) {
+  std::string path(dos_path);
+  for (char& c : path) c = c == '\\' ? '/' : c;
   return path;
 }
+
+std::string LocalPath(std::string_view dos_path) { return "./" + SlashedPath(dos_path); }
 
 void Fail(const char* program, int exit_code, const std::string& message) {
   const char* verbose = std::getenv("DINORO_VERBOSE");

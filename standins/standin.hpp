@@ -9,6 +9,9 @@
 
 namespace standins {
 
+// The path with every backslash turned into '/'.
+std::string SlashedPath(std::string_view dos_path);
+
 // The path as the stand-in uses it: each backslash a '/', and "./" in front,
 // so that no argument is ever taken for an option or an absolute path.
 std::string LocalPath(std::string_view dos_path);

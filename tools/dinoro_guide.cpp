@@ -195,7 +195,8 @@ void PauseMilliseconds(int milliseconds) { std::this_thread::sleep_for(std::chro
 
 // Opens master.dat exclusively, waiting while a running door holds it.
 platform::ExclusiveOpen LockMasterFile(const fs::path& path) {
-  const platform::RetryPlan plan{kLockWaitMilliseconds, kLockRetryMilliseconds, &PauseMilliseconds};
+  const platform::RetryPlan plan{kLockWaitMilliseconds, kLockRetryMilliseconds, kLockRetryMilliseconds,
+                                 &PauseMilliseconds};
   return platform::OpenExclusiveRetrying(path.string(), "r+b", plan);
 }
 

@@ -27,18 +27,24 @@ namespace {
 constexpr const char* kViewerArchive = "dnrview.zip";
 constexpr const char* kSummaryName = "temp.dat";
 
-// Clears the screen and shows whether the transfer went through.
-void ShowTransferResult(int transferred) {
+// Clears the screen and shows whether the transfer went through. After a
+// transfer the driver ended because nothing moved, the caller's receiver
+// may still wait: the caller learns how to leave it.
+void ShowTransferResult(TransferResult result) {
   DoorClearScreen();
-  DoorPrintf(transferred == 1 ? "File transfer successful.\n\r" : "File transfer not completed.\n\r");
+  DoorPrintf(result == TransferResult::kSent ? "File transfer successful.\n\r" : "File transfer not completed.\n\r");
+  if (result == TransferResult::kNothingMoved) {
+    DoorPrintf("Nothing moved for too long, so the transfer was ended.\n\r");
+    DoorPrintf("If your program is still receiving, press [Ctrl]-[X] several times to leave it.\n\r");
+  }
 }
 
-// Asks for a protocol and sends the file; 1 when it was sent.
-int ChooseAndSend(const char* file_name) {
+// Asks for a protocol and sends the file.
+TransferResult ChooseAndSend(const char* file_name) {
   BeginDownload(file_name);
   DoorClearScreen();
   const int16_t protocol = ChooseProtocol();
-  return TransferFile(file_name, protocol);
+  return SendThroughDriver(file_name, protocol);
 }
 
 // "pkzip NAME.dnr" and the files a packet download holds: the five
@@ -63,20 +69,20 @@ bool HoldsAScreen() {
 }
 
 // Packs the work directory (the current directory) into NAME.dnr and sends
-// that archive; 1 when it was sent. Nothing is sent when there is no
-// screen to pack or the packer failed: an archive found under that name
-// is an earlier one, or one the packet planted.
-int PackAndSend(const char* base_name) {
+// that archive. Nothing is sent when there is no screen to pack or the
+// packer failed: an archive found under that name is an earlier one, or one
+// the packet planted.
+TransferResult PackAndSend(const char* base_name) {
   if (!HoldsAScreen()) {
     DoorLog("problem: no screen of packet %s in the work directory; nothing sent", base_name);
-    return 0;
+    return TransferResult::kNotCompleted;
   }
   char command[80];
   BuildPackCommand(base_name, command);
   const int exit_code = DoorSpawn(command);
   if (exit_code != 0) {
     DoorLog("problem: packing %s.dnr failed (exit code %d); nothing sent", base_name, exit_code);
-    return 0;
+    return TransferResult::kNotCompleted;
   }
   char archive[data::PacketNameSize + 5];
   std::snprintf(archive, sizeof archive, "%s.dnr", base_name);
@@ -126,7 +132,7 @@ void DownloadPacket() {
   // "*.*" would take the door's own files.
   const bool in_work_directory =
       packable && platform::ChangeDirectory(door::WorkDirectory, platform::Links::kRefuse) == platform::Result::kOk;
-  ShowTransferResult(in_work_directory ? PackAndSend(base_name) : 0);
+  ShowTransferResult(in_work_directory ? PackAndSend(base_name) : TransferResult::kNotCompleted);
   door::WaitForEnter();
   // The way back is the door's directory by its full path, not "..\..":
   // where .\temp is a link to another disk, two levels up from the work

@@ -150,16 +150,21 @@ int BuildDriverArguments(const char* pszFilename, int16_t protocol, int16_t seri
   return count;
 }
 
+int TransferFile(const char* pszFilename, int16_t protocol) {
+  DOOR_ASSERT(pszFilename != NULL);
+  return SendThroughDriver(pszFilename, protocol) == TransferResult::kSent ? 1 : 0;
+}
+
 // Refuses in local mode; otherwise runs the driver and reads its exit code.
 // Either way the download gets its log line.
-int TransferFile(const char* pszFilename, int16_t protocol) {
+TransferResult SendThroughDriver(const char* pszFilename, int16_t protocol) {
   DOOR_ASSERT(pszFilename != NULL);
   if (!under_way.active || std::strcmp(under_way.file_name, pszFilename) != 0) BeginDownload(pszFilename);
   under_way.protocol = protocol;
   if (DoorControl.SerialBps == 0) {
     DoorPrintf("Operating in local mode; file transfer not possible.\n\r");
     LogDownload("not completed (local mode)");
-    return 0;
+    return TransferResult::kNotCompleted;
   }
   const char* arguments[kArgumentSlots];
   char port_text[8];
@@ -168,7 +173,8 @@ int TransferFile(const char* pszFilename, int16_t protocol) {
   under_way.driver_run = true;
   const int exit_code = DoorSpawnArgs(kSpawnWait, kDriverName, arguments, nullptr);
   LogDownload(exit_code == 0 ? "sent" : ("not completed (" + DriverFailure(exit_code) + ")").c_str());
-  return exit_code == 0 ? 1 : 0;
+  if (exit_code == kDriverNothingMoved) return TransferResult::kNothingMoved;
+  return exit_code == 0 ? TransferResult::kSent : TransferResult::kNotCompleted;
 }
 
 }  // namespace transfer

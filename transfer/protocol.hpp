@@ -17,6 +17,19 @@ enum TransferProtocol : int16_t {
   kZModem = 5,
 };
 
+// How a send through the driver ended.
+enum class TransferResult {
+  kSent,
+  kNotCompleted,
+  // The driver ended the transfer because nothing moved on the line, either
+  // way, for the door's inactivity timeout: the caller's receiver may still
+  // be waiting.
+  kNothingMoved,
+};
+
+// The driver's exit code for a transfer it ended because nothing moved.
+constexpr int kDriverNothingMoved = 124;
+
 // Slots of the driver's argument vector, the closing null included.
 constexpr int kArgumentSlots = 10;
 
@@ -42,6 +55,9 @@ void LogDownloadCutOff();
 // 1 when the driver reports the file sent, 0 otherwise; in local mode the
 // driver is never run. A null file name is a programming error.
 [[nodiscard]] int TransferFile(const char* pszFilename, int16_t protocol);
+
+// TransferFile, telling a transfer in which nothing moved apart.
+TransferResult SendThroughDriver(const char* file_name, int16_t protocol);
 
 // Appends the string (not copied) to the argument vector at slot *pnCount,
 // counts it, and closes the vector with a null slot. Null arguments, or a

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -32,6 +33,7 @@
 #include "tests/e2e/receiver.hpp"
 #include "tests/e2e/socket_caller.hpp"
 #include "tests/support/door_core/door_directory.hpp"
+#include "tests/support/incompressible_bytes.hpp"
 #include "tests/support/temp_directory.hpp"
 #include "tests/support/terminal_settings.hpp"
 
@@ -54,23 +56,6 @@ constexpr char kZmodemRequest[] =
     "B00";
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
-
-// A handed-over socket without telnet handling (the door runs with
-// -HANDLE n), or a stand-in serial device (DINORO_COM1).
-class DescriptorEnd final : public CallerEnd {
- public:
-  explicit DescriptorEnd(e2e::CallerDescriptor& end) : end_(end) {}
-  int Descriptor() const override { return end_.Descriptor(); }
-  void Send(const std::string& keys) override { end_.Send(keys); }
-  size_t Mark() const override { return end_.Mark(); }
-  bool WaitForBytes(const std::string& bytes, size_t mark, int deadline_ms) override {
-    return end_.WaitForBytes(bytes, mark, deadline_ms);
-  }
-  std::string Since(size_t mark) const override { return end_.Since(mark); }
-
- private:
-  e2e::CallerDescriptor& end_;
-};
 
 // Screen bytes that a protocol must carry through as they are: byte 255
 // (telnet's IAC), CR NUL and CR LF, a run of CAN (five end a ZModem
@@ -146,13 +131,15 @@ const ProtocolCase kProtocols[] = {
 // one of them full of protocol-sensitive bytes, on the line of the kind.
 class DownloadTest : public ::testing::Test {
  protected:
-  void Start(LineKind kind) {
+  void Start(LineKind kind, const std::string& host_screen = SensitiveScreen(),
+             const std::vector<std::string>& settings = {}) {
     folder.WriteMaster({test_support::MakeRestaurant("Pizza Palace", 1, 1, 2, 1, 2, "PIZZA")});
-    ASSERT_TRUE(folder.WritePacket("PIZZA", {{"host.ans", SensitiveScreen()}}));
+    ASSERT_TRUE(folder.WritePacket("PIZZA", {{"host.ans", host_screen}}));
     const char* path = std::getenv("PATH");
     std::vector<std::string> arguments = {"-B", "38400", "-P", "0"};
     std::vector<std::string> environment = {std::string("PATH=") + DINORO_STANDIN_PATH ":" +
                                             (path != nullptr ? path : "")};
+    environment.insert(environment.end(), settings.begin(), settings.end());
     std::unique_ptr<SocketCaller> socket;
     if (kind == LineKind::kSocketHandle) {
       socket = std::make_unique<SocketCaller>();
@@ -168,7 +155,7 @@ class DownloadTest : public ::testing::Test {
       caller = std::make_unique<TerminalCaller>(*door);
     } else {
       line_end = socket != nullptr ? std::move(socket) : std::make_unique<e2e::CallerDescriptor>(dup(device.Caller()));
-      caller = std::make_unique<DescriptorEnd>(*line_end);
+      caller = std::make_unique<e2e::DescriptorCaller>(*line_end);
     }
     Press("", "[ENTER]");
     Press("\r", kMainScreenEnd);
@@ -321,3 +308,68 @@ TEST_F(DownloadTest, TheViewerArrivesTheSameWay) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs rz on a socket pair relayed to the caller's end of the line, as a
+// terminal program does, until the given number of bytes has reached it;
+// then the receiver stops answering (stopped, and nothing relayed any
+// more, as a terminal program that froze). Its process, to be ended.
+pid_t ReceiveThenStopAnswering(e2e::CallerEnd& caller, const std::string& directory, size_t bytes_before_stop) {
+  int receiver_side = -1;
+  const pid_t receiver = e2e::StartReceiver(directory, {"rz", "-q"}, &receiver_side);
+  if (receiver < 0) return -1;
+  const int line = caller.Descriptor();
+  size_t relayed = 0;
+  char buffer[4096];
+  while (relayed < bytes_before_stop) {
+    pollfd sides[2] = {{line, POLLIN, 0}, {receiver_side, POLLIN, 0}};
+    if (poll(sides, 2, e2e::kDefaultDeadlineMs) <= 0) break;
+    for (int from = 0; from < 2; ++from) {
+      if (sides[from].revents == 0) continue;
+      const ssize_t count = read(sides[from].fd, buffer, sizeof buffer);
+      if (count <= 0) return receiver;
+      if (from == 0) relayed += static_cast<size_t>(count);
+      if (write(sides[1 - from].fd, buffer, static_cast<size_t>(count)) != count) return receiver;
+    }
+  }
+  kill(receiver, SIGSTOP);
+  close(receiver_side);
+  return receiver;
+}
+
+}  // namespace
+
+class StalledDownloadTest : public DownloadTest, public ::testing::WithParamInterface<LineKind> {};
+
+TEST_P(StalledDownloadTest, EndsWhenNothingMovesTellsTheCallerHowToLeaveAndTheDoorGoesOn) {
+  // Three seconds of the door's inactivity timeout: the transfer that stops
+  // moving ends after them, and the door, whose last key came before the
+  // transfer, still waits its full timeout at the prompt after it.
+  Start(GetParam(), test_support::IncompressibleBytes(900 * 1024), {"DINORO_INACTIVITY=3"});
+  Press("D", "Please select a protocol: ");
+  Press("z", kZmodemRequest);
+  const size_t mark = caller->Mark();
+  const pid_t receiver = ReceiveThenStopAnswering(*caller, received.path(), 32 * 1024);
+  ASSERT_GT(receiver, 0);
+  const std::string told =
+      "File transfer not completed.\n\r"
+      "Nothing moved for too long, so the transfer was ended.\n\r"
+      "If your program is still receiving, press [Ctrl]-[X] several times to leave it.\n\r";
+  EXPECT_TRUE(caller->WaitForBytes(told, mark, 30000)) << "the driver ends the transfer, the door tells the caller";
+  EXPECT_TRUE(caller->WaitForBytes("[ENTER]", mark, e2e::kDefaultDeadlineMs));
+  kill(receiver, SIGKILL);
+  waitpid(receiver, nullptr, 0);
+  Press("\r", kMainScreenEnd);
+  Press("q", "Returning to BBS, please wait...");
+  EXPECT_EQ(door->WaitForExit(), 0) << "not ended for inactivity right after the transfer";
+  const std::vector<std::string> events = folder.LoggedEvents();
+  EXPECT_NE(std::find(events.begin(), events.end(),
+                      "download PIZZA.dnr protocol ZModem: not completed (driver exit code 124)"),
+            events.end())
+      << testing::PrintToString(events);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, StalledDownloadTest,
+                         ::testing::Values(LineKind::kPseudoTerminal, LineKind::kSocketHandle),
+                         [](const ::testing::TestParamInfo<LineKind>& test) { return NameOf(test.param); });

@@ -62,11 +62,11 @@ class InstalledDoorTest : public ::testing::Test {
 TEST_F(InstalledDoorTest, StartedInTheNodeDirectoryItPicksAndSendsAPacketWithItsInstalledStandIns) {
   for (const char* installed :
        {"bin/dinoro", "bin/dinoro-guide", "bin/dnrview", "share/dinoro/dnrview.html", "libexec/dinoro/pkunzip",
-        "libexec/dinoro/pkzip", "libexec/dinoro/DSZ", "libexec/dinoro/dos-paths.bash", "libexec/dinoro/dinoro-picture",
-        "share/man/man1/dinoro.1.gz", "share/man/man1/dinoro-guide.1.gz", "share/dinoro/sample/guide.json",
-        "share/doc/dinoro/examples/guide.json", "share/doc/dinoro/examples/dnrview/README.TXT",
-        "share/doc/dinoro/copyright", "share/doc/dinoro/changelog.gz", "share/doc/dinoro/README.md",
-        "share/doc/dinoro/logrotate.example", "share/bash-completion/completions/dinoro-guide"}) {
+        "libexec/dinoro/pkzip", "libexec/dinoro/DSZ", "libexec/dinoro/dinoro-picture", "share/man/man1/dinoro.1.gz",
+        "share/man/man1/dinoro-guide.1.gz", "share/dinoro/sample/guide.json", "share/doc/dinoro/examples/guide.json",
+        "share/doc/dinoro/examples/dnrview/README.TXT", "share/doc/dinoro/copyright", "share/doc/dinoro/changelog.gz",
+        "share/doc/dinoro/README.md", "share/doc/dinoro/logrotate.example",
+        "share/bash-completion/completions/dinoro-guide"}) {
     EXPECT_TRUE(fs::is_regular_file(prefix / installed)) << installed;
   }
   // The laid-out guide is the sample's, without its viewer folder: the

@@ -96,10 +96,9 @@ pid_t FindSender(pid_t ancestor, const char* sender, bool listening) {
   return -1;
 }
 
-// The receiver on a socket pair, relayed to the line until it ends.
-int Receive(CallerEnd& caller, pid_t sender, const std::string& directory, const std::vector<std::string>& command) {
+pid_t StartReceiver(const std::string& directory, const std::vector<std::string>& command, int* socket) {
   int ends[2];
-  if (sender < 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return -1;
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return -1;
   pid_t receiver = fork();
   if (receiver == 0) {
     if (chdir(directory.c_str()) != 0) _exit(126);
@@ -114,26 +113,37 @@ int Receive(CallerEnd& caller, pid_t sender, const std::string& directory, const
     _exit(127);
   }
   close(ends[1]);
+  *socket = ends[0];
+  return receiver;
+}
+
+// The receiver on a socket pair, relayed to the line until it ends.
+int Receive(CallerEnd& caller, pid_t sender, const std::string& directory, const std::vector<std::string>& command) {
+  int receiver_side = -1;
+  const pid_t receiver = sender < 0 ? -1 : StartReceiver(directory, command, &receiver_side);
+  if (receiver < 0) return -1;
   const int line = caller.Descriptor();
   int status = 0;
   pid_t ended = 0;
   bool relaying = true;
+  // Once the receiver's side has closed it is ending: it is looked for every
+  // millisecond, so that its end is seen when it comes.
   for (int waited = 0; waited < kReceiverDeadlineMs && (ended = waitpid(receiver, &status, WNOHANG)) == 0;
-       waited += 20) {
-    pollfd sides[2] = {{line, POLLIN, 0}, {ends[0], POLLIN, 0}};
+       waited += relaying ? 20 : 1) {
+    pollfd sides[2] = {{line, POLLIN, 0}, {receiver_side, POLLIN, 0}};
     if (!relaying || poll(sides, 2, 20) <= 0) {
-      if (!relaying) usleep(20000);
+      if (!relaying) usleep(1000);
       continue;
     }
     // The receiver's end of file: it has ended, and is reaped above.
-    if ((sides[0].revents & POLLIN) && !Forward(line, ends[0])) relaying = false;
-    if ((sides[1].revents & (POLLIN | POLLHUP)) && !Forward(ends[0], line)) relaying = false;
+    if ((sides[0].revents & POLLIN) && !Forward(line, receiver_side)) relaying = false;
+    if ((sides[1].revents & (POLLIN | POLLHUP)) && !Forward(receiver_side, line)) relaying = false;
   }
   // What the receiver wrote before it ended (its last acknowledgement) still
   // goes to the line, as a terminal program passes it on.
-  for (pollfd side{ends[0], POLLIN, 0}; relaying && poll(&side, 1, 0) > 0 && Forward(ends[0], line);) {
+  for (pollfd side{receiver_side, POLLIN, 0}; relaying && poll(&side, 1, 0) > 0 && Forward(receiver_side, line);) {
   }
-  close(ends[0]);
+  close(receiver_side);
   if (ended != receiver) {
     kill(receiver, SIGKILL);
     waitpid(receiver, &status, 0);

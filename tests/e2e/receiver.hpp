@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/socket_caller.hpp"
 
 namespace e2e {
 
@@ -41,6 +42,23 @@ class TerminalCaller final : public CallerEnd {
   DoorProcess& door_;
 };
 
+// The caller's end of a descriptor line (a handed-over socket, a serial
+// device), read and written by the harness's CallerDescriptor.
+class DescriptorCaller final : public CallerEnd {
+ public:
+  explicit DescriptorCaller(CallerDescriptor& end) : end_(end) {}
+  int Descriptor() const override { return end_.Descriptor(); }
+  void Send(const std::string& keys) override { end_.Send(keys); }
+  size_t Mark() const override { return end_.Mark(); }
+  bool WaitForBytes(const std::string& bytes, size_t mark, int deadline_ms) override {
+    return end_.WaitForBytes(bytes, mark, deadline_ms);
+  }
+  std::string Since(size_t mark) const override { return end_.Since(mark); }
+
+ private:
+  CallerDescriptor& end_;
+};
+
 // The door's sender (sz, sx or sb), once it runs; with listening, once it
 // also sleeps waiting for the receiver (an XModem or YModem receiver's first
 // request would otherwise be flushed away by the sender's start). -1 at the
@@ -48,6 +66,11 @@ class TerminalCaller final : public CallerEnd {
 pid_t FindSender(const DoorProcess& door, const char* sender, bool listening);
 // The same among the descendants of another process (a BBS host that runs the door).
 pid_t FindSender(pid_t ancestor, const char* sender, bool listening);
+
+// Starts the receiver in the directory on one end of a new socket pair, its
+// standard error on /dev/null; the other end goes to socket. -1 when it
+// could not be started.
+pid_t StartReceiver(const std::string& directory, const std::vector<std::string>& command, int* socket);
 
 // Runs the receiver in the directory, as the caller's terminal program does:
 // a socket pair to it, relayed to the caller's end of the line until the

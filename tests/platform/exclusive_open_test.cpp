@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/support/temp_directory.hpp"
 
@@ -165,3 +166,46 @@ TEST(DirectoryLockTest, OnlyADirectoryItselfIsLocked) {
 }
 
 }  // namespace
+
+namespace retrying {
+
+// The holder the pauses release, and the pauses asked for.
+FILE* holder = nullptr;
+std::vector<int> pauses;
+size_t release_after = 0;
+
+void RecordPause(int milliseconds) {
+  pauses.push_back(milliseconds);
+  if (pauses.size() == release_after) {
+    platform::CloseExclusive(holder);
+    holder = nullptr;
+  }
+}
+
+}  // namespace retrying
+
+TEST(ExclusiveOpenTest, ARetryingOpenPausesFromTheFirstPauseDoublingToTheLongest) {
+  TempDirectory door;
+  WriteFile(door / "master.dat", "records");
+  struct Row {
+    size_t release_after;
+    std::vector<int> pauses;
+  };
+  const Row rows[] = {
+      {1, {1}},
+      {3, {1, 2, 4}},
+      {6, {1, 2, 4, 4, 4, 4}},
+  };
+  for (const Row& row : rows) {
+    ExclusiveOpen held = OpenExclusive(door / "master.dat", "r+b", Creation::kExistingOnly);
+    ASSERT_EQ(held.result, Result::kOk);
+    retrying::holder = held.stream;
+    retrying::pauses.clear();
+    retrying::release_after = row.release_after;
+    const platform::RetryPlan plan{20000, 1, 4, &retrying::RecordPause};
+    ExclusiveOpen waited = platform::OpenExclusiveRetrying(door / "master.dat", "r+b", plan);
+    EXPECT_EQ(waited.result, Result::kOk) << row.release_after;
+    EXPECT_EQ(retrying::pauses, row.pauses) << row.release_after;
+    platform::CloseExclusive(waited.stream);
+  }
+}

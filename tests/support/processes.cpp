@@ -81,4 +81,21 @@ ProgramRun RunProgramIn(const std::string& directory, const std::string& program
   return ProgramRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(output_path)};
 }
 
+pid_t StartOnLine(const std::string& directory, int line, const std::vector<std::string>& words) {
+  pid_t child = fork();
+  if (child == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    dup2(line, 0);
+    dup2(line, 1);
+    const int null_device = open("/dev/null", O_WRONLY);
+    dup2(null_device, 2);
+    std::vector<char*> arguments;
+    for (const std::string& word : words) arguments.push_back(const_cast<char*>(word.c_str()));
+    arguments.push_back(nullptr);
+    execvp(arguments[0], arguments.data());
+    _exit(127);
+  }
+  return child;
+}
+
 }  // namespace test_support

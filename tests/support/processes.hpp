@@ -1,5 +1,5 @@
-// Test support: looking at other processes through /proc, and running a
-// program to its end.
+// Test support: looking at other processes through /proc, running a program
+// to its end, and starting a peer program on a line.
 #pragma once
 
 #include <sys/types.h>
@@ -11,6 +11,11 @@ namespace test_support {
 
 // True once the process has gone (a zombie counts as gone), within timeout_ms.
 bool ProcessGoneWithin(pid_t process, int timeout_ms);
+
+// Starts the program of the words (looked up along PATH) in the directory
+// with the descriptor as its standard input and output and /dev/null as its
+// standard error, as a peer on one end of a line; its process.
+pid_t StartOnLine(const std::string& directory, int line, const std::vector<std::string>& words);
 
 // The CPU time (user and system, in clock ticks) the process has used so
 // far; -1 when it cannot be read.

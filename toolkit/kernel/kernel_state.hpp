@@ -76,6 +76,8 @@ void RenderConsole();
 
 // timers.cpp: the caller's time and the inactivity clock start now.
 void StartTimers();
+// timers.cpp: the inactivity clock starts again now, as at a key.
+void RestartInactivityClock();
 // timers.cpp: whole minutes left for the drop file, never below 0.
 int16_t MinutesLeftNow();
 // timers.cpp: seconds until the time limit or the inactivity timeout ends the door.

@@ -9,9 +9,14 @@
 // a handle, so none can draw on it, and LocalScreen stays what it shows.
 // While a child runs, the host's signals and the caller's time limit are
 // watched: either ends the child with everything it started, and the
-// kernel then ends the door through DoorExit.
+// kernel then ends the door through DoorExit. The protocol driver is told
+// the door's inactivity timeout (DINORO_INACTIVITY in its environment): it
+// relays every byte, so it alone sees a transfer in which nothing moves.
 // Uses the platform layer for paths and spawning; never a shell.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -21,6 +26,7 @@
 #include "platform/spawn.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
+#include "toolkit/kernel/kernel_state.hpp"
 #include "toolkit/line/host_signals.hpp"
 #include "toolkit/line/line.hpp"
 #include "toolkit/session/session.hpp"
@@ -99,6 +105,24 @@ platform::ChildWatch WatchForChild() {
   return platform::ChildWatch{EndingSignalDescriptor(), static_cast<int>(limit_ms)};
 }
 
+// The environment a child talking to the caller gets when the door gives
+// none: the door's own, with DINORO_INACTIVITY set to the door's timeout, so
+// the protocol driver ends a transfer in which nothing moved for as long as
+// the door would wait for a key. The strings live in storage.
+std::vector<char*> DriverEnvironment(std::vector<std::string>& storage) {
+  constexpr std::string_view kSetting = "DINORO_INACTIVITY=";
+  storage.clear();
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, kSetting.data(), kSetting.size()) != 0) storage.emplace_back(*entry);
+  }
+  storage.push_back(std::string(kSetting) + std::to_string(InactivityTimeoutSeconds()));
+  std::vector<char*> environment;
+  environment.reserve(storage.size() + 1);
+  for (std::string& entry : storage) environment.push_back(entry.data());
+  environment.push_back(nullptr);
+  return environment;
+}
+
 // Logs a child program that could not be started or ended with a code other
 // than 0: its command line (the door's children take no secrets) and the code.
 void LogChildFailure(const char* program, const char* const* arguments, int exit_code) {
@@ -136,6 +160,12 @@ int RunChild(const char* program, const char* const* arguments, char* const* env
     line->Release();
     if (talk == ChildTalk::kCaller) line->BeginChildTalk();
   }
+  std::vector<std::string> environment_storage;
+  std::vector<char*> driver_environment;
+  if (environment == nullptr && talk == ChildTalk::kCaller) {
+    driver_environment = DriverEnvironment(environment_storage);
+    environment = driver_environment.data();
+  }
   int exit_code =
       platform::Spawn(native_program.c_str(), vector.data(), environment, ChildHandlesFor(line, talk), WatchForChild());
   session.kernel.last_child_exit_code = exit_code;
@@ -143,6 +173,11 @@ int RunChild(const char* program, const char* const* arguments, char* const* env
   LogChildFailure(program, arguments, exit_code);
   if (line != nullptr) line->Reacquire();
   DropTypedAhead(line, talk);
+  // The time a child took is the door's, not the caller's idleness: after a
+  // download longer than the inactivity timeout the caller still gets the
+  // whole timeout at the next prompt (a transfer in which nothing moved is
+  // the driver's to end).
+  RestartInactivityClock();
   DoorKernel();
   return exit_code;
 }

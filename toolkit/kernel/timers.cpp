@@ -101,6 +101,8 @@ void StartTimers() {
   session.kernel.inactivity_warned = false;
 }
 
+void RestartInactivityClock() { session.kernel.last_key_seconds = TimerSeconds(); }
+
 // Whole minutes left for the drop file: the minutes allowed less the whole
 // minutes used, as the write-back counts them; never below 0.
 int16_t MinutesLeftNow() {

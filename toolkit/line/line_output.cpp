@@ -154,12 +154,16 @@ void WaitUntilSent(int descriptor, int timeout_ms) {
   const long deadline = MonotonicMs() + timeout_ms;
   long last_progress = MonotonicMs();
   int queued = QueuedBytes(descriptor);
+  // The first looks come soon (a loopback or a fast caller takes the last
+  // bytes within a millisecond), later ones at most every kDrainPollMs.
+  long pause_ms = 1;
   for (;;) {
     if (queued <= 0) return;
     const long now = MonotonicMs();
     if (now >= deadline || now - last_progress >= kDrainStallMs || PendingEndingSignal() != 0) return;
-    timespec pause{0, kDrainPollMs * 1000000L};
+    timespec pause{0, pause_ms * 1000000L};
     nanosleep(&pause, nullptr);
+    pause_ms = std::min(pause_ms * 2, kDrainPollMs);
     const int now_queued = QueuedBytes(descriptor);
     if (now_queued < queued) last_progress = MonotonicMs();
     queued = now_queued;

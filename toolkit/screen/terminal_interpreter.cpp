@@ -1,6 +1,8 @@
 // The ANSI and AVATAR interpreter behind LocalScreen. Parsing runs from the
-// state tables at the bottom (bytes to sequences); meaning from the command
-// tables in the middle (sequences to ScreenModel writer calls). Touches
+// state tables at the bottom (bytes to sequences), spread at compile time
+// over one step per state and byte; meaning from the command tables in the
+// middle (sequences to ScreenModel writer calls), indexed by byte likewise,
+// so every byte costs the same whatever it is. Touches
 // nothing but the ScreenModel it was given.
 #include "toolkit/screen/terminal_interpreter.hpp"
 
@@ -51,13 +53,18 @@ constexpr std::array kControlCodes = {
 };
 // clang-format on
 
+// The control codes' handlers indexed by code, null for the codes not listed.
+constexpr std::array<ControlHandler, 0x20> kControlHandlers = [] {
+  std::array<ControlHandler, 0x20> handlers{};
+  for (const ControlCode& control : kControlCodes) handlers[control.code] = control.handler;
+  return handlers;
+}();
+
 // Runs the control code that the ground table sent here (always one of the table's).
 bool ExecuteControl(ScreenModel& screen, uint8_t code) {
-  for (const ControlCode& control : kControlCodes) {
-    if (control.code == code) return control.handler(screen);
-  }
-  assert(false && "the ground table executes only listed control codes");
-  return false;
+  assert(code < kControlHandlers.size() && kControlHandlers[code] != nullptr &&
+         "the ground table executes only listed control codes");
+  return kControlHandlers[code](screen);
 }
 
 // ---- Meaning: ESC [ sequences ---------------------------------------------
@@ -170,13 +177,12 @@ constexpr std::array kCsiCommands = {
 static_assert(std::is_sorted(kCsiCommands.begin(), kCsiCommands.end(),
                              [](const CsiCommand& a, const CsiCommand& b) { return a.final_byte < b.final_byte; }));
 
-// The command for a final byte, null for one that is ignored.
-const CsiCommand* FindCsiCommand(uint8_t final_byte) {
-  auto found = std::lower_bound(kCsiCommands.begin(), kCsiCommands.end(), final_byte,
-                                [](const CsiCommand& command, uint8_t key) { return command.final_byte < key; });
-  if (found == kCsiCommands.end() || found->final_byte != final_byte) return nullptr;
-  return &*found;
-}
+// The commands indexed by final byte, null for the bytes that are ignored.
+constexpr std::array<CsiHandler, 256> kCsiHandlers = [] {
+  std::array<CsiHandler, 256> handlers{};
+  for (const CsiCommand& command : kCsiCommands) handlers[command.final_byte] = command.handler;
+  return handlers;
+}();
 
 }  // namespace
 
@@ -269,13 +275,12 @@ static_assert(std::is_sorted(kAvatarCommands.begin(), kAvatarCommands.end(),
 constexpr AvatarCommand kRepeatCharacter{kAvatarRepeat, 2, false, AvatarRepeatCharacter};
 static_assert(TerminalInterpreter::kAvatarArgumentCapacity >= 1 + UINT8_MAX + 1, "22 25 with a 255-byte pattern fits");
 
-// The command for the byte after 22, null for an unknown one.
-const AvatarCommand* FindAvatarCommand(uint8_t code) {
-  auto found = std::lower_bound(kAvatarCommands.begin(), kAvatarCommands.end(), code,
-                                [](const AvatarCommand& command, uint8_t key) { return command.code < key; });
-  if (found == kAvatarCommands.end() || found->code != code) return nullptr;
-  return &*found;
-}
+// The commands indexed by the byte after 22, null for an unknown one.
+constexpr std::array<const AvatarCommand*, 256> kAvatarCommandOf = [] {
+  std::array<const AvatarCommand*, 256> commands{};
+  for (const AvatarCommand& command : kAvatarCommands) commands[command.code] = &command;
+  return commands;
+}();
 
 // ---- Parsing: state tables ----------------------------------------------------
 
@@ -392,39 +397,39 @@ static_assert(CoversEveryByte(kCsiIgnoreTransitions));
 static_assert(CoversEveryByte(kAvatarCommandTransitions));
 static_assert(CoversEveryByte(kAvatarArgumentTransitions));
 
-struct StateTable {
-  State state;
-  const Transition* transitions;
-  size_t count;
+// What a state does with one byte: the action and the state after it.
+struct ByteStep {
+  Action action;
+  State next;
 };
+using ByteSteps = std::array<ByteStep, 256>;
 
-// Indexed by State.
-constexpr std::array kStateTables = {
-    StateTable{State::kGround, kGroundTransitions.data(), kGroundTransitions.size()},
-    StateTable{State::kAfterEscape, kEscapeTransitions.data(), kEscapeTransitions.size()},
-    StateTable{State::kCsi, kCsiTransitions.data(), kCsiTransitions.size()},
-    StateTable{State::kCsiIgnore, kCsiIgnoreTransitions.data(), kCsiIgnoreTransitions.size()},
-    StateTable{State::kAvatarCommand, kAvatarCommandTransitions.data(), kAvatarCommandTransitions.size()},
-    StateTable{State::kAvatarArguments, kAvatarArgumentTransitions.data(), kAvatarArgumentTransitions.size()},
+// A state's transitions spread out to one step per byte.
+template <size_t N>
+constexpr ByteSteps SpreadOverBytes(const std::array<Transition, N>& transitions) {
+  ByteSteps steps{};
+  for (const Transition& transition : transitions) {
+    for (int byte = transition.first; byte <= transition.last; ++byte) {
+      steps[static_cast<size_t>(byte)] = ByteStep{transition.action, transition.next};
+    }
+  }
+  return steps;
+}
+
+// Indexed by State, then by byte: every byte's step in constant time.
+constexpr std::array kByteSteps = {
+    SpreadOverBytes(kGroundTransitions),          // State::kGround
+    SpreadOverBytes(kEscapeTransitions),          // State::kAfterEscape
+    SpreadOverBytes(kCsiTransitions),             // State::kCsi
+    SpreadOverBytes(kCsiIgnoreTransitions),       // State::kCsiIgnore
+    SpreadOverBytes(kAvatarCommandTransitions),   // State::kAvatarCommand
+    SpreadOverBytes(kAvatarArgumentTransitions),  // State::kAvatarArguments
 };
-
-constexpr bool TablesInStateOrder() {
-  for (size_t index = 0; index < kStateTables.size(); ++index) {
-    if (static_cast<size_t>(kStateTables[index].state) != index) return false;
-  }
-  return true;
-}
-static_assert(TablesInStateOrder());
-
-// The transition a state takes for a byte; every table covers every byte.
-const Transition& FindTransition(State state, uint8_t byte) {
-  const StateTable& table = kStateTables[static_cast<size_t>(state)];
-  for (size_t index = 0; index < table.count; ++index) {
-    if (byte <= table.transitions[index].last) return table.transitions[index];
-  }
-  assert(false && "state tables cover every byte");
-  return table.transitions[table.count - 1];
-}
+static_assert(kByteSteps.size() == static_cast<size_t>(State::kAvatarArguments) + 1, "one table per state");
+static_assert(kByteSteps[static_cast<size_t>(State::kGround)][kEscape].next == State::kAfterEscape &&
+                  kByteSteps[static_cast<size_t>(State::kAfterEscape)]['['].next == State::kCsi &&
+                  kByteSteps[static_cast<size_t>(State::kCsi)]['m'].action == Action::kDispatchCsi,
+              "the tables stand in State's order");
 
 }  // namespace
 
@@ -450,9 +455,9 @@ void TerminalInterpreter::Reset() {
 
 // Takes one byte through the state tables.
 void TerminalInterpreter::Step(uint8_t byte) {
-  const Transition& transition = FindTransition(state_, byte);
-  state_ = transition.next;
-  switch (transition.action) {
+  const ByteStep& step = kByteSteps[static_cast<size_t>(state_)][byte];
+  state_ = step.next;
+  switch (step.action) {
     case Action::kIgnore: break;
     case Action::kPrint: screen_.PutCharacter(byte); break;
     case Action::kExecute:
@@ -466,7 +471,7 @@ void TerminalInterpreter::Step(uint8_t byte) {
     case Action::kDigit: CollectDigit(byte); break;
     case Action::kSeparator: NextParameter(); break;
     case Action::kDispatchCsi: DispatchCsi(byte); break;
-    case Action::kAvatarCommand: StartAvatarCommand(FindAvatarCommand(byte)); break;
+    case Action::kAvatarCommand: StartAvatarCommand(kAvatarCommandOf[byte]); break;
     case Action::kAvatarArgument: CollectAvatarArgument(byte); break;
     case Action::kStartRepeat: StartAvatarCommand(&kRepeatCharacter); break;
   }
@@ -500,8 +505,8 @@ void TerminalInterpreter::NextParameter() {
 // The final byte: runs its command, unless the sequence had too many parameters.
 void TerminalInterpreter::DispatchCsi(uint8_t final_byte) {
   if (parameters_overflow_) return;
-  const CsiCommand* command = FindCsiCommand(final_byte);
-  if (command != nullptr && command->handler(screen_, parameters_)) ++attribute_changes_;
+  const CsiHandler handler = kCsiHandlers[final_byte];
+  if (handler != nullptr && handler(screen_, parameters_)) ++attribute_changes_;
 }
 
 // A known AVATAR command runs at once or waits for its argument bytes; an unknown one is dropped.

@@ -5,9 +5,12 @@
 // open (DOS path conversion, no wait on a FIFO).
 #include "toolkit/windows/send_file.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -24,6 +27,10 @@ namespace {
 constexpr uint8_t kFirstLineCount = 2;
 
 struct ScreenFile {
+  // The stream's buffer, large enough for a whole SAUCE tail: a file no
+  // larger (most screens) is read once, for its tail, and then sent from
+  // the buffer. It outlives the stream, which is closed first.
+  std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kSauceTailSize);
   platform::UniqueStream stream;  // closed on every way out, a door ended in the middle too
   bool rip = false;               // a RIP file goes out without page pauses
 };
@@ -54,7 +61,8 @@ bool HasExtension(const std::string& dos_path) {
 ScreenFile OpenScreenFile(const char* path, platform::Links links) {
   std::string name = path;
   if (HasExtension(name)) {
-    return {platform::UniqueStream(platform::OpenRegularFileToRead(name, links)), ContainsIgnoringCase(name, ".RIP")};
+    return {.stream = platform::UniqueStream(platform::OpenRegularFileToRead(name, links)),
+            .rip = ContainsIgnoringCase(name, ".RIP")};
   }
   struct Candidate {
     const char* extension;
@@ -70,7 +78,7 @@ ScreenFile OpenScreenFile(const char* path, platform::Links links) {
     if (!candidate.usable) continue;
     std::string named = name + candidate.extension;
     platform::UniqueStream stream(platform::OpenRegularFileToRead(named, links));
-    if (stream.Valid()) return {std::move(stream), ContainsIgnoringCase(named, ".RIP")};
+    if (stream.Valid()) return {.stream = std::move(stream), .rip = ContainsIgnoringCase(named, ".RIP")};
   }
   return {};
 }
@@ -106,13 +114,11 @@ bool AskToContinue(bool* page_pausing) {
 // is left at its start. A file whose size cannot be told counts as larger
 // than any bound.
 uint64_t PictureSizeOf(std::FILE* file) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return UINT64_MAX;
-  const long size = std::ftell(file);
-  if (size < 0) {
-    std::rewind(file);
-    return UINT64_MAX;
-  }
-  const uint64_t file_size = static_cast<uint64_t>(size);
+  // The size from the descriptor: a seek to the end would have the stream
+  // read the last block there, apart from the one read below.
+  struct stat status;
+  if (fstat(fileno(file), &status) != 0 || status.st_size < 0) return UINT64_MAX;
+  const uint64_t file_size = static_cast<uint64_t>(status.st_size);
   const size_t tail_size = static_cast<size_t>(std::min<uint64_t>(file_size, kSauceTailSize));
   std::string tail(tail_size, '\0');
   const bool read = std::fseek(file, static_cast<long>(file_size - tail_size), SEEK_SET) == 0 &&
@@ -176,6 +182,7 @@ int DoorSendFile(const char* path, platform::Links links) {
     LastError = kErrorFileNotFound;
     return 0;
   }
+  std::setvbuf(file.stream.Get(), file.buffer.get(), _IOFBF, kSauceTailSize);
   uint64_t picture_left = PictureSizeOf(file.stream.Get());
   if (picture_left > kMaxScreenFileBytes) {
     // Refused whole, before a byte goes out: as a file that is not there.

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "tests/support/temp_directory.hpp"
 #include "tests/support/toolkit/toolkit_session.hpp"
@@ -128,6 +129,23 @@ TEST_F(DoorSpawnTest, ChildTalksThroughTheLineItHandsOut) {
   EXPECT_EQ(DoorSpawnArgs(0, "sh", arguments, nullptr), 0);
   EXPECT_EQ(CallerReceived(), "got yes");  // standard error is not sent to the caller
   EXPECT_EQ(calls, "drain 10000;release;talk;reacquire;");
+}
+
+TEST_F(DoorSpawnTest, TheDriverIsToldTheDoorsInactivityTimeoutInPlaceOfTheHostsSetting) {
+  UseChildLine(true);
+  // Whatever the host set, the driver is told the timeout the door runs with.
+  setenv("DINORO_INACTIVITY", "not a number", 1);
+  const char* const arguments[] = {"sh", "-c",
+                                   "printf '%s|' \"$DINORO_INACTIVITY\"; env | grep -c DINORO_INACTIVITY=", nullptr};
+  EXPECT_EQ(DoorSpawnArgs(0, "sh", arguments, nullptr), 0);
+  unsetenv("DINORO_INACTIVITY");
+  EXPECT_EQ(CallerReceived(), std::to_string(toolkit::InactivityTimeoutSeconds()) + "|1\n");
+  // An environment the door gives is the child's as it stands.
+  char given[] = "DINORO_INACTIVITY=7";
+  char* const environment[] = {given, nullptr};
+  const char* const shown[] = {"/bin/sh", "-c", "printf '%s' \"$DINORO_INACTIVITY\"", nullptr};
+  EXPECT_EQ(DoorSpawnArgs(0, "/bin/sh", shown, environment), 0);
+  EXPECT_EQ(CallerReceived(), "7");
 }
 
 TEST_F(DoorSpawnTest, WithoutAChildDescriptorTheChildSeesOnlyDevNull) {
