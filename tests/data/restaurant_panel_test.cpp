@@ -44,7 +44,7 @@ std::string Row(std::initializer_list<std::pair<int, std::string>> placed) {
   return row;
 }
 
-class PanelTest : public testing_support::ToolkitSession {
+class PanelTest : public test_support::ToolkitSession {
  protected:
   void SetUp() override {
     ToolkitSession::SetUp();

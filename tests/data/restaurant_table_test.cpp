@@ -50,10 +50,10 @@ uint16_t FilePickCount(int k) {
 
 // The toolkit runs in local mode (so its waits sleep instead of reading a
 // fake line), in a scratch door directory, with an empty table.
-class RestaurantTableTest : public testing_support::ToolkitSession {
+class RestaurantTableTest : public test_support::ToolkitSession {
  protected:
   void SetUp() override {
-    StartSession(testing_support::Mode::kLocal);
+    StartSession(test_support::Mode::kLocal);
     for (auto& record : data::RestaurantTable) record = data::RestaurantRecord{};
     for (auto& slot : data::MatchList) slot = 0;
     data::RestaurantCount = 0;
@@ -120,13 +120,13 @@ TEST_F(RestaurantTableTest, WhatIsWrongWithTheFileIsLogged) {
       {"longer than the table", NumberedRecords(100), "holds 100 records; the first 99 are used"},
   };
   for (const auto& c : cases) {
-    testing_support::SysopLogCapture log;
+    test_support::SysopLogCapture log;
     std::filesystem::remove("master.dat");
     if (!c.bytes.empty()) WriteFile("master.dat", c.bytes);
     data::LoadRestaurants();
     EXPECT_EQ(log.Events(), std::vector<std::string>{"problem: master.dat in " + where + " " + c.problem}) << c.name;
   }
-  testing_support::SysopLogCapture log;
+  test_support::SysopLogCapture log;
   WriteFile("master.dat", NumberedRecords(2));
   data::LoadRestaurants();
   EXPECT_TRUE(log.Lines().empty()) << "a sound file is not logged";

@@ -18,9 +18,9 @@
 
 namespace {
 
-using testing_support::Mode;
-using testing_support::RunUntilExit;
-using testing_support::ToolkitSession;
+using test_support::Mode;
+using test_support::RunUntilExit;
+using test_support::ToolkitSession;
 
 constexpr char kPrompt[] = "\x1b[23;72H\x1b[0;1;37;40m[ENTER]";
 constexpr char kPromptBlanked[] = "\x1b[23;72H       ";

@@ -12,8 +12,8 @@
 
 namespace {
 
-using testing_support::Mode;
-using testing_support::ToolkitSession;
+using test_support::Mode;
+using test_support::ToolkitSession;
 
 // Rows 1 to 22 of the main screen with 0 restaurants, each 80 columns, line
 // characters shown as ASCII.

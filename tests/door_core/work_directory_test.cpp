@@ -118,7 +118,7 @@ TEST_F(WorkDirectoryTest, AWorkDirectoryThatIsNoDirectoryOfItsOwnIsReportedAndNe
       {"relative link", [](const std::string& d) { fs::create_directory_symlink("../elsewhere", d + "/temp/7"); }},
       {"plain file", [](const std::string& d) { WriteFile(d + "/temp/7", "x"); }},
   };
-  testing_support::SysopLogCapture log;
+  test_support::SysopLogCapture log;
   for (const Row& row : rows) {
     WriteFile(door + "/elsewhere/notes.txt", "the sysop's notes");
     row.make(door);
@@ -204,7 +204,7 @@ TEST_F(WorkDirectoryTest, ASecondLiveDoorOnTheNodeTakesAFreeDirectoryOfItsOwnAnd
   const HeldCase cases[] = {
       {{"7", "7b"}, "7c"}, {{"7"}, "7b"}, {{"7", "7c"}, "7b"},  // the first free one, whatever is held after it
   };
-  testing_support::SysopLogCapture log;
+  test_support::SysopLogCapture log;
   for (const HeldCase& c : cases) {
     OtherDoors others(door, c.held);
     WriteFile(Work("OTHER.ANS"), "the other caller's");
@@ -231,7 +231,7 @@ TEST_F(WorkDirectoryTest, WithEveryDirectoryOfTheNodeHeldTheDoorUsesAndEmptiesNo
     others.push_back(std::make_unique<OtherDoors>(door, std::initializer_list<std::string>{std::string("7") + letter}));
   }
   WriteFile(door + "/temp/7z/OTHER.ANS", "the other caller's");
-  testing_support::SysopLogCapture log;
+  test_support::SysopLogCapture log;
   testing::internal::CaptureStderr();
   door::CreateWorkDirectory();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/landmarks.hpp"
 #include "tests/support/door_core/door_directory.hpp"
 #include "toolkit/line/caller_terminal.hpp"
 
@@ -18,6 +19,10 @@ namespace {
 
 using e2e::DoorFolder;
 using e2e::DoorProcess;
+using e2e::kEnterPrompt;
+using e2e::kMainScreenEnd;
+using e2e::kPickerTitle;
+using e2e::kReturningToBbs;
 
 // A title screen of frame and block characters in colour, with a form feed
 // of its own and text before it that the clear must leave no trace of.
@@ -26,9 +31,6 @@ const std::string kTitleScreen =
     "\x1b[0;1;33m\xC9\xCD\xCD Dinoro \xCD\xCD\xBB\x1b[0m\r\n"
     "\x1b[36m\xDB\xB2\xB1\xB0 Restaurants near you \x82\x9C\x1b[0m\r\n";
 const std::string kHelpScreen = "\x1b[1;35m\xDA\xC4\xC4\xBF Help for callers \xB3\x1b[0m\r\n";
-
-constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
-constexpr char kWindowTitle[] = "Please Pick One";
 
 // The whole rendered screen: each row's code page 437 characters, then its
 // cells' colours (of a blank only the background, all that shows of it).
@@ -73,27 +75,21 @@ class CallerTerminalTest : public ::testing::Test {
   // Walks the door through its screens and keeps each as shown.
   static Screens Walk(DoorProcess& door) {
     Screens screens;
-    EXPECT_TRUE(door.WaitForBytes("[ENTER]"));
+    EXPECT_TRUE(door.WaitForBytes(kEnterPrompt));
     screens.title = Shown(door);
-    Press(door, "\r", kMainScreenEnd);
+    EXPECT_TRUE(door.Press("\r", kMainScreenEnd));
     screens.main = Shown(door);
-    Press(door, "L", kWindowTitle);
+    EXPECT_TRUE(door.Press("L", kPickerTitle));
     EXPECT_TRUE(door.WaitForText("Steak House"));
     screens.window = Shown(door);
-    Press(door, "\x1b", kMainScreenEnd);
-    Press(door, "H", "[ENTER]");
+    EXPECT_TRUE(door.Press("\x1b", kMainScreenEnd));
+    EXPECT_TRUE(door.Press("H", kEnterPrompt));
     screens.help = Shown(door);
-    Press(door, "\r", kMainScreenEnd);
-    Press(door, "Q", "Returning to BBS");
+    EXPECT_TRUE(door.Press("\r", kMainScreenEnd));
+    EXPECT_TRUE(door.Press("Q", kReturningToBbs));
     EXPECT_EQ(door.WaitForExit(), 0);
     screens.output = door.Output();
     return screens;
-  }
-
-  static void Press(DoorProcess& door, const std::string& keys, const std::string& awaited) {
-    const size_t mark = door.Mark();
-    door.Send(keys);
-    ASSERT_TRUE(door.WaitForBytes(awaited, mark)) << "after " << keys;
   }
 
   // The session as a BBS terminal sees it today.
@@ -200,7 +196,7 @@ TEST_F(CallerTerminalTest, ATerminalThatNeverAnswersGetsTheTitleAfterTheProbesTi
   ASSERT_TRUE(door->WaitForBytes(kProbe));
   // A report that comes after the probe's time is no key: the title still
   // waits for Enter, and one Enter leads on.
-  ASSERT_TRUE(door->WaitForBytes("[ENTER]"));
+  ASSERT_TRUE(door->WaitForBytes(kEnterPrompt));
   const size_t mark = door->Mark();
   door->Send("\x1b[1;2R");
   EXPECT_FALSE(door->WaitForBytes(kMainScreenEnd, mark, 500));

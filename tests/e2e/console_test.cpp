@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/landmarks.hpp"
 #include "tests/e2e/socket_caller.hpp"
 #include "tests/support/door_core/door_directory.hpp"
 
@@ -16,6 +17,9 @@ namespace {
 
 using e2e::DoorFolder;
 using e2e::DoorProcess;
+using e2e::kEnterPrompt;
+using e2e::kMainScreenEnd;
+using e2e::kPickerTitle;
 using e2e::SocketCaller;
 
 constexpr char kMainScreenText[] = "(R)edraw Screen";
@@ -69,7 +73,7 @@ TEST_F(ConsoleTest, TheLocalNameWindowsOfferedNameGivesWayToTheFirstCharacterTyp
       ASSERT_TRUE(door->WaitForText("Your name: J ")) << "the offered name is gone at the first character";
     }
     door->Send(c.keys.substr(1));
-    ASSERT_TRUE(door->WaitForText("[ENTER]")) << c.name;
+    ASSERT_TRUE(door->WaitForText(kEnterPrompt)) << c.name;
     door->Send("\rQ");
     EXPECT_EQ(door->WaitForExit(), 0) << c.name;
     const std::vector<std::string> events = folder.LoggedEvents();
@@ -82,11 +86,11 @@ TEST_F(ConsoleTest, TheLocalNameWindowsOfferedNameGivesWayToTheFirstCharacterTyp
 
 TEST_F(ConsoleTest, TheConsolesCursorKeysMoveThePickerAsTheCallersDo) {
   auto door = StartLocal({"-L", "-USERNAME", "Sysop"});
-  ASSERT_TRUE(door->WaitForText("[ENTER]"));
+  ASSERT_TRUE(door->WaitForText(kEnterPrompt));
   door->Send("\r");
   ASSERT_TRUE(door->WaitForText(kMainScreenText));
   door->Send("L");
-  ASSERT_TRUE(door->WaitForText("Please Pick One"));
+  ASSERT_TRUE(door->WaitForText(kPickerTitle));
   ASSERT_TRUE(WaitForAttribute(*door, 12, 16, kHighlight));
   // Down twice (an arrow in both of a terminal's forms), then up.
   door->Send("\x1b[B");
@@ -109,9 +113,9 @@ TEST_F(ConsoleTest, AConsoleThatTakesNothingNeverHoldsTheCallerAndIsDrawnWholeWh
       std::vector<std::string>{}, false);
   door->RenderAsUtf8();
   caller.LetGoOfDoorEnd();
-  ASSERT_TRUE(caller.WaitForBytes("[ENTER]"));
+  ASSERT_TRUE(caller.WaitForBytes(kEnterPrompt));
   caller.Send("\r");
-  ASSERT_TRUE(caller.WaitForBytes("\x1b[32mHelp"));
+  ASSERT_TRUE(caller.WaitForBytes(kMainScreenEnd));
   // The console is not read from here on: its terminal fills up while the
   // caller goes back and forth between the help and the main screen.
   for (int round = 0; round < 30; ++round) {
@@ -120,7 +124,7 @@ TEST_F(ConsoleTest, AConsoleThatTakesNothingNeverHoldsTheCallerAndIsDrawnWholeWh
     ASSERT_TRUE(caller.WaitForBytes("Help for callers", mark)) << round;
     mark = caller.Mark();
     caller.Send("\r");
-    ASSERT_TRUE(caller.WaitForBytes("\x1b[32mHelp", mark)) << round;
+    ASSERT_TRUE(caller.WaitForBytes(kMainScreenEnd, mark)) << round;
   }
   // Read again, the console shows the main screen with its status line.
   ASSERT_TRUE(door->WaitForText(kMainScreenText));

@@ -18,6 +18,7 @@
 
 #include "tests/e2e/door_process.hpp"
 #include "tests/e2e/headless_browser.hpp"
+#include "tests/e2e/landmarks.hpp"
 #include "tests/e2e/viewer_packets.hpp"
 #include "tools/zip_writer.hpp"
 
@@ -25,6 +26,13 @@ namespace {
 
 using e2e::DoorProcess;
 using e2e::HeadlessBrowser;
+using e2e::kEnterPrompt;
+using e2e::kMainScreenEnd;
+using e2e::kPickerTitle;
+using e2e::kProtocolQuestion;
+using e2e::kReturningToBbs;
+using e2e::kTransferDone;
+using e2e::kZmodemRequest;
 
 const std::string kPageUrl = std::string("file://") + DNRVIEW_PAGE;
 constexpr char kCellText[] = "document.getElementById('cell-text').textContent";
@@ -226,12 +234,6 @@ TEST_F(DnrviewPageTest, ThePageAsksForNothingOutsideItself) {
 
 // ---- A packet downloaded from the door with rz ---------------------------
 
-constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
-constexpr char kZmodemRequest[] =
-    "**\x18"
-    "B00";
-constexpr char kTransferDone[] = "File transfer successful.";
-
 // Runs rz in the directory on the caller's end of the line, as a terminal
 // program does for a ZModem download, relaying both ways until rz ends on
 // its own; rz's exit code. What the door sends after that is left for the
@@ -287,22 +289,17 @@ TEST_F(DnrviewPageTest, APacketDownloadedFromTheDoorOpensInBothViewers) {
     const char* path = std::getenv("PATH");
     DoorProcess door(packets->Door(), {"-B", "38400", "-P", "0"},
                      {std::string("PATH=") + DINORO_STANDIN_PATH ":" + (path != nullptr ? path : "")});
-    ASSERT_TRUE(door.WaitForBytes("[ENTER]"));
-    auto press = [&](const std::string& keys, const std::string& awaited) {
-      const size_t mark = door.Mark();
-      door.Send(keys);
-      return door.WaitForBytes(awaited, mark);
-    };
-    ASSERT_TRUE(press("\r", kMainScreenEnd));
-    ASSERT_TRUE(press("L", "Please Pick One"));
-    ASSERT_TRUE(press("\r", kMainScreenEnd));  // the first restaurant: Mama Rosa's
-    ASSERT_TRUE(press("D", "Please select a protocol: "));
-    ASSERT_TRUE(press("Z", kZmodemRequest));
+    ASSERT_TRUE(door.WaitForBytes(kEnterPrompt));
+    ASSERT_TRUE(door.Press("\r", kMainScreenEnd));
+    ASSERT_TRUE(door.Press("L", kPickerTitle));
+    ASSERT_TRUE(door.Press("\r", kMainScreenEnd));  // the first restaurant: Mama Rosa's
+    ASSERT_TRUE(door.Press("D", kProtocolQuestion));
+    ASSERT_TRUE(door.Press("Z", kZmodemRequest));
     const size_t mark = door.Mark();
     EXPECT_EQ(ReceiveWithRz(door, received), 0);
     EXPECT_TRUE(door.WaitForBytes(kTransferDone, mark));
-    ASSERT_TRUE(press("\r", kMainScreenEnd));
-    ASSERT_TRUE(press("q", "Returning to BBS"));
+    ASSERT_TRUE(door.Press("\r", kMainScreenEnd));
+    ASSERT_TRUE(door.Press("q", kReturningToBbs));
     EXPECT_EQ(door.WaitForExit(), 0);
   }
   const std::string packet = received + "/ROSA.dnr";
@@ -315,9 +312,7 @@ TEST_F(DnrviewPageTest, APacketDownloadedFromTheDoorOpensInBothViewers) {
   ASSERT_TRUE(viewer.WaitForBytes("Esc quit    "));
   EXPECT_TRUE(viewer.RowText(3).starts_with("\xBA   Mama Rosa's Trattoria")) << viewer.RowText(3);
   EXPECT_TRUE(viewer.RowText(7).starts_with("\xBA   Food Type:        Italian")) << viewer.RowText(7);
-  const size_t mark = viewer.Mark();
-  viewer.Send("1");
-  ASSERT_TRUE(viewer.WaitForBytes("Esc quit    ", mark));
+  ASSERT_TRUE(viewer.Press("1", "Esc quit    "));
   const toolkit::ScreenModel door_ad = e2e::DoorRendering(packets->Screen(0));
   for (int row = 1; row <= toolkit::kTextWindowRows; ++row) EXPECT_EQ(viewer.RowText(row), door_ad.RowText(row)) << row;
   viewer.Send("q");

@@ -47,9 +47,7 @@ class DnrviewTest : public ::testing::Test {
 
   // Presses a key and waits for the whole page it leads to.
   static void Press(DoorProcess& viewer, const std::string& key) {
-    const size_t mark = viewer.Mark();
-    viewer.Send(key);
-    ASSERT_TRUE(viewer.WaitForBytes(kPageEnd, mark)) << "after " << testing::PrintToString(key);
+    ASSERT_TRUE(viewer.Press(key, kPageEnd)) << "after " << testing::PrintToString(key);
   }
 
   // Rows 1-23 as the terminal shows them, cell for cell (character and

@@ -270,6 +270,12 @@ bool DoorProcess::WaitForBytes(const std::string& bytes, size_t mark, int deadli
   }
 }
 
+bool DoorProcess::Press(const std::string& keys, const std::string& awaited, int deadline_ms) {
+  const size_t mark = Mark();
+  Send(keys);
+  return WaitForBytes(awaited, mark, deadline_ms);
+}
+
 bool DoorProcess::WaitForText(const std::string& text, int deadline_ms) {
   auto shown = [&] {
     for (int row = 1; row <= kRows; ++row) {

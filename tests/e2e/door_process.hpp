@@ -102,6 +102,9 @@ class DoorProcess {
   // the text shows anywhere on the rendered screen); false at the deadline.
   bool WaitForBytes(const std::string& bytes, size_t mark = 0, int deadline_ms = kDefaultDeadlineMs);
   bool WaitForText(const std::string& text, int deadline_ms = kDefaultDeadlineMs);
+  // Types keys and reads until the awaited bytes have come after them; false
+  // at the deadline.
+  [[nodiscard]] bool Press(const std::string& keys, const std::string& awaited, int deadline_ms = kDefaultDeadlineMs);
   // Waits for the door to end; its exit code, or -1 at the deadline (or when
   // a signal ended it).
   int WaitForExit(int deadline_ms = kDefaultDeadlineMs);

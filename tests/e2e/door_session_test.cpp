@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/landmarks.hpp"
 #include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/readable_screen.hpp"
 
@@ -17,6 +18,8 @@ namespace {
 
 using e2e::DoorFolder;
 using e2e::DoorProcess;
+using e2e::kEnterPrompt;
+using e2e::kMainScreenEnd;
 
 const std::vector<std::string> kRemoteCaller = {"-B", "38400", "-P", "0"};
 
@@ -27,9 +30,6 @@ const std::string kTitleScreen =
     "\x1b[36mRestaurants near you \xFF\xB1\x1b[0m\r\n";
 
 constexpr char kPromptBlanked[] = "\x1b[23;72H       ";
-// The last bytes of the main screen: the Help hint's word in bright green.
-constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
-
 class DoorSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -47,10 +47,8 @@ class DoorSessionTest : public ::testing::Test {
   // and waits until the main screen has been sent in full.
   std::unique_ptr<DoorProcess> StartAtMainScreen() {
     auto door = std::make_unique<DoorProcess>(folder.path(), kRemoteCaller);
-    EXPECT_TRUE(door->WaitForBytes("[ENTER]"));
-    size_t mark = door->Mark();
-    door->Send("\r");
-    EXPECT_TRUE(door->WaitForBytes(kMainScreenEnd, mark));
+    EXPECT_TRUE(door->WaitForBytes(kEnterPrompt));
+    EXPECT_TRUE(door->Press("\r", kMainScreenEnd));
     return door;
   }
 
@@ -59,14 +57,14 @@ class DoorSessionTest : public ::testing::Test {
 
 TEST_F(DoorSessionTest, TitleScreenIsSentUnchangedThenThePrompt) {
   DoorProcess door(folder.path(), kRemoteCaller);
-  ASSERT_TRUE(door.WaitForBytes("[ENTER]"));
+  ASSERT_TRUE(door.WaitForBytes(kEnterPrompt));
   // The file left grey on black in effect, so bright white needs only "1".
   EXPECT_EQ(door.Output(), "\f" + kTitleScreen + "\x1b[23;72H\x1b[1m[ENTER]");
   EXPECT_EQ(door.RowText(1).substr(0, 14), "\xC9\xCD\xCD Dinoro \xCD\xCD\xBB");
   EXPECT_EQ(door.At(1, 1).attribute, 0x0E);
   EXPECT_EQ(door.RowText(2).substr(0, 23), "Restaurants near you \xFF\xB1");
   EXPECT_EQ(door.At(2, 1).attribute, 0x03);
-  EXPECT_EQ(door.RowText(23).substr(71, 7), "[ENTER]");
+  EXPECT_EQ(door.RowText(23).substr(71, 7), kEnterPrompt);
   EXPECT_EQ(door.At(23, 72).attribute, 0x0F);
 }
 
@@ -87,7 +85,7 @@ TEST_F(DoorSessionTest, ATitleScreensSauceRecordNeverReachesTheCaller) {
   for (const auto& c : cases) {
     folder.Write("dnr.ans", c.file);
     DoorProcess door(folder.path(), kRemoteCaller);
-    ASSERT_TRUE(door.WaitForBytes("[ENTER]")) << c.name;
+    ASSERT_TRUE(door.WaitForBytes(kEnterPrompt)) << c.name;
     EXPECT_EQ(door.Output().substr(0, c.sent.size() + 1), "\f" + c.sent) << c.name;
     EXPECT_EQ(door.Output().find("SAUCE00"), std::string::npos) << c.name;
     EXPECT_EQ(door.RowText(3).find("Dinoro title"), std::string::npos) << c.name;
@@ -97,13 +95,13 @@ TEST_F(DoorSessionTest, ATitleScreensSauceRecordNeverReachesTheCaller) {
 TEST_F(DoorSessionTest, MissingTitleScreenShowsOnlyThePrompt) {
   std::remove(folder.Path("dnr.ans").c_str());
   DoorProcess door(folder.path(), kRemoteCaller);
-  ASSERT_TRUE(door.WaitForBytes("[ENTER]"));
+  ASSERT_TRUE(door.WaitForBytes(kEnterPrompt));
   EXPECT_EQ(door.Output(), "\f\x1b[23;72H\x1b[0;1;37;40m[ENTER]");
 }
 
 TEST_F(DoorSessionTest, EnterLeadsToTheMainScreenAndOtherKeysSendNothing) {
   DoorProcess door(folder.path(), kRemoteCaller);
-  ASSERT_TRUE(door.WaitForBytes("[ENTER]"));
+  ASSERT_TRUE(door.WaitForBytes(kEnterPrompt));
   size_t mark = door.Mark();
   // Keys that are not Enter are ignored without a byte: the answer to the
   // Enter that follows them is the first thing the door sends.
@@ -220,7 +218,7 @@ TEST_F(DoorSessionTest, ADropPathTooLongEndsWithItsMessageAndExitCodeZero) {
 TEST_F(DoorSessionTest, ADropPathTooLongWithThePortAndTheSpeedGivenStartsWithoutADropFileAndLogsIt) {
   const std::string path = "/bbs/" + std::string(60, 'n') + "/DOOR.SYS";
   DoorProcess door(folder.path(), {"-B", "38400", "-P", "0", "-D", path, "-USERNAME", "Jo", "Doe"});
-  ASSERT_TRUE(door.WaitForBytes("[ENTER]"));
+  ASSERT_TRUE(door.WaitForBytes(kEnterPrompt));
   door.Send("\rQ");
   EXPECT_EQ(door.WaitForExit(), 0);
   const std::vector<std::string> events = folder.LoggedEvents();
@@ -248,7 +246,7 @@ TEST_F(DoorSessionTest, ADoorDirectoryWithoutRestaurantsIsReportedAndTheDoorRuns
   folder.MakeDirectory("node1");
   const std::string node = std::filesystem::canonical(folder.Path("node1")).string();
   DoorProcess door(folder.path(), {"-B", "38400", "-P", "0", "-DOORDIR", node});
-  ASSERT_TRUE(door.WaitForBytes("[ENTER]"));
+  ASSERT_TRUE(door.WaitForBytes(kEnterPrompt));
   const std::string problem = "master.dat in " + node + " missing or empty: no restaurants";
   EXPECT_EQ(door.Output().find("Dinoro: " + problem +
                                ". Start the door in its directory, or name it with -DOORDIR or DINORO_DIRECTORY.\n"),

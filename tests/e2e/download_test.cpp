@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/landmarks.hpp"
 #include "tests/e2e/receiver.hpp"
 #include "tests/e2e/socket_caller.hpp"
 #include "tests/support/door_core/door_directory.hpp"
@@ -44,16 +45,14 @@ using e2e::CallerEnd;
 using e2e::DoorFolder;
 using e2e::DoorProcess;
 using e2e::FindSender;
+using e2e::kMainScreenEnd;
+using e2e::kZmodemRequest;
 using e2e::ListedNames;
 using e2e::Receive;
 using e2e::SocketCaller;
 using e2e::TerminalCaller;
 
-constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
 constexpr char kBeginTransfer[] = "Begin your transfer now, or press [Ctrl]-[X] several times to abort.\n\r";
-constexpr char kZmodemRequest[] =
-    "**\x18"
-    "B00";
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 

@@ -41,12 +41,6 @@ class ExampleDoorTest : public ::testing::Test {
     delete prefix;
   }
 
-  void Press(DoorProcess& door, const std::string& keys, const std::string& awaited) {
-    const size_t mark = door.Mark();
-    door.Send(keys);
-    ASSERT_TRUE(door.WaitForBytes(awaited, mark)) << "after " << testing::PrintToString(keys);
-  }
-
   static test_support::TempDirectory* prefix;
   static test_support::TempDirectory* build;
   test_support::TempDirectory node;
@@ -81,12 +75,12 @@ TEST_F(ExampleDoorTest, ACallerReadsANoticeRunsTheChildProgramAndLeaves) {
   EXPECT_NE(door.Output().find(test_support::ReadFile(kExample / "screens/welcome.ans")), std::string::npos);
   EXPECT_NE(door.RowText(20).find("Hello, John Smith-Jones. You have 60 minutes left today."), std::string::npos);
   EXPECT_NE(door.RowText(8).find("\xda\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4 Noticeboard \xc4"), std::string::npos);
-  Press(door, "1", "Press any key.");
+  ASSERT_TRUE(door.Press("1", "Press any key."));
   EXPECT_NE(door.RowText(3).find("1. Be kind to other callers."), std::string::npos);
-  Press(door, " ", "Back to the board");
-  Press(door, "u", "Press any key.");
+  ASSERT_TRUE(door.Press(" ", "Back to the board"));
+  ASSERT_TRUE(door.Press("u", "Press any key."));
   EXPECT_TRUE(door.WaitForText("load average"));
-  Press(door, " ", "Back to the board");
+  ASSERT_TRUE(door.Press(" ", "Back to the board"));
   door.Send("q");
   EXPECT_EQ(door.WaitForExit(), 0);
   // The way out wrote the drop file back as the host wrote it, the time used counted.

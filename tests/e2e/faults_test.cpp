@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/landmarks.hpp"
 #include "tests/e2e/socket_caller.hpp"
 #include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/temp_directory.hpp"
@@ -35,10 +36,14 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::DoorFolder;
 using e2e::DoorProcess;
+using e2e::kEnterPrompt;
+using e2e::kMainScreenEnd;
+using e2e::kPickerTitle;
+using e2e::kProtocolQuestion;
+using e2e::kReturningToBbs;
 using e2e::SocketCaller;
 using test_support::ReadFile;
 
-constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
 constexpr char kContinuePromptText[] = "Continue? [Y/n/=]";
 // How long a step of a visit waits for the door's answer: a fault may take
 // the visit elsewhere, and then the rest of the script is not typed.
@@ -56,7 +61,7 @@ struct Step {
 // pick, a screen of the packet, a download the caller cancels from the
 // terminal (ten Ctrl-X), and Q.
 const Step kVisit[] = {
-    {"", "[ENTER]"},
+    {"", kEnterPrompt},
     {"\r", kMainScreenEnd},
     {"C", "Food Type: "},
     {"\r", "Price Range: "},
@@ -64,17 +69,17 @@ const Step kVisit[] = {
     {"\r", "Smoking Allowed: "},
     {"\r", "Attire Required: "},
     {"\r", "Which list would you like to see?"},
-    {"5", "Please Pick One"},
+    {"5", kPickerTitle},
     {"\r", kMainScreenEnd},
-    {"1", "[ENTER]"},
+    {"1", kEnterPrompt},
     {"\r", kMainScreenEnd},
-    {"D", "Please select a protocol: "},
+    {"D", kProtocolQuestion},
     {"Z",
      "**\x18"
      "B00"},
-    {"\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18", "[ENTER]"},
+    {"\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18", kEnterPrompt},
     {"\r", kMainScreenEnd},
-    {"Q", "Returning to BBS"},
+    {"Q", kReturningToBbs},
 };
 
 // The names of the processes that carry the run's mark in their
@@ -324,25 +329,25 @@ struct CallState {
   Holdup holdup = Holdup::kNone;
 };
 
-const StateStep kEnter{"", "[ENTER]"};
+const StateStep kEnter{"", kEnterPrompt};
 const StateStep kToMain{"\r", kMainScreenEnd};
-const StateStep kToPicker{"L", "Please Pick One"};
+const StateStep kToPicker{"L", kPickerTitle};
 const StateStep kPick{"\r", kMainScreenEnd};
 const StateStep kNoNudge{"", ""};
 
 const std::vector<CallState> kCallStates = {
     {"Title", {kEnter}, {"\r", kMainScreenEnd}},
     {"MainMenu", {kEnter, kToMain}, {"R", kMainScreenEnd}},
-    {"HelpScreen", {kEnter, kToMain, {"H", kContinuePromptText}, {"Y", "[ENTER]"}}, {"\r", kMainScreenEnd}},
+    {"HelpScreen", {kEnter, kToMain, {"H", kContinuePromptText}, {"Y", kEnterPrompt}}, {"\r", kMainScreenEnd}},
     {"NotImplementedWindow", {kEnter, kToMain, {"M", "Sorry"}}, {"\r", kMainScreenEnd}},
     {"FileNotFoundWindow", {kEnter, kToMain, {"3", "FILE NOT FOUND!"}}, {"\r", kMainScreenEnd}},
     {"PreferenceEntry", {kEnter, kToMain, {"C", "Food Type: "}}, {"\r", "Price Range: "}},
     {"SearchResults",
      {kEnter, kToMain, {"C", "Food Type: "}, {"\r\r\r\r\r", "Which list would you like to see?"}},
-     {"5", "Please Pick One"}},
+     {"5", kPickerTitle}},
     {"Picker", {kEnter, kToMain, kToPicker}, {"\r", kMainScreenEnd}},
-    {"PacketScreen", {kEnter, kToMain, kToPicker, kPick, {"1", "[ENTER]"}}, {"\r", kMainScreenEnd}},
-    {"ProtocolMenu", {kEnter, kToMain, kToPicker, kPick, {"D", "Please select a protocol: "}}, {"X", "XModem"}},
+    {"PacketScreen", {kEnter, kToMain, kToPicker, kPick, {"1", kEnterPrompt}}, {"\r", kMainScreenEnd}},
+    {"ProtocolMenu", {kEnter, kToMain, kToPicker, kPick, {"D", kProtocolQuestion}}, {"X", "XModem"}},
     {"ScreenfulPrompt", {kEnter, kToMain, {"H", kContinuePromptText}}, {"Y", "line 30"}},
     {"Unpacker", {kEnter, kToMain, kToPicker, {"\r", ""}}, kNoNudge, Holdup::kSlowUnpacker},
     {"Packer", {kEnter, kToMain, kToPicker, kPick, {"D", ""}}, kNoNudge, Holdup::kSlowPacker},

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/landmarks.hpp"
 #include "tests/e2e/receiver.hpp"
 #include "tests/support/temp_directory.hpp"
 
@@ -21,9 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::DoorProcess;
+using e2e::kEnterPrompt;
+using e2e::kMainScreenEnd;
+using e2e::kPickerTitle;
+using e2e::kProtocolQuestion;
+using e2e::kReturningToBbs;
+using e2e::kTransferDone;
 
 constexpr char kSystemPath[] = "PATH=/usr/bin:/bin";
-constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
 
 // Runs a shell command line of the test's own making (paths it chose).
 int Shell(const std::string& command) { return std::system(command.c_str()); }
@@ -44,12 +50,6 @@ class InstalledDoorTest : public ::testing::Test {
     ASSERT_EQ(Shell(tool + "check '" + guide + "' >/dev/null"), 0);
     ASSERT_EQ(Shell(tool + "build '" + guide + "' '" + door_directory.path() + "' >/dev/null"), 0);
     test_support::WriteFile(node / "DOOR.SYS", DropFileFixture());
-  }
-
-  void Press(DoorProcess& door, const std::string& keys, const std::string& awaited) {
-    const size_t mark = door.Mark();
-    door.Send(keys);
-    ASSERT_TRUE(door.WaitForBytes(awaited, mark)) << "after " << testing::PrintToString(keys);
   }
 
   test_support::TempDirectory prefix;
@@ -81,34 +81,34 @@ TEST_F(InstalledDoorTest, StartedInTheNodeDirectoryItPicksAndSendsAPacketWithIts
             0);
   DoorProcess door(DoorProcess::Program{prefix / "bin/dinoro"}, node.path(),
                    {"-D", "DOOR.SYS", "-DOORDIR", door_directory.path()}, {kSystemPath});
-  ASSERT_TRUE(door.WaitForBytes("[ENTER]"));
-  Press(door, "\r", kMainScreenEnd);
+  ASSERT_TRUE(door.WaitForBytes(kEnterPrompt));
+  ASSERT_TRUE(door.Press("\r", kMainScreenEnd));
   EXPECT_NE(door.Output().find("Number of Restaurants in BBS Data File: "), std::string::npos);
   EXPECT_EQ(door.Output().find("Number of Restaurants in BBS Data File: 0"), std::string::npos);
   // The pick unpacks the packet with the installed pkunzip.
-  Press(door, "L", "Please Pick One");
-  Press(door, "\r", kMainScreenEnd);
+  ASSERT_TRUE(door.Press("L", kPickerTitle));
+  ASSERT_TRUE(door.Press("\r", kMainScreenEnd));
   ASSERT_TRUE(fs::is_regular_file(door_directory / "temp/3/restad.ans"));
-  Press(door, "1", "[ENTER]");
+  ASSERT_TRUE(door.Press("1", kEnterPrompt));
   EXPECT_EQ(door.Output().find("FILE NOT FOUND!"), std::string::npos);
-  Press(door, "\r", kMainScreenEnd);
+  ASSERT_TRUE(door.Press("\r", kMainScreenEnd));
   // The download packs with the installed pkzip and sends through DSZ.
-  Press(door, "D", "Please select a protocol: ");
-  Press(door, "z",
-        "**\x18"
-        "B00");
+  ASSERT_TRUE(door.Press("D", kProtocolQuestion));
+  ASSERT_TRUE(door.Press("z",
+                         "**\x18"
+                         "B00"));
   e2e::TerminalCaller caller(door);
   const size_t mark = door.Mark();
   EXPECT_EQ(e2e::Receive(caller, e2e::FindSender(door, "sz", false), received.path(), {"rz", "-q"}), 0);
-  ASSERT_TRUE(door.WaitForBytes("File transfer successful.", mark));
+  ASSERT_TRUE(door.WaitForBytes(kTransferDone, mark));
   std::vector<fs::path> arrived;
   for (const fs::directory_entry& entry : fs::directory_iterator(received.path())) arrived.push_back(entry.path());
   ASSERT_EQ(arrived.size(), 1u);
   EXPECT_EQ(arrived[0].extension(), ".dnr");
   EXPECT_EQ(Shell("unzip -tqq '" + arrived[0].string() + "'"), 0);
   EXPECT_EQ(Shell("unzip -l '" + arrived[0].string() + "' | grep -qi 'restad.ans'"), 0);
-  Press(door, "\r", kMainScreenEnd);
-  Press(door, "Q", "Returning to BBS");
+  ASSERT_TRUE(door.Press("\r", kMainScreenEnd));
+  ASSERT_TRUE(door.Press("Q", kReturningToBbs));
   EXPECT_EQ(door.WaitForExit(), 0);
   // The drop file named relative to the node directory was read and written back there.
   EXPECT_NE(test_support::ReadFile(node / "DOOR.SYS"), DropFileFixture());
@@ -122,10 +122,10 @@ TEST_F(InstalledDoorTest, ASysopsOwnProgramOnPathComesBeforeTheInstalledStandIn)
   fs::permissions(own / "pkunzip", fs::perms::owner_all);
   DoorProcess door(DoorProcess::Program{prefix / "bin/dinoro"}, node.path(), {"-D", "DOOR.SYS"},
                    {"PATH=" + own.path() + ":/usr/bin:/bin", "DINORO_DIRECTORY=" + door_directory.path()});
-  ASSERT_TRUE(door.WaitForBytes("[ENTER]"));
-  Press(door, "\r", kMainScreenEnd);
-  Press(door, "L", "Please Pick One");
-  Press(door, "\r", kMainScreenEnd);
+  ASSERT_TRUE(door.WaitForBytes(kEnterPrompt));
+  ASSERT_TRUE(door.Press("\r", kMainScreenEnd));
+  ASSERT_TRUE(door.Press("L", kPickerTitle));
+  ASSERT_TRUE(door.Press("\r", kMainScreenEnd));
   EXPECT_TRUE(fs::exists(own / "ran"));
   EXPECT_FALSE(fs::exists(door_directory / "temp/3/restad.ans"));
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/landmarks.hpp"
 #include "tests/e2e/socket_caller.hpp"
 #include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/processes.hpp"
@@ -33,10 +34,13 @@ namespace {
 
 using e2e::DoorFolder;
 using e2e::DoorProcess;
+using e2e::kEnterPrompt;
+using e2e::kEnterPromptPlace;
+using e2e::kMainScreenEnd;
+using e2e::kProtocolQuestion;
+using e2e::kTransferDone;
 using e2e::SocketCaller;
 
-constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
-constexpr char kPrompt[] = "\x1b[23;72H";
 // Title and help screens with byte 255 among code page 437 characters.
 const std::string kTitleScreen = "\x1b[1;33m\xC9\xCD Dinoro \xFF\xCD\xBB\x1b[0m\r\n";
 const std::string kHelpScreen = "\x1b[1;35mHelp \xFF\xFF for callers\x1b[0m\r\n";
@@ -98,11 +102,11 @@ class LinesTest : public ::testing::Test {
     auto door = Start({"-B", "38400", "-P", "0", "-HANDLE", std::to_string(caller.DoorEnd()), "-TELNET", "-SILENT"},
                       {path_entry});
     caller.LetGoOfDoorEnd();
-    if (!caller.WaitForBytes("[ENTER]")) return nullptr;
+    if (!caller.WaitForBytes(kEnterPrompt)) return nullptr;
     caller.Send("\r");
     if (!caller.WaitForBytes(kMainScreenEnd)) return nullptr;
     caller.Send("O");
-    if (!caller.WaitForBytes("Please select a protocol: ")) return nullptr;
+    if (!caller.WaitForBytes(kProtocolQuestion)) return nullptr;
     size_t before = caller.Mark();
     if (mark != nullptr) *mark = before;
     caller.Send("Z");
@@ -117,8 +121,8 @@ TEST_F(LinesTest, TelnetHandlingOnAHandleOffersOptionsAndEscapesOutAndTakesComma
   SocketCaller caller;
   auto door = Start({"-B", "38400", "-P", "0", "-HANDLE", std::to_string(caller.DoorEnd()), "-TELNET", "-SILENT"});
   caller.LetGoOfDoorEnd();
-  ASSERT_TRUE(caller.WaitForBytes("[ENTER]"));
-  EXPECT_EQ(caller.Received(), kTelnetOffers + "\f" + AsNvt(kTitleScreen) + kPrompt + "\x1b[1m[ENTER]")
+  ASSERT_TRUE(caller.WaitForBytes(kEnterPrompt));
+  EXPECT_EQ(caller.Received(), kTelnetOffers + "\f" + AsNvt(kTitleScreen) + kEnterPromptPlace + "\x1b[1m[ENTER]")
       << "the caller has answered no offer: no binary yet";
   EXPECT_EQ(door->Output(), "") << "nothing reaches the standard handles";
   // Enter after a window-size subnegotiation cut across two writes, then CR NUL.
@@ -135,7 +139,7 @@ TEST_F(LinesTest, TelnetHandlingOnAHandleOffersOptionsAndEscapesOutAndTakesComma
   caller.Send("R\xff\xff");
   Pause(50);
   caller.Send("H");
-  ASSERT_TRUE(caller.WaitForBytes("[ENTER]", mark));
+  ASSERT_TRUE(caller.WaitForBytes(kEnterPrompt, mark));
   const std::string refused_then_help = "\xff\xfcR" + AsNvt(kHelpScreen);
   EXPECT_EQ(caller.Since(mark).substr(0, refused_then_help.size()), refused_then_help)
       << "the refusal and the help screen come first, and nothing was redrawn";
@@ -147,8 +151,8 @@ TEST_F(LinesTest, WithoutTelnetHandlingByte255GoesThroughAsItIs) {
   SocketCaller caller;
   auto door = Start({"-B", "38400", "-P", "0", "-HANDLE", std::to_string(caller.DoorEnd()), "-SILENT"});
   caller.LetGoOfDoorEnd();
-  ASSERT_TRUE(caller.WaitForBytes("[ENTER]"));
-  EXPECT_EQ(caller.Received(), "\f" + kTitleScreen + kPrompt + "\x1b[1m[ENTER]");
+  ASSERT_TRUE(caller.WaitForBytes(kEnterPrompt));
+  EXPECT_EQ(caller.Received(), "\f" + kTitleScreen + kEnterPromptPlace + "\x1b[1m[ENTER]");
   caller.Send("\rH");
   size_t mark = caller.Mark();
   ASSERT_TRUE(caller.WaitForBytes("Help \xFF\xFF for", mark));
@@ -182,9 +186,9 @@ TEST_F(LinesTest, EveryWayTheCallerLeavesEndsWithErrorlevelOneThroughTheExitPath
     auto door = Start(arguments);
     caller.LetGoOfDoorEnd();
     if (c.way == Way::kSocketClosed) {
-      ASSERT_TRUE(caller.WaitForBytes("[ENTER]")) << c.name;
+      ASSERT_TRUE(caller.WaitForBytes(kEnterPrompt)) << c.name;
     } else {
-      ASSERT_TRUE(door->WaitForBytes("[ENTER]")) << c.name;
+      ASSERT_TRUE(door->WaitForBytes(kEnterPrompt)) << c.name;
     }
     switch (c.way) {
       case Way::kPseudoTerminalClosed: door->CloseLine(); break;
@@ -202,7 +206,7 @@ TEST_F(LinesTest, EveryWayTheCallerLeavesEndsWithErrorlevelOneThroughTheExitPath
 TEST_F(LinesTest, InactivityWarnsOnRow24AndEndsWithErrorlevelFour) {
   UseDoorSys();
   auto door = Start({}, {"DINORO_INACTIVITY=4"});
-  ASSERT_TRUE(door->WaitForBytes("[ENTER]"));
+  ASSERT_TRUE(door->WaitForBytes(kEnterPrompt));
   size_t mark = door->Mark();
   EXPECT_EQ(door->WaitForExit(), 4);
   // The warning comes at half the timeout; a door the machine held up for a
@@ -252,7 +256,7 @@ TEST_F(LinesTest, Door32SysLineChoices) {
     caller.LetGoOfDoorEnd();
     switch (c.where) {
       case Where::kSocket:
-        EXPECT_TRUE(caller.WaitForBytes("[ENTER]")) << c.name;
+        EXPECT_TRUE(caller.WaitForBytes(kEnterPrompt)) << c.name;
         EXPECT_TRUE(door->WaitForBytes("\x1b[?1049h")) << c.name << ": the terminal is the sysop's console";
         break;
       case Where::kStandardHandles: EXPECT_TRUE(door->WaitForBytes("\f" + kTitleScreen)) << c.name; break;
@@ -270,7 +274,7 @@ TEST_F(LinesTest, Door32SysLineChoices) {
 TEST_F(LinesTest, LocalConsoleShowsTheScreenInUtf8WithTheStatusLine) {
   auto door = Start({"-L", "-USERNAME", "Sysop"});
   door->RenderAsUtf8();
-  ASSERT_TRUE(door->WaitForText("[ENTER]"));
+  ASSERT_TRUE(door->WaitForText(kEnterPrompt));
   EXPECT_FALSE(door->LineInCanonicalMode());
   door->Send("\r");
   ASSERT_TRUE(door->WaitForText("(R)edraw Screen"));
@@ -300,7 +304,7 @@ TEST_F(LinesTest, LocalConsoleShowsTheScreenInUtf8WithTheStatusLine) {
 TEST_F(LinesTest, ChatFromTheConsoleRunsBetweenTheDoorsHooks) {
   auto door = Start({"-L", "-USERNAME", "Sysop"});
   door->RenderAsUtf8();
-  ASSERT_TRUE(door->WaitForText("[ENTER]"));
+  ASSERT_TRUE(door->WaitForText(kEnterPrompt));
   door->Send("\r");
   ASSERT_TRUE(door->WaitForText("(R)edraw Screen"));
   door->Send("\x1bOP");  // F1
@@ -320,7 +324,7 @@ TEST_F(LinesTest, SysopHangsUpASocketCallerFromTheConsole) {
   auto door = Start({"-HANDLE", std::to_string(caller.DoorEnd())});
   caller.LetGoOfDoorEnd();
   door->RenderAsUtf8();
-  ASSERT_TRUE(caller.WaitForBytes("[ENTER]"));
+  ASSERT_TRUE(caller.WaitForBytes(kEnterPrompt));
   ASSERT_TRUE(door->WaitForText("38400 bps"));
   EXPECT_NE(door->RowText(24).find("Node 3"), std::string::npos) << door->RowText(24);
   door->Send("\x1bOQ");  // F2
@@ -366,11 +370,11 @@ TEST_F(LinesTest, SignalsEndTheDoorWhileAChildRunsAndNoChildOutlivesIt) {
   for (const auto& c : cases) {
     UseDoorSys();
     auto door = Start({}, {UseStuckDriver(folder)});
-    ASSERT_TRUE(door->WaitForBytes("[ENTER]")) << c.name;
+    ASSERT_TRUE(door->WaitForBytes(kEnterPrompt)) << c.name;
     door->Send("\r");
     ASSERT_TRUE(door->WaitForBytes(kMainScreenEnd)) << c.name;
     door->Send("O");
-    ASSERT_TRUE(door->WaitForBytes("Please select a protocol: ")) << c.name;
+    ASSERT_TRUE(door->WaitForBytes(kProtocolQuestion)) << c.name;
     door->Send("Z");
     ASSERT_TRUE(door->WaitForBytes("Begin your transfer now")) << c.name;
     pid_t left_behind = DriverLeftBehind(folder);
@@ -396,7 +400,7 @@ TEST_F(LinesTest, WithTelnetADriverThatLeavesAProcessHoldingItsHandlesDoesNotHol
   ASSERT_TRUE(door != nullptr);
   pid_t left_behind = DriverLeftBehind(folder);
   ASSERT_GT(left_behind, 0);
-  EXPECT_TRUE(caller.WaitForBytes("File transfer successful.", mark));
+  EXPECT_TRUE(caller.WaitForBytes(kTransferDone, mark));
   caller.Send("\rQ");
   EXPECT_EQ(door->WaitForExit(), 0);
   kill(left_behind, SIGKILL);
@@ -446,7 +450,7 @@ TEST_F(LinesTest, AConsoleThatHangsUpWithoutASignalDoesNotSpin) {
                                               std::vector<std::string>{"-HANDLE", std::to_string(caller.DoorEnd())},
                                               std::vector<std::string>{}, false);
     caller.LetGoOfDoorEnd();
-    ASSERT_TRUE(caller.WaitForBytes("[ENTER]"));
+    ASSERT_TRUE(caller.WaitForBytes(kEnterPrompt));
     ASSERT_TRUE(door->WaitForBytes("\x1b[?1049h"));
     door->CloseLine();
     Pause(100);
@@ -460,7 +464,7 @@ TEST_F(LinesTest, AConsoleThatHangsUpWithoutASignalDoesNotSpin) {
   auto door = std::make_unique<DoorProcess>(folder.path(), std::vector<std::string>{"-L", "-USERNAME", "Sysop"},
                                             std::vector<std::string>{}, false);
   door->RenderAsUtf8();
-  ASSERT_TRUE(door->WaitForText("[ENTER]"));
+  ASSERT_TRUE(door->WaitForText(kEnterPrompt));
   door->CloseLine();
   EXPECT_EQ(door->WaitForExit(), 1);
 }

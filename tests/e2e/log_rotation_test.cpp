@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/landmarks.hpp"
 #include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/temp_directory.hpp"
 
@@ -28,8 +29,10 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::DoorFolder;
 using e2e::DoorProcess;
+using e2e::kEnterPrompt;
+using e2e::kMainScreenEnd;
+using e2e::kPickerTitle;
 
-constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
 constexpr int kDoors = 8;
 constexpr int kPicksPerDoor = 40;  // at the least: the doors pick on until
 constexpr int kRotations = 20;     // logrotate has rotated this often
@@ -86,10 +89,8 @@ TEST(LogRotationTest, RotatedWithCreateInALoopWhileDoorsPickNoLineIsLost) {
         std::vector<std::string>{std::string("PATH=") + DINORO_SOURCE_DIR "/bin:" + (path ? path : "")}));
   }
   for (auto& door : doors) {
-    ASSERT_TRUE(door->WaitForBytes("[ENTER]"));
-    const size_t mark = door->Mark();
-    door->Send("\r");
-    ASSERT_TRUE(door->WaitForBytes(kMainScreenEnd, mark));
+    ASSERT_TRUE(door->WaitForBytes(kEnterPrompt));
+    ASSERT_TRUE(door->Press("\r", kMainScreenEnd));
   }
   std::atomic<bool> picking{true};
   std::atomic<int> rotations{0}, failed_rotations{0};
@@ -108,7 +109,7 @@ TEST(LogRotationTest, RotatedWithCreateInALoopWhileDoorsPickNoLineIsLost) {
       while (picks_made[node] < kPicksPerDoor || rotations < kRotations) {
         size_t mark = door.Mark();
         door.Send("L");
-        mark = door.WaitForBytes("Please Pick One", mark) ? door.Mark() : std::string::npos;
+        mark = door.WaitForBytes(kPickerTitle, mark) ? door.Mark() : std::string::npos;
         if (mark != std::string::npos) door.Send("\r");
         if (mark == std::string::npos || !door.WaitForBytes(kMainScreenEnd, mark)) {
           stuck = true;

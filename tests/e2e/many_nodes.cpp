@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/landmarks.hpp"
 #include "tests/e2e/receiver.hpp"
 #include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/temp_directory.hpp"
@@ -18,10 +19,6 @@
 namespace e2e {
 namespace {
 
-constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
-constexpr char kZmodemRequest[] =
-    "**\x18"
-    "B00";
 constexpr char kPacketFiles[] = "host.ans\nmap.ans\nmenu1.ans\nmenu2.ans\nrestad.ans\ntemp.dat\n";
 
 // The host page the test leaves in the node's work directory before the

@@ -8,16 +8,19 @@
 #include <string>
 
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/landmarks.hpp"
 #include "tests/support/door_core/door_directory.hpp"
 
 namespace {
 
 using e2e::DoorFolder;
 using e2e::DoorProcess;
+using e2e::kEnterPrompt;
+using e2e::kMainScreenEnd;
+using e2e::kPickerTitle;
 
 constexpr uint8_t kWhite = 0x0F;
 constexpr uint8_t kDarkGrey = 0x08;
-constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
 
 data::RestaurantRecord Restaurant(const char* name, const char* phone, uint16_t flags) {
   data::RestaurantRecord record = test_support::MakeRestaurant(name, 9, 5, 1, 6, 1, "NONE");
@@ -35,15 +38,11 @@ class PanelTest : public ::testing::Test {
   // the first) and waits until the panel's last bytes have come.
   std::unique_ptr<DoorProcess> PickAt(int position, const std::string& panel_end) {
     auto door = std::make_unique<DoorProcess>(folder.path(), std::vector<std::string>{"-B", "38400", "-P", "0"});
-    EXPECT_TRUE(door->WaitForBytes("[ENTER]"));
-    size_t mark = door->Mark();
-    door->Send("\r");
-    EXPECT_TRUE(door->WaitForBytes(kMainScreenEnd, mark));
-    mark = door->Mark();
-    door->Send("L");
-    EXPECT_TRUE(door->WaitForBytes("Please Pick One", mark));
+    EXPECT_TRUE(door->WaitForBytes(kEnterPrompt));
+    EXPECT_TRUE(door->Press("\r", kMainScreenEnd));
+    EXPECT_TRUE(door->Press("L", kPickerTitle));
     for (int i = 0; i < position; ++i) door->Send("2");
-    mark = door->Mark();
+    const size_t mark = door->Mark();
     door->Send("\r");
     EXPECT_TRUE(door->WaitForBytes(kMainScreenEnd, mark));
     EXPECT_TRUE(door->WaitForBytes(panel_end, mark));

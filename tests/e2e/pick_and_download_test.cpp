@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/landmarks.hpp"
 #include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/temp_directory.hpp"
 
@@ -26,12 +27,13 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::DoorFolder;
 using e2e::DoorProcess;
+using e2e::kEnterPrompt;
+using e2e::kMainScreenEnd;
+using e2e::kPickerTitle;
+using e2e::kProtocolQuestion;
+using e2e::kReturningToBbs;
 using test_support::MakeRestaurant;
 using test_support::ReadFile;
-
-// The last bytes of the main screen: the Help hint's word in bright green.
-constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
-constexpr char kProtocolQuestion[] = "Please select a protocol: ";
 
 const char* const kScreenNames[] = {"restad.ans", "menu1.ans", "menu2.ans", "map.ans", "host.ans"};
 
@@ -77,22 +79,15 @@ class PickAndDownloadTest : public ::testing::Test {
         folder.path(), std::vector<std::string>{"-B", "38400", "-P", "0", "-N", std::to_string(node)},
         std::vector<std::string>{std::string("PATH=") + path_first + DINORO_STANDIN_PATH ":" +
                                  (path != nullptr ? path : "")});
-    EXPECT_TRUE(door->WaitForBytes("[ENTER]"));
-    Press(*door, "\r", kMainScreenEnd);
+    EXPECT_TRUE(door->WaitForBytes(kEnterPrompt));
+    EXPECT_TRUE(door->Press("\r", kMainScreenEnd));
     return door;
-  }
-
-  // Types the keys and waits until the bytes have come after them.
-  static void Press(DoorProcess& door, const std::string& keys, const std::string& awaited) {
-    const size_t mark = door.Mark();
-    door.Send(keys);
-    ASSERT_TRUE(door.WaitForBytes(awaited, mark)) << "after " << keys;
   }
 
   // Picks the first restaurant of the list (L, then Enter).
   static void PickFirst(DoorProcess& door) {
-    Press(door, "L", "Please Pick One");
-    Press(door, "\r", kMainScreenEnd);
+    ASSERT_TRUE(door.Press("L", kPickerTitle));
+    ASSERT_TRUE(door.Press("\r", kMainScreenEnd));
     // The panel follows the main screen.
     ASSERT_TRUE(door.WaitForText("Pizza Palace"));
   }
@@ -114,20 +109,20 @@ TEST_F(PickAndDownloadTest, APickUnpacksThePacketAndKeysShowItsScreens) {
   EXPECT_EQ(door->RowText(5).substr(23, 12), "Pizza Palace");
   EXPECT_EQ(PickCount(1), 1);
   for (int key = 0; key < 5; ++key) {
-    Press(*door, std::string(1, static_cast<char>('1' + key)), "[ENTER]");
+    ASSERT_TRUE(door->Press(std::string(1, static_cast<char>('1' + key)), kEnterPrompt)) << kScreenNames[key];
     EXPECT_EQ(door->RowText(2).substr(2, 7 + std::string(kScreenNames[key]).size()),
               std::string("SCREEN ") + kScreenNames[key]);
     EXPECT_EQ(door->RowText(9).find("FILE NOT FOUND!"), std::string::npos);
-    Press(*door, "\r", kMainScreenEnd);
+    ASSERT_TRUE(door->Press("\r", kMainScreenEnd));
   }
-  Press(*door, "Q", "Returning to BBS");
+  ASSERT_TRUE(door->Press("Q", kReturningToBbs));
   EXPECT_EQ(door->WaitForExit(), 0);
   EXPECT_FALSE(folder.Exists("temp/1/restad.ans"));
 }
 
 TEST_F(PickAndDownloadTest, KeysBeforeAnyPickOpenFileNotFound) {
   auto door = StartAtMainScreen();
-  Press(*door, "3", "[ENTER]");
+  ASSERT_TRUE(door->Press("3", kEnterPrompt));
   EXPECT_NE(door->RowText(9).find("FILE NOT FOUND!"), std::string::npos);
   EXPECT_EQ(door->RowText(10).substr(17, 38), "Please check and make sure you have an");
 }
@@ -140,8 +135,8 @@ TEST_F(PickAndDownloadTest, TwoNodesPickingAtOnceLoseNoPick) {
     const size_t second_mark = second->Mark();
     first->Send("L");
     second->Send("L");
-    ASSERT_TRUE(first->WaitForBytes("Please Pick One", first_mark)) << round;
-    ASSERT_TRUE(second->WaitForBytes("Please Pick One", second_mark)) << round;
+    ASSERT_TRUE(first->WaitForBytes(kPickerTitle, first_mark)) << round;
+    ASSERT_TRUE(second->WaitForBytes(kPickerTitle, second_mark)) << round;
     const size_t first_picked = first->Mark();
     const size_t second_picked = second->Mark();
     first->Send("\r");
@@ -152,8 +147,8 @@ TEST_F(PickAndDownloadTest, TwoNodesPickingAtOnceLoseNoPick) {
   EXPECT_EQ(PickCount(1), 100);
   EXPECT_EQ(PickCount(2), 0);
   // Both doors appended to one log at once: every line whole, each node's own.
-  Press(*first, "Q", "Returning to BBS");
-  Press(*second, "Q", "Returning to BBS");
+  ASSERT_TRUE(first->Press("Q", kReturningToBbs));
+  ASSERT_TRUE(second->Press("Q", kReturningToBbs));
   EXPECT_EQ(first->WaitForExit(), 0);
   EXPECT_EQ(second->WaitForExit(), 0);
   for (int node : {1, 2}) {
@@ -180,17 +175,17 @@ TEST_F(PickAndDownloadTest, TwoLiveDoorsOnOneNodeEachHaveAWorkDirectoryOfTheirOw
     EXPECT_TRUE(folder.Exists(std::string("temp/1b/") + name)) << name;
   }
   // The first leaves: its directory is emptied, the second's files stay and still show.
-  Press(*first, "Q", "Returning to BBS");
+  ASSERT_TRUE(first->Press("Q", kReturningToBbs));
   EXPECT_EQ(first->WaitForExit(), 0);
   EXPECT_FALSE(folder.Exists("temp/1/restad.ans"));
   EXPECT_TRUE(folder.Exists("temp/1b/restad.ans"));
-  Press(*second, "1", "[ENTER]");
+  ASSERT_TRUE(second->Press("1", kEnterPrompt));
   EXPECT_EQ(second->RowText(2).substr(2, 17), "SCREEN restad.ans");
-  Press(*second, "\r", kMainScreenEnd);
+  ASSERT_TRUE(second->Press("\r", kMainScreenEnd));
   // A third door finds the node's own directory free again.
   auto third = StartAtMainScreen(1);
   EXPECT_EQ(third->Output().find("in use by another door"), std::string::npos);
-  Press(*second, "Q", "Returning to BBS");
+  ASSERT_TRUE(second->Press("Q", kReturningToBbs));
   EXPECT_EQ(second->WaitForExit(), 0);
   EXPECT_FALSE(folder.Exists("temp/1b/restad.ans"));
 }
@@ -201,13 +196,13 @@ TEST_F(PickAndDownloadTest, AnArrowKeyInTwoWritesLeavesThePickerOpen) {
   // a moment later, as a network line may bring it.
   const int picks_before[] = {0, 1};
   for (size_t cut : {1, 2}) {
-    Press(*door, "L", "Please Pick One");
+    ASSERT_TRUE(door->Press("L", kPickerTitle));
     const std::string arrow = "\x1b[A";
     door->Send(arrow.substr(0, cut));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     door->Send(arrow.substr(cut));
     // Enter still picks: the arrow was no Esc.
-    Press(*door, "\r", kMainScreenEnd);
+    ASSERT_TRUE(door->Press("\r", kMainScreenEnd));
     ASSERT_TRUE(door->WaitForText("Pizza Palace")) << "cut at " << cut;
     EXPECT_EQ(PickCount(1), picks_before[cut - 1] + 1) << "cut at " << cut;
   }
@@ -223,7 +218,7 @@ TEST_F(PickAndDownloadTest, CursorKeysMoveThePickerSentWholeAndSplitAcrossWrites
   int picks = 0;
   for (const auto& down : downs) {
     for (size_t cut : down.cuts) {
-      Press(*door, "L", "Please Pick One");
+      ASSERT_TRUE(door->Press("L", kPickerTitle));
       if (cut == 0) {
         door->Send(down.key);
       } else {
@@ -231,18 +226,18 @@ TEST_F(PickAndDownloadTest, CursorKeysMoveThePickerSentWholeAndSplitAcrossWrites
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         door->Send(down.key.substr(cut));
       }
-      Press(*door, "\r", kMainScreenEnd);
+      ASSERT_TRUE(door->Press("\r", kMainScreenEnd));
       ++picks;
       EXPECT_EQ(PickCount(2), picks) << "cut at " << cut;
     }
   }
   // Down and then Up, each cut after its '[': back on the first.
-  Press(*door, "L", "Please Pick One");
+  ASSERT_TRUE(door->Press("L", kPickerTitle));
   for (const char* piece : {"\x1b[", "B\x1b[", "A"}) {
     door->Send(piece);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  Press(*door, "\r", kMainScreenEnd);
+  ASSERT_TRUE(door->Press("\r", kMainScreenEnd));
   ASSERT_TRUE(door->WaitForText("Pizza Palace"));
   EXPECT_EQ(PickCount(1), 1);
   EXPECT_EQ(PickCount(2), picks);
@@ -250,8 +245,8 @@ TEST_F(PickAndDownloadTest, CursorKeysMoveThePickerSentWholeAndSplitAcrossWrites
 
 TEST_F(PickAndDownloadTest, ALoneEscLeavesThePickerWithoutAPick) {
   auto door = StartAtMainScreen();
-  Press(*door, "L", "Please Pick One");
-  Press(*door, "\x1b", kMainScreenEnd);
+  ASSERT_TRUE(door->Press("L", kPickerTitle));
+  ASSERT_TRUE(door->Press("\x1b", kMainScreenEnd));
   EXPECT_EQ(door->RowText(5).find("Pizza Palace"), std::string::npos);
   EXPECT_EQ(PickCount(1), 0);
 }
@@ -259,11 +254,11 @@ TEST_F(PickAndDownloadTest, ALoneEscLeavesThePickerWithoutAPick) {
 TEST_F(PickAndDownloadTest, ATransferTheReceiverAbortsIsNotCompleted) {
   auto door = StartAtMainScreen();
   PickFirst(*door);
-  Press(*door, "D", kProtocolQuestion);
+  ASSERT_TRUE(door->Press("D", kProtocolQuestion));
   // The driver's first ZModem header: the sender is listening now.
-  Press(*door, "Z",
-        "**\x18"
-        "B00");
+  ASSERT_TRUE(door->Press("Z",
+                          "**\x18"
+                          "B00"));
   // The caller presses Ctrl-X several times.
   const std::string cancel(10, '\x18');
   ASSERT_EQ(write(door->CallerDescriptor(), cancel.data(), cancel.size()), static_cast<ssize_t>(cancel.size()));
@@ -304,21 +299,21 @@ TEST_F(PickAndDownloadTest, AHostilePacketShowsNoFileOfTheDoorAndRunsNoneOfItsPr
   PickFirst(*door);
   EXPECT_FALSE(folder.Exists("temp/1/restad.ans"));
   EXPECT_FALSE(folder.Exists("temp/1/temp.dat"));
-  Press(*door, "1", "[ENTER]");
+  ASSERT_TRUE(door->Press("1", kEnterPrompt));
   EXPECT_NE(door->RowText(9).find("FILE NOT FOUND!"), std::string::npos);
   EXPECT_EQ(door->RowText(2).find("root:x"), std::string::npos);
-  Press(*door, "\r", kMainScreenEnd);
+  ASSERT_TRUE(door->Press("\r", kMainScreenEnd));
 
-  Press(*door, "L", "Please Pick One");
-  Press(*door, "2\r", kMainScreenEnd);
+  ASSERT_TRUE(door->Press("L", kPickerTitle));
+  ASSERT_TRUE(door->Press("2\r", kMainScreenEnd));
   struct stat status;
   ASSERT_EQ(stat(folder.Path("temp/1/pkzip").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0111, 0u);
-  Press(*door, "D", kProtocolQuestion);
+  ASSERT_TRUE(door->Press("D", kProtocolQuestion));
   // The stand-in DSZ (sz) answers, not the packet's.
-  Press(*door, "Z",
-        "**\x18"
-        "B00");
+  ASSERT_TRUE(door->Press("Z",
+                          "**\x18"
+                          "B00"));
   const std::string cancel(10, '\x18');
   ASSERT_EQ(write(door->CallerDescriptor(), cancel.data(), cancel.size()), static_cast<ssize_t>(cancel.size()));
   EXPECT_TRUE(door->WaitForText("File transfer not completed."));
@@ -345,7 +340,7 @@ TEST_F(PickAndDownloadTest, APacketHoldingAnArchiveOfTheDownloadsNameGetsNothing
   PickFirst(*door);
   EXPECT_TRUE(fs::is_empty(folder.Path("temp/1")));
   const size_t mark = door->Mark();
-  Press(*door, "D", "File transfer not completed.");
+  ASSERT_TRUE(door->Press("D", "File transfer not completed."));
   EXPECT_EQ(door->OutputSince(mark).find(kProtocolQuestion), std::string::npos);
   EXPECT_EQ(door->RowText(1).substr(0, 28), "File transfer not completed.");
   uintmax_t written = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/landmarks.hpp"
 #include "tests/e2e/viewer_packets.hpp"
 #include "tests/support/temp_directory.hpp"
 
@@ -18,27 +19,22 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::DoorProcess;
-
-constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
-
-// Types the keys and waits until the bytes have come after them.
-void Press(DoorProcess& door, const std::string& keys, const std::string& awaited) {
-  const size_t mark = door.Mark();
-  door.Send(keys);
-  ASSERT_TRUE(door.WaitForBytes(awaited, mark)) << "after " << keys;
-}
+using e2e::kEnterPrompt;
+using e2e::kMainScreenEnd;
+using e2e::kPickerTitle;
+using e2e::kReturningToBbs;
 
 TEST(SampleArt, HelpCoversTheMainScreenAndPanelItIsDrawnOver) {
   e2e::ViewerPackets sample;
   const char* path = std::getenv("PATH");
   DoorProcess door(sample.Door(), {"-B", "38400", "-P", "0", "-N", "1", "-USERNAME", "Jane", "Doe"},
                    {std::string("PATH=") + DINORO_STANDIN_PATH ":" + (path != nullptr ? path : "")});
-  ASSERT_TRUE(door.WaitForBytes("[ENTER]"));
-  Press(door, "\r", kMainScreenEnd);
-  Press(door, "L", "Please Pick One");
-  Press(door, "\r", kMainScreenEnd);
+  ASSERT_TRUE(door.WaitForBytes(kEnterPrompt));
+  ASSERT_TRUE(door.Press("\r", kMainScreenEnd));
+  ASSERT_TRUE(door.Press("L", kPickerTitle));
+  ASSERT_TRUE(door.Press("\r", kMainScreenEnd));
   ASSERT_TRUE(door.WaitForText("Mama Rosa's Trattoria"));
-  Press(door, "H", "[ENTER]");
+  ASSERT_TRUE(door.Press("H", kEnterPrompt));
 
   // help.ans alone on a blank terminal of the same kind.
   DoorProcess alone(DoorProcess::Program{"/bin/cat"}, sample.Door(), {"help.ans"});
@@ -54,8 +50,8 @@ TEST(SampleArt, HelpCoversTheMainScreenAndPanelItIsDrawnOver) {
           << door.RowText(row);
     }
   }
-  Press(door, "\r", kMainScreenEnd);
-  Press(door, "Q", "Returning to BBS");
+  ASSERT_TRUE(door.Press("\r", kMainScreenEnd));
+  ASSERT_TRUE(door.Press("Q", kReturningToBbs));
   EXPECT_EQ(door.WaitForExit(), 0);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/landmarks.hpp"
 #include "tests/e2e/socket_caller.hpp"
 #include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/temp_directory.hpp"
@@ -22,8 +23,9 @@ namespace {
 
 using e2e::DoorFolder;
 using e2e::DoorProcess;
+using e2e::kEnterPrompt;
+using e2e::kMainScreenEnd;
 
-constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
 constexpr char kMissingDevice[] = "/nonexistent/ttyS9";
 constexpr char kMissingDeviceMessage[] =
     "Dinoro: Unable to open serial device /nonexistent/ttyS9 for COM1: No such file or directory.\n"
@@ -55,7 +57,7 @@ TEST_F(SerialLineTest, TheDeviceGetsBackExactlyItsSettingsAfterQuitAndAfterAHang
   for (const auto& c : cases) {
     auto door = StartOnDevice();
     e2e::CallerDescriptor caller(dup(device.Caller()));
-    ASSERT_TRUE(caller.WaitForBytes("[ENTER]")) << c.name;
+    ASSERT_TRUE(caller.WaitForBytes(kEnterPrompt)) << c.name;
     EXPECT_NE(device.Current(), device.Found()) << c.name << ": raw while the door runs";
     if (c.way == Way::kQuit) {
       caller.Send("\r");

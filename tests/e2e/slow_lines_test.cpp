@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/landmarks.hpp"
 #include "tests/e2e/socket_caller.hpp"
 #include "tests/support/door_core/door_directory.hpp"
 
@@ -28,9 +29,9 @@ namespace {
 
 using e2e::DoorFolder;
 using e2e::DoorProcess;
+using e2e::kEnterPromptPlace;
 using e2e::SocketCaller;
 
-constexpr char kPrompt[] = "\x1b[23;72H";  // the title's "[ENTER]" prompt, after the file
 // Asked of both ends of the socket: the system's least (the socket then
 // holds about 4 KiB), and 4 KiB (which the system doubles).
 constexpr int kLeastSocketBuffer = 2048;
@@ -65,7 +66,7 @@ std::string NumberedScreen(size_t size) {
 std::string ScreenPart(const std::string& received) {
   const size_t start = received.find("row 1 ");
   if (start == std::string::npos) return "";
-  return received.substr(start, received.find(kPrompt, start) - start);
+  return received.substr(start, received.find(kEnterPromptPlace, start) - start);
 }
 
 // The caller's end of the line under test, read only when the test says.
@@ -175,7 +176,7 @@ TEST_F(SlowLinesTest, AStopKeyOnAFullLineLeavesWhatTheLineHoldsAndOneLine) {
     SlowCaller caller(kind, folder);
     caller.WaitUntilFull();  // the door waits for room
     caller.Type("s");
-    ASSERT_TRUE(caller.ReadUntil(kPrompt)) << caller.Name();
+    ASSERT_TRUE(caller.ReadUntil(kEnterPromptPlace)) << caller.Name();
     const std::string shown = ScreenPart(caller.Received());
     EXPECT_EQ(shown, screen.substr(0, shown.size())) << caller.Name() << ": the file's first bytes";
     EXPECT_LE(shown.size(), holds + kLongestScreenLine) << caller.Name() << ": the line held " << holds;
@@ -204,10 +205,10 @@ TEST_F(SlowLinesTest, APauseKeyHoldsAtOnceAndTheNextKeyGoesOnAlsoInAFileOfOnePie
     caller.WaitUntilFull();
     caller.Type("p");
     caller.ReadUntilQuiet(1000);
-    EXPECT_EQ(caller.Received().find(kPrompt), std::string::npos) << caller.Name() << ": held";
+    EXPECT_EQ(caller.Received().find(kEnterPromptPlace), std::string::npos) << caller.Name() << ": held";
     EXPECT_LE(ScreenPart(caller.Received()).size(), holds + kLongestScreenLine) << caller.Name();
     caller.Type("x");
-    ASSERT_TRUE(caller.ReadUntil(kPrompt)) << caller.Name() << ": the key after the pause goes on";
+    ASSERT_TRUE(caller.ReadUntil(kEnterPromptPlace)) << caller.Name() << ": the key after the pause goes on";
     EXPECT_EQ(ScreenPart(caller.Received()), screen) << caller.Name() << ": nothing lost";
     caller.Type("\r");
     EXPECT_TRUE(caller.ReadUntil("Help")) << caller.Name();
@@ -273,13 +274,13 @@ TEST_F(SlowLinesTest, AReaderOf240BytesASecondSeesAScreenOf40KilobytesToItsEnd) 
       bool& done = caller == &socket ? socket_done : terminal_done;
       if (done) continue;
       // A line the door has closed (a lost carrier) brings nothing more.
-      done = !caller->ReadUpTo(kBytesPerTick, 0) || caller->Received().find(kPrompt) != std::string::npos;
+      done = !caller->ReadUpTo(kBytesPerTick, 0) || caller->Received().find(kEnterPromptPlace) != std::string::npos;
     }
     Pause(static_cast<int>(std::max(0L, kTickMs - (NowMs() - tick))));
   }
   for (SlowCaller* caller : {&socket, &terminal}) {
     EXPECT_EQ(ScreenPart(caller->Received()), screen) << caller->Name();
-    EXPECT_NE(caller->Received().find(kPrompt), std::string::npos) << caller->Name() << ": the display ended";
+    EXPECT_NE(caller->Received().find(kEnterPromptPlace), std::string::npos) << caller->Name() << ": the display ended";
     caller->Type("\r");
     EXPECT_TRUE(caller->ReadUntil("Help")) << caller->Name() << ": the call goes on";
     caller->Type("Q");

@@ -20,6 +20,7 @@
 
 #include "platform/file_access.hpp"
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/landmarks.hpp"
 #include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/temp_directory.hpp"
 
@@ -27,9 +28,12 @@ namespace {
 
 using e2e::DoorFolder;
 using e2e::DoorProcess;
+using e2e::kEnterPrompt;
+using e2e::kMainScreenEnd;
+using e2e::kPickerTitle;
+using e2e::kReturningToBbs;
 using test_support::MakeRestaurant;
 
-constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
 const std::vector<std::string> kRemoteCaller = {"-B", "38400", "-P", "0"};
 
 // PATH with the stand-ins first, or without them.
@@ -44,20 +48,14 @@ class SysopLogTest : public ::testing::Test {
   static std::unique_ptr<DoorProcess> StartAtMainScreen(const DoorFolder& folder,
                                                         std::vector<std::string> environment = {PathSetting(true)}) {
     auto door = std::make_unique<DoorProcess>(folder.path(), kRemoteCaller, environment);
-    EXPECT_TRUE(door->WaitForBytes("[ENTER]"));
-    Press(*door, "\r", kMainScreenEnd);
+    EXPECT_TRUE(door->WaitForBytes(kEnterPrompt));
+    EXPECT_TRUE(door->Press("\r", kMainScreenEnd));
     return door;
-  }
-
-  static void Press(DoorProcess& door, const std::string& keys, const std::string& awaited) {
-    const size_t mark = door.Mark();
-    door.Send(keys);
-    ASSERT_TRUE(door.WaitForBytes(awaited, mark)) << "after " << keys;
   }
 
   // Quits the door from the main screen; its errorlevel.
   static int Quit(DoorProcess& door) {
-    Press(door, "Q", "Returning to BBS");
+    EXPECT_TRUE(door.Press("Q", kReturningToBbs));
     return door.WaitForExit();
   }
 
@@ -132,8 +130,8 @@ TEST_F(SysopLogTest, AMissingPacketOrStandInIsLoggedWithTheCommandThatFailed) {
     DoorFolder here;
     here.WriteMaster({MakeRestaurant("Steak House", 4, 1, 2, 1, 2, "STEAK")});
     auto door = StartAtMainScreen(here, {PathSetting(c.stand_ins)});
-    Press(*door, "L", "Please Pick One");
-    Press(*door, "\r", kMainScreenEnd);
+    ASSERT_TRUE(door->Press("L", kPickerTitle));
+    ASSERT_TRUE(door->Press("\r", kMainScreenEnd));
     EXPECT_EQ(Quit(*door), 0) << c.name;
     const std::vector<std::string> expected{c.problem, "pick 1 \"Steak House\"", "exit errorlevel 0"};
     EXPECT_EQ(EventsAfterStart(here), expected) << c.name;
@@ -177,7 +175,7 @@ TEST_F(SysopLogTest, ALogThatIsAFifoOrTheCallersLineHoldsNothingUpAndIsNotWritte
   };
   for (const auto& log : logs) {
     auto door = StartFromDoorSys(folder, {PathSetting(true), log.setting});
-    ASSERT_TRUE(door->WaitForBytes("[ENTER]")) << log.name << ": the title at once";
+    ASSERT_TRUE(door->WaitForBytes(kEnterPrompt)) << log.name << ": the title at once";
     kill(door->pid(), SIGTERM);
     EXPECT_EQ(door->WaitForExit(), 1) << log.name << ": SIGTERM ends the door";
     EXPECT_EQ(test_support::ReadFile(folder.Path("DOOR.SYS")), e2e::SynchronetDoorSysWrittenBack()) << log.name;
@@ -197,8 +195,8 @@ TEST_F(SysopLogTest, AFileSizeLimitReachedByTheLogEndsNeitherTheCallNorItsWriteB
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
   auto door = StartFromDoorSys(folder, {PathSetting(true)});
   setrlimit(RLIMIT_FSIZE, &before);
-  ASSERT_TRUE(door->WaitForBytes("[ENTER]"));
-  Press(*door, "\r", kMainScreenEnd);
+  ASSERT_TRUE(door->WaitForBytes(kEnterPrompt));
+  ASSERT_TRUE(door->Press("\r", kMainScreenEnd));
   EXPECT_EQ(Quit(*door), 0);
   EXPECT_EQ(test_support::ReadFile(folder.Path("DOOR.SYS")), e2e::SynchronetDoorSysWrittenBack());
   EXPECT_TRUE(door->LineInCanonicalMode()) << "the terminal put back";
@@ -248,10 +246,10 @@ TEST_F(SysopLogTest, FilesTheDoorsUserCannotWriteAreToldAfterTheLastScreenAndLog
       program.path = "/usr/bin/setpriv";
     }
     DoorProcess door(program, folder.path(), arguments, {PathSetting(true)});
-    ASSERT_TRUE(door.WaitForBytes("[ENTER]"));
-    Press(door, "\r", kMainScreenEnd);
+    ASSERT_TRUE(door.WaitForBytes(kEnterPrompt));
+    ASSERT_TRUE(door.Press("\r", kMainScreenEnd));
     const size_t quit = door.Mark();
-    Press(door, "Q", "Returning to BBS");
+    ASSERT_TRUE(door.Press("Q", kReturningToBbs));
     EXPECT_EQ(door.WaitForExit(), 0);
     const std::string problem = "the door's user " + user + " cannot write " + door_directory +
                                 "/master.dat (owned by " + owner + ", mode " + (root ? "0644" : "0444") +

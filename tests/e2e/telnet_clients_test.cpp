@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/landmarks.hpp"
 #include "tests/e2e/socket_caller.hpp"
 #include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/temp_directory.hpp"
@@ -41,12 +42,14 @@ namespace {
 using e2e::CallerDescriptor;
 using e2e::DoorFolder;
 using e2e::DoorProcess;
+using e2e::kEnterPrompt;
+using e2e::kMainScreenEnd;
+using e2e::kPickerTitle;
+using e2e::kProtocolQuestion;
+using e2e::kTransferDone;
+using e2e::kZmodemRequest;
 using e2e::SocketCaller;
 
-constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
-constexpr char kZmodemRequest[] =
-    "**\x18"
-    "B00";
 constexpr int kTransferDeadlineMs = 60000;
 
 long NowMs() {
@@ -265,7 +268,7 @@ TEST(TelnetClients, ALineModeClientWithLocalEchoTurnsToCharacterModeWithRemoteEc
       door = StartDoorOn(connection, folder);
     }
 
-    ASSERT_TRUE(terminal.WaitForBytes("[ENTER]"));
+    ASSERT_TRUE(terminal.WaitForBytes(kEnterPrompt));
     // The title waited for the client's answers: it went out in binary, as
     // the client agreed, never with the CR NUL of before (which a client in
     // binary shows as NULs).
@@ -344,11 +347,11 @@ TEST(TelnetClients, AZModemDownloadArrivesIntactThroughRealClientsWithAndWithout
       terminal.Send(keys);
       return terminal.WaitForBytes(awaited, mark);
     };
-    ASSERT_TRUE(terminal.WaitForBytes("[ENTER]"));
+    ASSERT_TRUE(terminal.WaitForBytes(kEnterPrompt));
     ASSERT_TRUE(press("\r", kMainScreenEnd));
-    ASSERT_TRUE(press("L", "Please Pick One"));
+    ASSERT_TRUE(press("L", kPickerTitle));
     ASSERT_TRUE(press("\r", kMainScreenEnd));
-    ASSERT_TRUE(press("D", "Please select a protocol: "));
+    ASSERT_TRUE(press("D", kProtocolQuestion));
     const size_t mark = terminal.Mark();
     ASSERT_TRUE(press("z", kZmodemRequest));
 
@@ -358,7 +361,7 @@ TEST(TelnetClients, AZModemDownloadArrivesIntactThroughRealClientsWithAndWithout
     const long receiving_ms = NowMs() - started;
     EXPECT_TRUE(terminal.WaitForBytes("File transfer successful.\n\r", mark))
         << testing::PrintToString(terminal.Since(mark));
-    EXPECT_TRUE(terminal.WaitForBytes("[ENTER]", terminal.Received().find("File transfer successful.", mark)));
+    EXPECT_TRUE(terminal.WaitForBytes(kEnterPrompt, terminal.Received().find(kTransferDone, mark)));
     const size_t at_prompt = terminal.Mark();
     EXPECT_TRUE(terminal.QuietFor(3000)) << "still at the Enter prompt: "
                                          << testing::PrintToString(terminal.Since(at_prompt));

@@ -59,7 +59,7 @@ inline void RequireTextsTerminated(const DoorControlRecord& settings) {
   }
 }
 
-using testing_support::KeepingLine;
+using test_support::KeepingLine;
 
 [[noreturn]] inline void StopOnExit(int errorlevel) {
   std::fprintf(stderr, "fuzz input ended the door with errorlevel %d\n", errorlevel);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tests/e2e/door_process.hpp"
+#include "tests/e2e/landmarks.hpp"
 #include "tests/e2e/receiver.hpp"
 #include "tests/support/temp_directory.hpp"
 #include "toolkit/screen/cp437.hpp"
@@ -34,15 +35,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::DoorProcess;
+using e2e::kEnterPrompt;
+using e2e::kMainScreenEnd;
+using e2e::kPickerTitle;
+using e2e::kProtocolQuestion;
+using e2e::kTransferDone;
+using e2e::kZmodemRequest;
 using e2e::NowMs;
 using e2e::ScreenCell;
 
 constexpr char kUser[] = "tester";
 constexpr char kPassword[] = "Secret-123";
-constexpr char kMainScreenEnd[] = "\x1b[32mHelp";
-constexpr char kZmodemRequest[] =
-    "**\x18"
-    "B00";
 // A login, a door's start and end, a ZModem session: each takes seconds
 // under the host, far less than this.
 constexpr int kHostDeadlineMs = 30000;
@@ -250,10 +253,12 @@ int Step(DoorProcess& terminal, size_t mark, const std::vector<std::string>& mar
   return -1;
 }
 
-bool Press(DoorProcess& terminal, const std::string& keys, const std::string& awaited) {
-  const size_t mark = terminal.Mark();
-  terminal.Send(keys);
-  return Step(terminal, mark, {awaited}) == 0;
+// Types keys and waits, as long as a host may take, for the awaited bytes
+// after them, then until the screen is whole.
+bool PressAndSettle(DoorProcess& terminal, const std::string& keys, const std::string& awaited) {
+  if (!terminal.Press(keys, awaited, kHostDeadlineMs)) return false;
+  Settle(terminal);
+  return true;
 }
 
 // A caller: inetutils telnet in a terminal window of its own, rendered as a
@@ -271,9 +276,9 @@ class Caller {
   DoorProcess& terminal() { return terminal_; }
 
   // From the connection up to the Doors Menu: the login, then D at the Main Menu.
-  bool LogInToTheDoorsMenu() { return LogIn() && Press(terminal_, "D\r", "Doors Menu"); }
+  bool LogInToTheDoorsMenu() { return LogIn() && PressAndSettle(terminal_, "D\r", "Doors Menu"); }
   // From the Doors Menu into the door, up to its title.
-  bool OpenDoor(const std::string& key) { return Press(terminal_, key + "\r", "[ENTER]"); }
+  bool OpenDoor(const std::string& key) { return PressAndSettle(terminal_, key + "\r", kEnterPrompt); }
 
  private:
   // From the connection up to the Main Menu, through the host's screens.
@@ -307,10 +312,10 @@ struct VisitStep {
 // Title, main screen, the picker, the pick, the five views.
 std::vector<VisitStep> Visit() {
   std::vector<VisitStep> steps = {{"\r", kMainScreenEnd, "main screen"},
-                                  {"L", "Please Pick One", "picker"},
+                                  {"L", kPickerTitle, "picker"},
                                   {"\r", kMainScreenEnd, "main screen after the pick"}};
   for (const char* view : {"1", "2", "3", "4", "5"}) {
-    steps.push_back({view, "[ENTER]", std::string("view ") + view});
+    steps.push_back({view, kEnterPrompt, std::string("view ") + view});
     steps.push_back({"\r", kMainScreenEnd, std::string("main screen after view ") + view});
   }
   return steps;
@@ -321,7 +326,7 @@ std::vector<VisitStep> Visit() {
 bool RunVisit(DoorProcess& terminal, std::vector<Screen>* screens) {
   screens->push_back(Snapshot(terminal));
   for (const VisitStep& step : Visit()) {
-    if (!Press(terminal, step.keys, step.awaited)) {
+    if (!PressAndSettle(terminal, step.keys, step.awaited)) {
       ADD_FAILURE() << "no " << step.screen;
       return false;
     }
@@ -339,7 +344,7 @@ std::vector<Screen> DirectVisit(const InstalledDoor& door, const std::string& dr
   DoorProcess direct(DoorProcess::Program{door.Binary()}, node.path(),
                      {"-D", node / name, "-DOORDIR", door.directory.path()}, {"PATH=/usr/bin:/bin"});
   std::vector<Screen> screens;
-  if (Step(direct, 0, {"[ENTER]"}) == 0) RunVisit(direct, &screens);
+  if (Step(direct, 0, {kEnterPrompt}) == 0) RunVisit(direct, &screens);
   direct.Send("Q");
   direct.WaitForExit();
   return screens;
@@ -456,7 +461,7 @@ TEST_F(EnigmaHostTest, ACp437CallerVisitsPicksViewsAndDownloadsWithDoorSysOnStdi
 
     // The protocol menu offers ZModem alone; rz on the caller's end of
     // telnet receives the packet byte for byte.
-    ASSERT_TRUE(Press(terminal, "D", "Please select a protocol: "));
+    ASSERT_TRUE(PressAndSettle(terminal, "D", kProtocolQuestion));
     EXPECT_TRUE(terminal.WaitForText("XModem and YModem cannot pass this BBS's line."));
     const size_t mark = terminal.Mark();
     terminal.Send("z");
@@ -464,13 +469,13 @@ TEST_F(EnigmaHostTest, ACp437CallerVisitsPicksViewsAndDownloadsWithDoorSysOnStdi
     test_support::TempDirectory received;
     e2e::TerminalCaller line(terminal);
     EXPECT_EQ(e2e::Receive(line, e2e::FindSender(host.Pid(), "sz", false), received.path(), {"rz", "-q"}), 0);
-    EXPECT_TRUE(terminal.WaitForBytes("File transfer successful.", mark, kHostDeadlineMs));
+    EXPECT_TRUE(terminal.WaitForBytes(kTransferDone, mark, kHostDeadlineMs));
     const std::string sent = test_support::ReadFile(door.directory / "temp/1/ROSA.dnr");
     EXPECT_FALSE(sent.empty());
     EXPECT_EQ(test_support::ReadFile(received / "ROSA.dnr"), sent);
-    ASSERT_TRUE(Press(terminal, "\r", kMainScreenEnd));
+    ASSERT_TRUE(PressAndSettle(terminal, "\r", kMainScreenEnd));
 
-    ASSERT_TRUE(Press(terminal, "Q", "Doors Menu")) << "back at the Doors Menu after Q";
+    ASSERT_TRUE(PressAndSettle(terminal, "Q", "Doors Menu")) << "back at the Doors Menu after Q";
     const std::vector<std::string> logged = host.WaitForDoorEnds(++ends);
     ASSERT_EQ(logged.size(), ends);
     if (d.host_logs != nullptr) {
@@ -498,8 +503,8 @@ TEST_F(EnigmaHostTest, AHangUpInThePickerEndsTheDoorWithErrorlevel1AndLeavesNoPr
     ASSERT_TRUE(caller.LogInToTheDoorsMenu());
     ASSERT_TRUE(caller.OpenDoor(d.key));
     DoorProcess& terminal = caller.terminal();
-    ASSERT_TRUE(Press(terminal, "\r", kMainScreenEnd));
-    ASSERT_TRUE(Press(terminal, "L", "Please Pick One"));
+    ASSERT_TRUE(PressAndSettle(terminal, "\r", kMainScreenEnd));
+    ASSERT_TRUE(PressAndSettle(terminal, "L", kPickerTitle));
     ASSERT_FALSE(HostDescendants(host.Pid()).empty()) << "the door runs";
     // The caller closes the terminal window: telnet ends, and the connection with it.
     terminal.CloseLine();
@@ -535,7 +540,7 @@ TEST_F(EnigmaHostTest, InactivityEndsTheDoorWithErrorlevel4AndTheCallerStaysOnTh
   const std::vector<std::string> run = door.LastRun();
   ASSERT_FALSE(run.empty());
   EXPECT_EQ(run.back(), "exit errorlevel 4");
-  EXPECT_TRUE(Press(terminal, "Q\r", "Main Menu")) << "the caller is still on the board";
+  EXPECT_TRUE(PressAndSettle(terminal, "Q\r", "Main Menu")) << "the caller is still on the board";
 }
 
 TEST_F(EnigmaHostTest, AUtf8CallerOnAnXtermClassTerminalSeesEveryScreenAsTheDoorDrawsIt) {
@@ -550,7 +555,7 @@ TEST_F(EnigmaHostTest, AUtf8CallerOnAnXtermClassTerminalSeesEveryScreenAsTheDoor
   test_support::WriteFile(kept / "DOOR.SYS", test_support::ReadFile(drop_file));
   std::vector<Screen> screens;
   ASSERT_TRUE(RunVisit(terminal, &screens));
-  ASSERT_TRUE(Press(terminal, "Q", "Doors Menu"));
+  ASSERT_TRUE(PressAndSettle(terminal, "Q", "Doors Menu"));
   // The host translated the door's code page 437 into UTF-8 for this caller.
   const std::string door_output = terminal.OutputSince(door_start);
   EXPECT_NE(door_output.find("\u2500\u2500"), std::string::npos);

@@ -18,11 +18,11 @@
 namespace {
 
 using test_support::MakeRestaurant;
+using test_support::Mode;
 using test_support::ReadFile;
+using test_support::RunUntilExit;
+using test_support::ToolkitSession;
 using test_support::WriteFile;
-using testing_support::Mode;
-using testing_support::RunUntilExit;
-using testing_support::ToolkitSession;
 
 constexpr char kEscape[] = "\x1b";
 

@@ -12,9 +12,9 @@
 namespace {
 
 using search::PreferenceSet;
-using testing_support::Mode;
-using testing_support::RunUntilExit;
-using testing_support::ToolkitSession;
+using test_support::Mode;
+using test_support::RunUntilExit;
+using test_support::ToolkitSession;
 
 class PreferencesTest : public ToolkitSession {
  protected:

@@ -19,9 +19,9 @@ namespace {
 
 using search::PreferenceSet;
 using test_support::MakeRestaurant;
-using testing_support::Mode;
-using testing_support::RunUntilExit;
-using testing_support::ToolkitSession;
+using test_support::Mode;
+using test_support::RunUntilExit;
+using test_support::ToolkitSession;
 
 // Preferences for food 1 (Italian), nothing else.
 constexpr char kItalianOnly[] = "1\r\r\r\r";

@@ -23,11 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::MakeRestaurant;
+using test_support::Mode;
 using test_support::ReadFile;
+using test_support::RunUntilExit;
+using test_support::ToolkitSession;
 using test_support::WriteFile;
-using testing_support::Mode;
-using testing_support::RunUntilExit;
-using testing_support::ToolkitSession;
 
 // A caller who types each group of keys only after one more child program
 // has run: keys typed while a child runs are dropped by the toolkit, so a
@@ -157,13 +157,13 @@ TEST_F(DownloadTest, TheResultShowsOnAClearedScreenUntilEnter) {
 }
 
 // True when the log holds the event.
-bool Logged(const testing_support::SysopLogCapture& log, const std::string& event) {
+bool Logged(const test_support::SysopLogCapture& log, const std::string& event) {
   const std::vector<std::string> events = log.Events();
   return std::find(events.begin(), events.end(), event) != events.end();
 }
 
 TEST_F(DownloadTest, NothingIsSentWhenThePackerFailsOrThereIsNoScreenToPack) {
-  testing_support::SysopLogCapture log;
+  test_support::SysopLogCapture log;
   PickRestaurantNamed("PIZZA");
   // An archive of that name from an earlier download, or planted by the packet.
   WriteFile(door.Work("PIZZA.dnr"), "planted");

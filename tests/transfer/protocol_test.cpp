@@ -14,9 +14,9 @@
 
 namespace {
 
-using testing_support::Mode;
-using testing_support::RunUntilExit;
-using testing_support::ToolkitSession;
+using test_support::Mode;
+using test_support::RunUntilExit;
+using test_support::ToolkitSession;
 
 constexpr char kMenu[] =
     "Available file transfer protocols:\n\r"
@@ -142,7 +142,7 @@ TEST_F(ProtocolDeathTest, NullArgumentsStopWithTheAssertionMessage) {
 class TransferFileTest : public ToolkitSession {
  protected:
   test_support::DoorDirectory door;
-  testing_support::SysopLogCapture log;
+  test_support::SysopLogCapture log;
 };
 
 TEST_F(TransferFileTest, EveryDownloadIsLoggedWithItsResultAndWhy) {

@@ -19,10 +19,10 @@
 namespace {
 
 using test_support::MakeRestaurant;
+using test_support::Mode;
+using test_support::RunUntilExit;
+using test_support::ToolkitSession;
 using test_support::WriteFile;
-using testing_support::Mode;
-using testing_support::RunUntilExit;
-using testing_support::ToolkitSession;
 
 const char* const kNotFoundLines[] = {
     "Please check and make sure you have an",      "active restaurant in memory.  You can tell",

@@ -9,7 +9,7 @@
 
 #include "toolkit/line/line.hpp"
 
-namespace testing_support {
+namespace test_support {
 
 // Appends every byte written to *sent; reads find nothing.
 class KeepingLine final : public toolkit::Line {
@@ -25,4 +25,4 @@ class KeepingLine final : public toolkit::Line {
   std::string* sent_;
 };
 
-}  // namespace testing_support
+}  // namespace test_support

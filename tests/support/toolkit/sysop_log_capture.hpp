@@ -9,7 +9,7 @@
 #include "tests/support/temp_directory.hpp"
 #include "toolkit/log/sysop_log.hpp"
 
-namespace testing_support {
+namespace test_support {
 
 // While it lives, the log (and the setting a start-up reads) names a file of
 // its own; when it goes, there is no log again.
@@ -52,4 +52,4 @@ class SysopLogCapture {
   std::string path_;
 };
 
-}  // namespace testing_support
+}  // namespace test_support

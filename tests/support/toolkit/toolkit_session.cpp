@@ -12,7 +12,7 @@
 #include "toolkit/session/process_end.hpp"
 #include "toolkit/session/session.hpp"
 
-namespace testing_support {
+namespace test_support {
 namespace {
 
 [[noreturn]] void ThrowDoorExited(int exit_code) { throw DoorExited{exit_code}; }
@@ -87,4 +87,4 @@ void ToolkitSession::TypeKeys(const std::string& keys) {
 
 const toolkit::ScreenModel& ToolkitSession::Screen() const { return toolkit::LocalScreen(); }
 
-}  // namespace testing_support
+}  // namespace test_support

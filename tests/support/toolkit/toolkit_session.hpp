@@ -10,7 +10,7 @@
 #include "toolkit/line/line.hpp"
 #include "toolkit/screen/screen_model.hpp"
 
-namespace testing_support {
+namespace test_support {
 
 // Thrown by the test's process ending instead of leaving the process.
 struct DoorExited {
@@ -65,4 +65,4 @@ int RunUntilExit(Body body) {
   return -1;
 }
 
-}  // namespace testing_support
+}  // namespace test_support

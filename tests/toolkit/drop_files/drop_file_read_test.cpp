@@ -750,7 +750,7 @@ TEST_F(DropFileTest, AFileThatCannotBeReplacedIsLeftAlone) {
 }
 
 TEST_F(DropFileTest, AWriteBackThatFailsAtTheFinishIsLogged) {
-  testing_support::SysopLogCapture log;
+  test_support::SysopLogCapture log;
   test_support::TempDirectory directory;
   const std::string path = directory / "DOOR.SYS";
   test_support::WriteFile(path, DoorSys({}));

@@ -32,8 +32,8 @@
 
 namespace {
 
-using testing_support::DoorExited;
-using testing_support::RunUntilExit;
+using test_support::DoorExited;
+using test_support::RunUntilExit;
 
 constexpr long kStart = 1000;
 
@@ -106,12 +106,12 @@ class PipeLine final : public toolkit::Line {
 std::vector<int> ConsoleKeys(const std::string& text) { return std::vector<int>(text.begin(), text.end()); }
 int F(int number) { return toolkit::kKeyF1 + number - 1; }
 
-class KernelTest : public testing_support::ToolkitSession {
+class KernelTest : public test_support::ToolkitSession {
  protected:
   void SetUp() override {
     unsetenv("DINORO_INACTIVITY");
     toolkit::SetMonotonicClockForTest(kStart);
-    StartSession(testing_support::Mode::kAnsi);
+    StartSession(test_support::Mode::kAnsi);
     DoorSetAttribute(0x07);
     TakeSent();
   }
@@ -125,7 +125,7 @@ class KernelTest : public testing_support::ToolkitSession {
   void Restart(int16_t minutes, const char* inactivity = nullptr) {
     if (inactivity != nullptr) setenv("DINORO_INACTIVITY", inactivity, 1);
     toolkit::SetMonotonicClockForTest(kStart);
-    StartSession(testing_support::Mode::kAnsi);
+    StartSession(test_support::Mode::kAnsi);
     DoorControl.TimeLeft = minutes;
     toolkit::StartKernelForTest();
     DoorSetAttribute(0x07);
@@ -290,7 +290,7 @@ TEST_F(KernelTest, ChatRunsBetweenTheDoorsHooksAndEchoesBothSides) {
   DoorControl.BeforeChatHook = BeforeChat;
   DoorControl.AfterChatHook = AfterChat;
   std::string sent;
-  toolkit::SetCurrentLine(std::make_unique<testing_support::KeepingLine>(&sent));
+  toolkit::SetCurrentLine(std::make_unique<test_support::KeepingLine>(&sent));
   toolkit::QueueKey('z');  // typed before the chat: never part of it, never for the door
   std::vector<int> keys = {F(1)};
   for (int key : ConsoleKeys("Hi\r")) keys.push_back(key);

@@ -16,8 +16,8 @@
 
 namespace {
 
-using testing_support::Mode;
-using testing_support::RunUntilExit;
+using test_support::Mode;
+using test_support::RunUntilExit;
 
 constexpr long kStart = 1000;
 
@@ -48,7 +48,7 @@ class LoggingLine final : public toolkit::Line {
   size_t taken_ = 0;
 };
 
-class OutputBufferTest : public testing_support::ToolkitSession {
+class OutputBufferTest : public test_support::ToolkitSession {
  protected:
   void SetUp() override {
     toolkit::SetMonotonicClockForTest(kStart);

@@ -54,10 +54,10 @@ class ChildLine final : public toolkit::Line {
   std::string* calls_;
 };
 
-class DoorSpawnTest : public testing_support::ToolkitSession {
+class DoorSpawnTest : public test_support::ToolkitSession {
  protected:
   void SetUp() override {
-    StartSession(testing_support::Mode::kLocal);
+    StartSession(test_support::Mode::kLocal);
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
     previous_path = std::getenv("PATH");
     setenv("PATH", (bin.path() + ":" + previous_path).c_str(), 1);
@@ -198,7 +198,7 @@ TEST_F(DoorSpawnTest, TheCallersTimeLimitEndsAChildAndThenTheDoor) {
   EXPECT_EQ(DoorSpawnArgs(0, "sleep", arguments, nullptr), 128 + SIGTERM);
   EXPECT_LT(time(nullptr) - start, 10) << "the child was ended at the limit, not left to run its 30 seconds";
   toolkit::SetMonotonicClockForTest(1000 + 60);
-  EXPECT_EQ(testing_support::RunUntilExit([] { DoorKernel(); }), 3);
+  EXPECT_EQ(test_support::RunUntilExit([] { DoorKernel(); }), 3);
   toolkit::SetMonotonicClockForTest(-1);
 }
 

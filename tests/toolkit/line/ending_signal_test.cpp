@@ -26,7 +26,7 @@
 
 namespace {
 
-using testing_support::RunUntilExit;
+using test_support::RunUntilExit;
 
 // Far more than a socket or a terminal holds.
 const std::string kScreenful(4 << 20, 'x');
@@ -37,11 +37,11 @@ long NowMs() {
   return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
 }
 
-class EndingSignalTest : public testing_support::ToolkitSession {
+class EndingSignalTest : public test_support::ToolkitSession {
  protected:
   void SetUp() override {
     toolkit::InstallEndingSignalHandlers();
-    StartSession(testing_support::Mode::kAnsi);
+    StartSession(test_support::Mode::kAnsi);
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
     toolkit::SetCurrentLine(toolkit::OpenDescriptorLine(ends[0], ends[0], false));
     line = nullptr;  // the recording line has gone
@@ -79,7 +79,7 @@ TEST_F(EndingSignalTest, ASignalThatCameJustBeforeAWaitEndsItAtOnceWithErrorleve
       EXPECT_EQ(RunUntilExit(wait.wait), 1) << wait.name << ", signal " << signal_number;
       // Meant to be immediate (see bench/ for the figure); loose for a busy machine.
       EXPECT_LT(NowMs() - start, 500) << wait.name << ", signal " << signal_number;
-      StartSession(testing_support::Mode::kAnsi);
+      StartSession(test_support::Mode::kAnsi);
       toolkit::SetCurrentLine(toolkit::OpenDescriptorLine(ends[0], ends[0], false));
       line = nullptr;
     }

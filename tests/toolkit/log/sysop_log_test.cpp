@@ -27,7 +27,7 @@
 
 namespace {
 
-using testing_support::SysopLogCapture;
+using test_support::SysopLogCapture;
 using toolkit::FormatSysopLogLine;
 
 TEST(SysopLogPlace, TheSettingNamesThePlaceADashOrEmptyValueNone) {
@@ -101,9 +101,9 @@ TEST(SysopLogLine, TheTimestampIsLocalTimeWithItsOffset) {
   tzset();
 }
 
-class SysopLogTest : public testing_support::ToolkitSession {
+class SysopLogTest : public test_support::ToolkitSession {
  protected:
-  void SetUp() override { StartSession(testing_support::Mode::kLocal); }
+  void SetUp() override { StartSession(test_support::Mode::kLocal); }
 };
 
 TEST_F(SysopLogTest, DoorLogAppendsOneStampedLineForTheNode) {
@@ -243,7 +243,7 @@ TEST_F(SysopLogTest, AChildProgramNotStartedOrFailingIsLoggedWithItsCommandLine)
 TEST_F(SysopLogTest, TheExitIsLoggedWithItsErrorlevel) {
   SysopLogCapture log;
   toolkit::ResetDropFile();  // nothing to write back
-  EXPECT_EQ(testing_support::RunUntilExit([] { DoorExit(3, false); }), 3);
+  EXPECT_EQ(test_support::RunUntilExit([] { DoorExit(3, false); }), 3);
   EXPECT_EQ(log.Events(), std::vector<std::string>{"exit errorlevel 3"});
 }
 

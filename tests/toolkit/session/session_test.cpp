@@ -13,7 +13,7 @@
 
 namespace {
 
-class SessionTest : public testing_support::ToolkitSession {};
+class SessionTest : public test_support::ToolkitSession {};
 
 TEST_F(SessionTest, OneResetPutsEveryPartBackToItsStart) {
   ASSERT_NE(DoorWindowCreate(10, 5, 40, 10, "Left open", 9, 10, 11, 0), nullptr);

@@ -312,7 +312,7 @@ TEST_F(CommandLine, ItsEndsWriteNoLog) {
   const std::vector<std::string> cases[] = {{"-N"},     {"-TERMINAL", "vt52"}, {"-C", "door.cfg"}, {"-?"},
                                             {"--help"}, {"--version"}};
   for (const auto& arguments : cases) {
-    testing_support::SysopLogCapture log;
+    test_support::SysopLogCapture log;
     EXPECT_NE(Parse(arguments).exit_code, -1) << arguments[0];
     EXPECT_EQ(log.Lines(), std::vector<std::string>{}) << arguments[0];
   }

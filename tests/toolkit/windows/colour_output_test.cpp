@@ -10,8 +10,8 @@
 
 namespace {
 
-using testing_support::Mode;
-using testing_support::ToolkitSession;
+using test_support::Mode;
+using test_support::ToolkitSession;
 
 struct CodeCase {
   const char* words;
@@ -181,11 +181,11 @@ TEST_F(OutputTest, OneEnterIsOneKeyWhetherCrLfOrLfAlone) {
   EXPECT_EQ(DoorGetAnswer(answers), '\n') << "an LF alone is Enter";
   EXPECT_EQ(DoorGetAnswer(answers), '\r');
   EXPECT_EQ(DoorGetAnswer(answers), '\r');
-  EXPECT_EQ(testing_support::RunUntilExit([] { DoorGetKey(true); }), 1) << "nothing was left but the LF";
+  EXPECT_EQ(test_support::RunUntilExit([] { DoorGetKey(true); }), 1) << "nothing was left but the LF";
 }
 
 TEST_F(OutputTest, CarrierLossEndsWithErrorlevelOne) {
-  int errorlevel = testing_support::RunUntilExit([] { DoorGetKey(true); });
+  int errorlevel = test_support::RunUntilExit([] { DoorGetKey(true); });
   EXPECT_EQ(errorlevel, 1);
 }
 

@@ -23,11 +23,11 @@
 namespace {
 
 using test_support::CurrentDirectoryScope;
+using test_support::Mode;
+using test_support::RunUntilExit;
 using test_support::TempDirectory;
+using test_support::ToolkitSession;
 using test_support::WriteFile;
-using testing_support::Mode;
-using testing_support::RunUntilExit;
-using testing_support::ToolkitSession;
 
 // "line 1\r\n" ... for the given line numbers.
 std::string Lines(int first, int last) {

@@ -14,8 +14,8 @@
 
 namespace {
 
-using testing_support::Mode;
-using testing_support::ToolkitSession;
+using test_support::Mode;
+using test_support::ToolkitSession;
 using toolkit::Cell;
 
 constexpr char kTopLeft = '\xDA';
