@@ -84,6 +84,14 @@ const Step kVisit[] = {
 
 // The names of the processes that carry the run's mark in their
 // environment: the door, and anything it started.
+// The environment entry that marks the processes of one run: the run's name
+// and this test process's number, so that the same test run at the same
+// time from another build (two checkouts on one machine) is never taken for
+// this one's.
+std::string RunMark(const std::string& variable, const std::string& run) {
+  return variable + "=" + run + "." + std::to_string(getpid());
+}
+
 std::vector<std::string> ProcessesOfRun(const std::string& mark) {
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
@@ -263,7 +271,7 @@ TEST_P(FaultLoopTest, EveryNthCallFailingEndsTheCallCleanly) {
   int reached = 0;
   for (int n = 1; n <= kMostCalls; ++n) {
     const std::string arming = std::string(kind.name) + ":" + std::to_string(n);
-    const std::string run_mark = "DINORO_FAULT_RUN=" + arming;
+    const std::string run_mark = RunMark("DINORO_FAULT_RUN", arming);
     SCOPED_TRACE(arming);
     // Every run starts from the same door directory.
     SetUp();
@@ -425,7 +433,7 @@ class CarrierLossTest : public FaultsTest, public ::testing::WithParamInterface<
 TEST_P(CarrierLossTest, EndsTheCallCleanly) {
   const CallState& state = *GetParam().state;
   const Loss loss = GetParam().loss;
-  const std::string run_mark = std::string("DINORO_CARRIER_RUN=") + state.name + NameOf(loss);
+  const std::string run_mark = RunMark("DINORO_CARRIER_RUN", std::string(state.name) + NameOf(loss));
   UseLongHelpScreen();
   std::string path_first;
   if (state.holdup == Holdup::kSlowUnpacker) path_first = SlowProgram("pkunzip");
