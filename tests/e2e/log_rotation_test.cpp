@@ -86,7 +86,7 @@ TEST(LogRotationTest, RotatedWithCreateInALoopWhileDoorsPickNoLineIsLost) {
   for (int node = 1; node <= kDoors; ++node) {
     doors.push_back(std::make_unique<DoorProcess>(
         folder.path(), std::vector<std::string>{"-B", "38400", "-P", "0", "-N", std::to_string(node)},
-        std::vector<std::string>{std::string("PATH=") + DINORO_SOURCE_DIR "/bin:" + (path ? path : "")}));
+        std::vector<std::string>{std::string("PATH=") + DINORO_STANDIN_PATH ":" + (path ? path : "")}));
   }
   for (auto& door : doors) {
     ASSERT_TRUE(door->WaitForBytes(kEnterPrompt));
