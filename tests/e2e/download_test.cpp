@@ -44,15 +44,17 @@ namespace fs = std::filesystem;
 using e2e::CallerEnd;
 using e2e::DoorFolder;
 using e2e::DoorProcess;
+using e2e::DownloadProtocol;
 using e2e::FindSender;
+using e2e::kBeginTransfer;
+using e2e::kDownloadProtocols;
 using e2e::kMainScreenEnd;
 using e2e::kZmodemRequest;
 using e2e::ListedNames;
 using e2e::Receive;
+using e2e::ReceivedArchive;
 using e2e::SocketCaller;
 using e2e::TerminalCaller;
-
-constexpr char kBeginTransfer[] = "Begin your transfer now, or press [Ctrl]-[X] several times to abort.\n\r";
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
@@ -100,14 +102,6 @@ const char* NameOf(LineKind kind) {
 }
 void PrintTo(LineKind kind, std::ostream* out) { *out << NameOf(kind); }
 
-struct ProtocolCase {
-  const char* name;
-  const char* key;
-  std::vector<std::string> receiver;
-  const char* sender;
-  bool announces;  // ZModem's sender announces itself; the others wait for the receiver
-};
-
 // How the sysop's log names the line of the kind (up to its descriptor or device).
 const char* LoggedLineKind(LineKind kind) {
   switch (kind) {
@@ -117,14 +111,6 @@ const char* LoggedLineKind(LineKind kind) {
   }
   return "";
 }
-
-void PrintTo(const ProtocolCase& protocol, std::ostream* out) { *out << protocol.name; }
-
-const ProtocolCase kProtocols[] = {
-    {"ZModem", "z", {"rz", "-q"}, "sz", true},
-    {"XModem", "X", {"rx", "-q", "-c", "PIZZA.dnr"}, "sx", false},
-    {"YModem", "Y", {"rb", "-q"}, "sb", false},
-};
 
 // The door with a picked restaurant whose packet holds the five screens,
 // one of them full of protocol-sensitive bytes, on the line of the kind.
@@ -171,7 +157,7 @@ class DownloadTest : public ::testing::Test {
 
   // Chooses the protocol after the key that starts a download and runs the
   // receiver once the door's sender is there; the receiver's exit code.
-  int Download(const char* key, const ProtocolCase& protocol) {
+  int Download(const char* key, const DownloadProtocol& protocol) {
     Press(key, "Please select a protocol: ");
     Press(protocol.key, protocol.announces ? kZmodemRequest : kBeginTransfer);
     pid_t sender = FindSender(*door, protocol.sender, !protocol.announces);
@@ -192,14 +178,6 @@ class DownloadTest : public ::testing::Test {
     EXPECT_EQ(shown.find("FILE NOT FOUND"), std::string::npos);
   }
 
-  // The archive received, without XModem's padding (byte 26 filling the
-  // last block; a zip archive ends in its comment length, two zero bytes).
-  std::string ReceivedArchive(const std::string& name) const {
-    std::string archive = test_support::ReadFile(received / name);
-    while (!archive.empty() && archive.back() == '\x1a') archive.pop_back();
-    return archive;
-  }
-
   DoorFolder folder;
   test_support::StandInDevice device;
   std::unique_ptr<e2e::CallerDescriptor> line_end;
@@ -209,7 +187,7 @@ class DownloadTest : public ::testing::Test {
 };
 
 class PacketDownloadTest : public DownloadTest,
-                           public ::testing::WithParamInterface<std::tuple<LineKind, ProtocolCase>> {};
+                           public ::testing::WithParamInterface<std::tuple<LineKind, DownloadProtocol>> {};
 
 TEST_P(PacketDownloadTest, ArrivesIntactTheReceiverEndsAndTheDoorWaitsAtItsPrompt) {
   const auto& [kind, protocol] = GetParam();
@@ -221,8 +199,8 @@ TEST_P(PacketDownloadTest, ArrivesIntactTheReceiverEndsAndTheDoorWaitsAtItsPromp
     EXPECT_NE(sent.find(std::string(kSensitiveRuns[run], kSensitiveRunLengths[run])), std::string::npos)
         << "the packet carries sensitive run " << run;
   }
-  EXPECT_EQ(ReceivedArchive("PIZZA.dnr"), sent);
-  test_support::WriteFile(received / "listed.dnr", ReceivedArchive("PIZZA.dnr"));
+  EXPECT_EQ(ReceivedArchive(received / "PIZZA.dnr"), sent);
+  test_support::WriteFile(received / "listed.dnr", ReceivedArchive(received / "PIZZA.dnr"));
   EXPECT_EQ(ListedNames(received / "listed.dnr"), "host.ans\nmap.ans\nmenu1.ans\nmenu2.ans\nrestad.ans\ntemp.dat\n");
   ExpectResultAndStillWaiting(mark);
   Press("\r", kMainScreenEnd);
@@ -240,7 +218,7 @@ TEST_P(PacketDownloadTest, ArrivesIntactTheReceiverEndsAndTheDoorWaitsAtItsPromp
 INSTANTIATE_TEST_SUITE_P(LinesAndProtocols, PacketDownloadTest,
                          ::testing::Combine(::testing::Values(LineKind::kPseudoTerminal, LineKind::kSocketHandle,
                                                               LineKind::kSerialDevice),
-                                            ::testing::ValuesIn(kProtocols)),
+                                            ::testing::ValuesIn(kDownloadProtocols)),
                          [](const ::testing::TestParamInfo<PacketDownloadTest::ParamType>& test) {
                            return std::string(NameOf(std::get<0>(test.param))) + std::get<1>(test.param).name;
                          });
@@ -301,7 +279,7 @@ TEST_F(DownloadTest, TheViewerArrivesTheSameWay) {
   Start(LineKind::kPseudoTerminal);
   ASSERT_EQ(Shell("cd '" + folder.path() + "' && cp packet/PIZZA.dnr dnrview.zip"), 0);
   const size_t mark = caller->Mark();
-  EXPECT_EQ(Download("O", kProtocols[0]), 0);
+  EXPECT_EQ(Download("O", kDownloadProtocols[0]), 0);
   EXPECT_EQ(test_support::ReadFile(received / "dnrview.zip"), test_support::ReadFile(folder.Path("dnrview.zip")));
   ExpectResultAndStillWaiting(mark);
 }

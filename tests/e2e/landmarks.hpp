@@ -14,6 +14,8 @@ inline constexpr char kEnterPromptPlace[] = "\x1b[23;72H";
 inline constexpr char kPickerTitle[] = "Please Pick One";
 // The download's question for the transfer protocol.
 inline constexpr char kProtocolQuestion[] = "Please select a protocol: ";
+// What the door says once an XModem or YModem sender waits for the receiver.
+inline constexpr char kBeginTransfer[] = "Begin your transfer now, or press [Ctrl]-[X] several times to abort.\n\r";
 // A Zmodem sender's first header (ZRQINIT): the transfer has begun.
 inline constexpr char kZmodemRequest[] =
     "**\x18"

@@ -74,6 +74,8 @@ constexpr int kReceiverDeadlineMs = 20000;
 
 }  // namespace
 
+void PrintTo(const DownloadProtocol& protocol, std::ostream* out) { *out << protocol.name; }
+
 pid_t FindSender(const DoorProcess& door, const char* sender, bool listening) {
   return FindSender(door.pid(), sender, listening);
 }
@@ -150,6 +152,12 @@ int Receive(CallerEnd& caller, pid_t sender, const std::string& directory, const
     return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReceivedArchive(const std::string& path) {
+  std::string archive = test_support::ReadFile(path);
+  while (!archive.empty() && archive.back() == '\x1a') archive.pop_back();
+  return archive;
 }
 
 std::string ListedNames(const std::string& archive) {

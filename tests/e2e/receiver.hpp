@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,24 @@ class DescriptorCaller final : public CallerEnd {
   CallerDescriptor& end_;
 };
 
+// A protocol of the door's menu: the key that chooses it, the lrzsz
+// receiver a caller takes it with (XModem's names the file it writes) and
+// the sender the driver runs for it.
+struct DownloadProtocol {
+  const char* name;
+  const char* key;
+  std::vector<std::string> receiver;
+  const char* sender;
+  bool announces;  // ZModem's sender announces itself; the others wait for the receiver
+};
+void PrintTo(const DownloadProtocol& protocol, std::ostream* out);
+
+inline const DownloadProtocol kDownloadProtocols[] = {
+    {"ZModem", "z", {"rz", "-q"}, "sz", true},
+    {"XModem", "X", {"rx", "-q", "-c", "PIZZA.dnr"}, "sx", false},
+    {"YModem", "Y", {"rb", "-q"}, "sb", false},
+};
+
 // The door's sender (sz, sx or sb), once it runs; with listening, once it
 // also sleeps waiting for the receiver (an XModem or YModem receiver's first
 // request would otherwise be flushed away by the sender's start). -1 at the
@@ -77,6 +96,10 @@ pid_t StartReceiver(const std::string& directory, const std::vector<std::string>
 // receiver ends on its own. Nothing is sent on its behalf. The receiver's
 // exit code; -1 when it had to be ended at the deadline.
 int Receive(CallerEnd& caller, pid_t sender, const std::string& directory, const std::vector<std::string>& command);
+
+// The archive a receiver wrote, without XModem's padding (byte 26 filling
+// the last block; a zip archive ends in its comment length, two zero bytes).
+std::string ReceivedArchive(const std::string& path);
 
 // The names an archive lists, one per line, sorted.
 std::string ListedNames(const std::string& archive);

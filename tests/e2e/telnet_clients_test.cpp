@@ -4,13 +4,15 @@
 // in line mode with local echo, turns to character mode with remote echo
 // after the door's offers, also when socat runs the door on the connection
 // as its standard handles, and after telnetd's when socat runs inetutils
-// telnetd on it, which runs the door on a pseudo-terminal; and a ZModem download of a packet full of 255
-// bytes and CR NUL-sensitive content reaches lrzsz's rz through BusyBox's
-// telnet (which refuses BINARY: NVT both ways) and through PuTTY's plink
-// (which agrees to BINARY both ways; socat between client and door keeps
-// a copy of the bytes to show it). rz runs on the client's standard
-// handles, as a terminal program starts its receiver; nothing else speaks
-// for it.
+// telnetd on it, which runs the door on a pseudo-terminal; and a download
+// of a packet full of 255 bytes and CR NUL-sensitive content, in ZModem,
+// XModem and YModem, reaches lrzsz's rz, rx and rb through BusyBox's
+// telnet (which refuses BINARY: NVT both ways), through PuTTY's plink
+// (which agrees to BINARY both ways) and through inetutils telnet as a
+// caller starts it (which agrees to BINARY both ways too); socat between
+// client and door keeps a copy of the bytes to show what was negotiated.
+// The receiver runs on the client's standard handles, as a terminal
+// program starts it; nothing else speaks for it.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -25,14 +27,18 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/e2e/door_process.hpp"
 #include "tests/e2e/landmarks.hpp"
+#include "tests/e2e/receiver.hpp"
 #include "tests/e2e/socket_caller.hpp"
 #include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/temp_directory.hpp"
@@ -42,12 +48,15 @@ namespace {
 using e2e::CallerDescriptor;
 using e2e::DoorFolder;
 using e2e::DoorProcess;
+using e2e::FindSender;
+using e2e::kBeginTransfer;
 using e2e::kEnterPrompt;
 using e2e::kMainScreenEnd;
 using e2e::kPickerTitle;
 using e2e::kProtocolQuestion;
 using e2e::kTransferDone;
 using e2e::kZmodemRequest;
+using e2e::ReceivedArchive;
 using e2e::SocketCaller;
 
 constexpr int kTransferDeadlineMs = 60000;
@@ -306,79 +315,102 @@ struct ClientCase {
   bool port_before_address;
   std::string binary_answers;  // what the client answers to the door's binary offers
 };
+void PrintTo(const ClientCase& client, std::ostream* out) { *out << client.name; }
 
-TEST(TelnetClients, AZModemDownloadArrivesIntactThroughRealClientsWithAndWithoutBinary) {
-  const ClientCase clients[] = {
-      // Refuses BINARY both ways (DONT, WONT): NVT, with CR NUL taken out of what it receives.
-      {"BusyBox telnet", {"busybox", "telnet"}, false, std::string("\xff\xfe\x00\xff\xfc\x00", 6)},
-      // Agrees to BINARY both ways (DO, WILL).
-      {"PuTTY plink", {"plink", "-telnet", "-batch", "-P"}, true, std::string("\xff\xfd\x00\xff\xfb\x00", 6)},
-  };
-  for (const ClientCase& client : clients) {
-    SCOPED_TRACE(client.name);
-    DoorFolder folder;
-    folder.WriteMaster({test_support::MakeRestaurant("Pizza Palace", 1, 1, 2, 1, 2, "PIZZA")});
-    ASSERT_TRUE(folder.WritePacket("PIZZA", {{"restad.ans", SensitiveScreen()}}));
+const ClientCase kClients[] = {
+    // Refuses BINARY both ways (DONT, WONT): NVT, with CR NUL taken out of what it receives.
+    {"BusyBoxTelnet", {"busybox", "telnet"}, false, std::string("\xff\xfe\x00\xff\xfc\x00", 6)},
+    // Agrees to BINARY both ways (DO, WILL).
+    {"PuttyPlink", {"plink", "-telnet", "-batch", "-P"}, true, std::string("\xff\xfd\x00\xff\xfb\x00", 6)},
+    // As a caller starts it, with no options: it agrees to BINARY both ways
+    // (DO, WILL) when the door offers it.
+    {"InetutilsTelnet", {"inetutils-telnet"}, false, std::string("\xff\xfd\x00\xff\xfb\x00", 6)},
+};
 
-    // The client connects through socat, which passes the bytes on as they
-    // are and keeps a copy of each direction, to show what was negotiated.
-    LoopbackListener listener;
-    test_support::TempDirectory wire;
-    const std::string tap_port = FreeLoopbackPort();
-    PeerProgram tap({"socat", "-r", wire / "to-door", "-R", wire / "to-client",
-                     "TCP-LISTEN:" + tap_port + ",bind=127.0.0.1,reuseaddr", "TCP:127.0.0.1:" + listener.Port()},
-                    -1, false);
-    ASSERT_TRUE(ListeningOn(tap_port));
-    std::vector<std::string> command = client.command;
-    if (client.port_before_address) {
-      command.insert(command.end(), {tap_port, "127.0.0.1"});
-    } else {
-      command.insert(command.end(), {"127.0.0.1", tap_port});
-    }
-    SocketCaller terminal;  // the terminal program's side of the client's standard handles
-    PeerProgram program(command, terminal.DoorEnd(), false);
-    terminal.LetGoOfDoorEnd();
-    const int connection = listener.Accept();
-    ASSERT_GE(connection, 0);
-    auto door = StartDoorOn(connection, folder);
+class TelnetDownloadTest : public ::testing::TestWithParam<std::tuple<ClientCase, e2e::DownloadProtocol>> {};
 
-    const auto press = [&terminal](const std::string& keys, const std::string& awaited) {
-      const size_t mark = terminal.Mark();
-      terminal.Send(keys);
-      return terminal.WaitForBytes(awaited, mark);
-    };
-    ASSERT_TRUE(terminal.WaitForBytes(kEnterPrompt));
-    ASSERT_TRUE(press("\r", kMainScreenEnd));
-    ASSERT_TRUE(press("L", kPickerTitle));
-    ASSERT_TRUE(press("\r", kMainScreenEnd));
-    ASSERT_TRUE(press("D", kProtocolQuestion));
-    const size_t mark = terminal.Mark();
-    ASSERT_TRUE(press("z", kZmodemRequest));
+TEST_P(TelnetDownloadTest, ArrivesIntactThroughARealClientWithOrWithoutBinary) {
+  const auto& [client, protocol] = GetParam();
+  DoorFolder folder;
+  folder.WriteMaster({test_support::MakeRestaurant("Pizza Palace", 1, 1, 2, 1, 2, "PIZZA")});
+  ASSERT_TRUE(folder.WritePacket("PIZZA", {{"restad.ans", SensitiveScreen()}}));
 
-    test_support::TempDirectory received;
-    const long started = NowMs();
-    EXPECT_EQ(Receive(terminal, received.path(), {"rz", "-q"}), 0);
-    const long receiving_ms = NowMs() - started;
-    EXPECT_TRUE(terminal.WaitForBytes("File transfer successful.\n\r", mark))
-        << testing::PrintToString(terminal.Since(mark));
-    EXPECT_TRUE(terminal.WaitForBytes(kEnterPrompt, terminal.Received().find(kTransferDone, mark)));
-    const size_t at_prompt = terminal.Mark();
-    EXPECT_TRUE(terminal.QuietFor(3000)) << "still at the Enter prompt: "
-                                         << testing::PrintToString(terminal.Since(at_prompt));
-    // rz waits 10 seconds for each "OO" that does not come.
-    EXPECT_LT(receiving_ms, 8000) << "rz ended as soon as the sender closed the session";
-
-    const std::string sent = test_support::ReadFile(folder.Path("temp/1/PIZZA.dnr"));
-    EXPECT_EQ(test_support::ReadFile(received / "PIZZA.dnr"), sent);
-    EXPECT_NE(sent.find(kSensitiveRun), std::string::npos) << "the packet holds the sensitive bytes as they are";
-
-    ASSERT_TRUE(press("\r", kMainScreenEnd)) << "the prompt answers Enter, then the main screen";
-    ASSERT_TRUE(press("q", "Returning to BBS, please wait..."));
-    EXPECT_EQ(door->WaitForExit(), 0);
-    EXPECT_EQ(tap.WaitForExit(e2e::kDefaultDeadlineMs), 0);
-    EXPECT_NE(test_support::ReadFile(wire / "to-door").find(client.binary_answers), std::string::npos)
-        << "the client negotiated binary as expected";
+  // The client connects through socat, which passes the bytes on as they
+  // are and keeps a copy of each direction, to show what was negotiated.
+  LoopbackListener listener;
+  test_support::TempDirectory wire;
+  const std::string tap_port = FreeLoopbackPort();
+  PeerProgram tap({"socat", "-r", wire / "to-door", "-R", wire / "to-client",
+                   "TCP-LISTEN:" + tap_port + ",bind=127.0.0.1,reuseaddr", "TCP:127.0.0.1:" + listener.Port()},
+                  -1, false);
+  ASSERT_TRUE(ListeningOn(tap_port));
+  std::vector<std::string> command = client.command;
+  if (client.port_before_address) {
+    command.insert(command.end(), {tap_port, "127.0.0.1"});
+  } else {
+    command.insert(command.end(), {"127.0.0.1", tap_port});
   }
+  SocketCaller terminal;  // the terminal program's side of the client's standard handles
+  PeerProgram program(command, terminal.DoorEnd(), false);
+  terminal.LetGoOfDoorEnd();
+  const int connection = listener.Accept();
+  ASSERT_GE(connection, 0);
+  auto door = StartDoorOn(connection, folder);
+
+  const auto press = [&terminal](const std::string& keys, const std::string& awaited) {
+    const size_t mark = terminal.Mark();
+    terminal.Send(keys);
+    return terminal.WaitForBytes(awaited, mark);
+  };
+  ASSERT_TRUE(terminal.WaitForBytes(kEnterPrompt));
+  ASSERT_TRUE(press("\r", kMainScreenEnd));
+  ASSERT_TRUE(press("L", kPickerTitle));
+  ASSERT_TRUE(press("\r", kMainScreenEnd));
+  ASSERT_TRUE(press("D", kProtocolQuestion));
+  const size_t mark = terminal.Mark();
+  ASSERT_TRUE(press(protocol.key, protocol.announces ? kZmodemRequest : kBeginTransfer));
+  // An XModem or YModem receiver speaks first: it starts once the sender
+  // listens, as a caller starts it after reading the door's message.
+  if (!protocol.announces) {
+    ASSERT_GT(FindSender(*door, protocol.sender, true), 0);
+  }
+
+  test_support::TempDirectory received;
+  const long started = NowMs();
+  EXPECT_EQ(Receive(terminal, received.path(), protocol.receiver), 0);
+  const long receiving_ms = NowMs() - started;
+  EXPECT_TRUE(terminal.WaitForBytes("File transfer successful.\n\r", mark))
+      << testing::PrintToString(terminal.Since(mark));
+  EXPECT_TRUE(terminal.WaitForBytes(kEnterPrompt, terminal.Received().find(kTransferDone, mark)));
+  const size_t at_prompt = terminal.Mark();
+  EXPECT_TRUE(terminal.QuietFor(3000)) << "still at the Enter prompt: "
+                                       << testing::PrintToString(terminal.Since(at_prompt));
+  // rz waits 10 seconds for each "OO" that does not come, rb and rx as long
+  // for a block after one they missed.
+  EXPECT_LT(receiving_ms, 8000) << "the receiver ended as soon as the sender closed the session";
+
+  const std::string sent = test_support::ReadFile(folder.Path("temp/1/PIZZA.dnr"));
+  EXPECT_EQ(ReceivedArchive(received / "PIZZA.dnr"), sent);
+  EXPECT_NE(sent.find(kSensitiveRun), std::string::npos) << "the packet holds the sensitive bytes as they are";
+
+  ASSERT_TRUE(press("\r", kMainScreenEnd)) << "the prompt answers Enter, then the main screen";
+  ASSERT_TRUE(press("q", "Returning to BBS, please wait..."));
+  EXPECT_EQ(door->WaitForExit(), 0);
+  EXPECT_EQ(tap.WaitForExit(e2e::kDefaultDeadlineMs), 0);
+  EXPECT_NE(test_support::ReadFile(wire / "to-door").find(client.binary_answers), std::string::npos)
+      << "the client negotiated binary as expected";
+  const std::vector<std::string> events = folder.LoggedEvents();
+  EXPECT_NE(
+      std::find(events.begin(), events.end(), std::string("download PIZZA.dnr protocol ") + protocol.name + ": sent"),
+      events.end())
+      << testing::PrintToString(events);
 }
+
+INSTANTIATE_TEST_SUITE_P(ClientsAndProtocols, TelnetDownloadTest,
+                         ::testing::Combine(::testing::ValuesIn(kClients),
+                                            ::testing::ValuesIn(e2e::kDownloadProtocols)),
+                         [](const ::testing::TestParamInfo<TelnetDownloadTest::ParamType>& test) {
+                           return std::string(std::get<0>(test.param).name) + std::get<1>(test.param).name;
+                         });
 
 }  // namespace
