@@ -10,7 +10,9 @@
 //   transfer_bench --only ZModem ...      one protocol only
 //   transfer_bench --door [--runs N]      a 64 KiB ZModem download through the
 //       door, from the protocol key to the receiver done, beside sz to rz
-//       alone with the same archive, on a pseudo-terminal and a socket
+//       alone with the same archive, on a pseudo-terminal, a socket and a
+//       -TELNET socket with inetutils telnet as the caller's client (beside
+//       sz to rz on a socket pair)
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -52,7 +54,18 @@ const Protocol kProtocols[] = {
     {"ZModem", {"sz"}, {"rz", "-q"}},
 };
 
-enum class LineKind { kSocket, kPseudoTerminal };
+// Lines for lrzsz alone and through the door; the door's downloads also
+// run on a telnet socket, where the caller's telnet client is between.
+enum class LineKind { kSocket, kPseudoTerminal, kTelnet };
+
+const char* NameOf(LineKind kind) {
+  switch (kind) {
+    case LineKind::kSocket: return "socket";
+    case LineKind::kPseudoTerminal: return "pty";
+    case LineKind::kTelnet: return "-TELNET";
+  }
+  return "";
+}
 
 // How long a sender may go on once its receiver is done.
 constexpr double kSenderEndMs = 3000;
@@ -215,10 +228,9 @@ int Run(int runs, size_t size, const std::string& only) {
         driver_cpu.push_back(driver.sender_cpu_ms / mib);
         alone_cpu.push_back(alone.sender_cpu_ms / mib);
       }
-      const char* line = kind == LineKind::kSocket ? "socket" : "pty";
-      std::printf("%-10s %-6s %12.1f %12.1f %6.2f %14.2f %14.2f %6.2f\n", protocol.name, line, Median(driver_wall),
-                  Median(alone_wall), Median(driver_wall) / Median(alone_wall), Median(driver_cpu), Median(alone_cpu),
-                  Median(driver_cpu) / std::max(Median(alone_cpu), 0.001));
+      std::printf("%-10s %-6s %12.1f %12.1f %6.2f %14.2f %14.2f %6.2f\n", protocol.name, NameOf(kind),
+                  Median(driver_wall), Median(alone_wall), Median(driver_wall) / Median(alone_wall), Median(driver_cpu),
+                  Median(alone_cpu), Median(driver_cpu) / std::max(Median(alone_cpu), 0.001));
     }
   }
   std::printf("(%d runs of %.2f MiB each; medians)\n", runs, mib);
@@ -233,6 +245,16 @@ constexpr char kZmodemRequest[] =
     "B00";
 constexpr size_t kDownloadScreenBytes = 64 * 1024;
 
+// Ends and reaps a peer program once the run is done with it.
+struct PeerEnd {
+  pid_t process;
+  ~PeerEnd() {
+    if (process <= 0) return;
+    kill(process, SIGKILL);
+    waitpid(process, nullptr, 0);
+  }
+};
+
 // One download through the door: the door started on the line, a pick,
 // D, then the time from the protocol key to the receiver's end. The
 // archive the door sent goes to archive. Negative when a step failed.
@@ -245,11 +267,24 @@ double TimeDoorDownload(LineKind kind, std::string* archive) {
   const std::vector<std::string> environment = {std::string("PATH=") + DINORO_STANDIN_PATH ":" +
                                                 (path != nullptr ? path : "")};
   std::unique_ptr<e2e::SocketCaller> socket;
-  if (kind == LineKind::kSocket) {
-    socket = std::make_unique<e2e::SocketCaller>();
+  if (kind != LineKind::kPseudoTerminal) socket = std::make_unique<e2e::SocketCaller>();
+  // On a telnet line the caller's terminal has the client's standard
+  // handles, and the door the connection the client made.
+  e2e::LoopbackListener listener;
+  pid_t client = -1;
+  int line = -1;
+  if (kind == LineKind::kTelnet) {
+    client = test_support::StartOnLine(".", socket->DoorEnd(), {"inetutils-telnet", "127.0.0.1", listener.Port()});
+    socket->LetGoOfDoorEnd();
+    line = listener.Accept();
+    if (line < 0) return -1;
+    arguments.insert(arguments.end(), {"-HANDLE", std::to_string(line), "-TELNET", "-SILENT"});
+  } else if (kind == LineKind::kSocket) {
     arguments.insert(arguments.end(), {"-HANDLE", std::to_string(socket->DoorEnd()), "-SILENT"});
   }
   e2e::DoorProcess door(folder.path(), arguments, environment);
+  if (line >= 0) close(line);
+  const PeerEnd client_end{client};
   std::unique_ptr<e2e::CallerEnd> caller;
   if (socket != nullptr) {
     socket->LetGoOfDoorEnd();
@@ -281,7 +316,7 @@ double TimeDoorDownload(LineKind kind, std::string* archive) {
 int RunDoorDownloads(int runs) {
   std::printf("%-8s %12s %12s %6s\n", "line", "door ms", "alone ms", "ratio");
   bool sound = true;
-  for (LineKind kind : {LineKind::kPseudoTerminal, LineKind::kSocket}) {
+  for (LineKind kind : {LineKind::kPseudoTerminal, LineKind::kSocket, LineKind::kTelnet}) {
     std::vector<double> door_times, alone_times;
     for (int run = 0; run < runs; ++run) {
       std::string archive;
@@ -293,12 +328,14 @@ int RunDoorDownloads(int runs) {
       }
       test_support::TempDirectory source;
       test_support::WriteFile(source / "FILE.bin", archive);
-      const Transfer alone = RunOne(kProtocols[2], kind, false, source.path(), archive.size(), Clock::kFromSenderStart);
+      const LineKind alone_line = kind == LineKind::kTelnet ? LineKind::kSocket : kind;
+      const Transfer alone =
+          RunOne(kProtocols[2], alone_line, false, source.path(), archive.size(), Clock::kFromSenderStart);
       door_times.push_back(door_ms);
       alone_times.push_back(alone.wall_ms);
     }
-    std::printf("%-8s %12.1f %12.1f %6.2f\n", kind == LineKind::kSocket ? "socket" : "pty", Median(door_times),
-                Median(alone_times), Median(door_times) / std::max(Median(alone_times), 0.001));
+    std::printf("%-8s %12.1f %12.1f %6.2f\n", NameOf(kind), Median(door_times), Median(alone_times),
+                Median(door_times) / std::max(Median(alone_times), 0.001));
   }
   std::printf("(%d runs of a %zu KiB screen's packet; medians)\n", runs, kDownloadScreenBytes / 1024);
   return sound ? 0 : 1;

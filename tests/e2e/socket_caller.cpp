@@ -2,7 +2,9 @@
 // without blocking, every byte kept.
 #include "tests/e2e/socket_caller.hpp"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -92,6 +94,25 @@ SocketCaller::Pair SocketCaller::NewPair() {
 void SocketCaller::LetGoOfDoorEnd() {
   if (door_end_ >= 0) close(door_end_);
   door_end_ = -1;
+}
+
+LoopbackListener::LoopbackListener() : descriptor_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (bind(descriptor_, reinterpret_cast<sockaddr*>(&address), size) == 0 && listen(descriptor_, 1) == 0 &&
+      getsockname(descriptor_, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+    port_ = std::to_string(ntohs(address.sin_port));
+  }
+}
+
+LoopbackListener::~LoopbackListener() { close(descriptor_); }
+
+int LoopbackListener::Accept(int deadline_ms) const {
+  pollfd waiting{descriptor_, POLLIN, 0};
+  if (poll(&waiting, 1, deadline_ms) <= 0) return -1;
+  return accept4(descriptor_, nullptr, nullptr, 0);
 }
 
 }  // namespace e2e

@@ -68,4 +68,22 @@ class SocketCaller final : public CallerDescriptor {
   int door_end_;
 };
 
+// A listening TCP socket on the loopback address, on a port the system
+// picks, where a telnet client connects as a caller connects to a host.
+class LoopbackListener {
+ public:
+  LoopbackListener();
+  ~LoopbackListener();
+  LoopbackListener(const LoopbackListener&) = delete;
+  LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+  const std::string& Port() const { return port_; }
+  // The next connection, as a host hands it to the door (inheritable); -1 at the deadline.
+  int Accept(int deadline_ms = kDefaultDeadlineMs) const;
+
+ private:
+  int descriptor_;
+  std::string port_;
+};
+
 }  // namespace e2e

@@ -13,15 +13,12 @@
 // client and door keeps a copy of the bytes to show what was negotiated.
 // The receiver runs on the client's standard handles, as a terminal
 // program starts it; nothing else speaks for it.
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -56,6 +53,7 @@ using e2e::kPickerTitle;
 using e2e::kProtocolQuestion;
 using e2e::kTransferDone;
 using e2e::kZmodemRequest;
+using e2e::LoopbackListener;
 using e2e::ReceivedArchive;
 using e2e::SocketCaller;
 
@@ -66,33 +64,6 @@ long NowMs() {
   clock_gettime(CLOCK_MONOTONIC, &now);
   return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
 }
-
-// A listening TCP socket on the loopback address, on a port the system picks.
-class LoopbackListener {
- public:
-  LoopbackListener() : descriptor_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (bind(descriptor_, reinterpret_cast<sockaddr*>(&address), size) == 0 && listen(descriptor_, 1) == 0 &&
-        getsockname(descriptor_, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-      port_ = std::to_string(ntohs(address.sin_port));
-    }
-  }
-  ~LoopbackListener() { close(descriptor_); }
-  const std::string& Port() const { return port_; }
-  // The next connection, as a host hands it to the door (inheritable); -1 at the deadline.
-  int Accept(int deadline_ms = e2e::kDefaultDeadlineMs) const {
-    pollfd waiting{descriptor_, POLLIN, 0};
-    if (poll(&waiting, 1, deadline_ms) <= 0) return -1;
-    return accept4(descriptor_, nullptr, nullptr, 0);
-  }
-
- private:
-  int descriptor_;
-  std::string port_;
-};
 
 // A third-party program (a telnet client, a file receiver, a host) with its
 // standard input and output on one descriptor (-1: nowhere), in a
