@@ -154,7 +154,7 @@ int RunChild(const char* program, const char* const* arguments, char* const* env
   session.kernel.last_child_exit_code = -1;
   Line* line = CurrentLine();
   if (line != nullptr) {
-    line->Drain(kDrainTimeoutMs);
+    line->DrainBeforeChild(kDrainTimeoutMs);
     line->Release();
     if (talk == ChildTalk::kCaller) line->BeginChildTalk();
   }

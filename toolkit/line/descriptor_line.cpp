@@ -164,6 +164,7 @@ class DescriptorLine final : public Line {
   }
 
   void Drain(int timeout_ms) override { WaitUntilSent(output_.Get(), timeout_ms); }
+  void DrainBeforeChild(int timeout_ms) override { WaitUntilSent(output_.Get(), timeout_ms, QueueCount::kUnsent); }
 
   // A socket is shut down both ways, so the host sees the call end even
   // while it holds the socket too. A terminal is left to the host, which

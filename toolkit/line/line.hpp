@@ -31,8 +31,14 @@ class Line {
   // quiet for quiet_ms, for at most max_ms. A line that cannot wait takes
   // only what is waiting.
   virtual void DiscardInput(int /*quiet_ms*/, int max_ms) { DiscardUntilQuiet(0, max_ms); }
-  // Waits up to timeout_ms until everything written has been sent.
+  // Waits up to timeout_ms until everything written has been sent (on a
+  // socket: taken by the caller), before the line is hung up.
   virtual void Drain(int /*timeout_ms*/) {}
+  // The same before a child program takes the line: on a socket, bytes
+  // sent but not yet acknowledged stay in order ahead of the child's, so
+  // only the unsent ones are waited for (a telnet client's delayed
+  // acknowledgement would otherwise hold every download 40 ms).
+  virtual void DrainBeforeChild(int timeout_ms) { Drain(timeout_ms); }
   // Hangs up the caller (DTR low on a serial line, a socket shut down).
   virtual void HangUp() {}
   // Around every child program: let go of the device and take it back (a

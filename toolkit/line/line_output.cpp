@@ -4,6 +4,7 @@
 #include "toolkit/line/line_output.hpp"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -36,6 +37,13 @@ constexpr int kProgressLookMs = 1000;
 int QueuedBytes(int descriptor) {
   int waiting = 0;
   return ioctl(descriptor, TIOCOUTQ, &waiting) == 0 ? waiting : -1;
+}
+
+// The bytes a TCP socket has not sent yet; what the queue holds for any
+// other descriptor (which has no such count).
+int UnsentBytes(int descriptor) {
+  int unsent = 0;
+  return ioctl(descriptor, SIOCOUTQNSD, &unsent) == 0 ? unsent : QueuedBytes(descriptor);
 }
 
 // The stall limit's end: stall_ms after the last progress, never past the
@@ -150,10 +158,11 @@ bool WriteFully(const OutputDescriptor& output, const uint8_t* bytes, size_t len
 
 // tcdrain is not used: it can wait for ever on a line whose flow control
 // has stopped it. An ending signal ends the wait: the host wants the door gone.
-void WaitUntilSent(int descriptor, int timeout_ms) {
+void WaitUntilSent(int descriptor, int timeout_ms, QueueCount count) {
+  auto left = [&] { return count == QueueCount::kUnsent ? UnsentBytes(descriptor) : QueuedBytes(descriptor); };
   const long deadline = MonotonicMs() + timeout_ms;
   long last_progress = MonotonicMs();
-  int queued = QueuedBytes(descriptor);
+  int queued = left();
   // The first looks come soon (a loopback or a fast caller takes the last
   // bytes within a millisecond), later ones at most every kDrainPollMs.
   long pause_ms = 1;
@@ -164,7 +173,7 @@ void WaitUntilSent(int descriptor, int timeout_ms) {
     timespec pause{0, pause_ms * 1000000L};
     nanosleep(&pause, nullptr);
     pause_ms = std::min(pause_ms * 2, kDrainPollMs);
-    const int now_queued = QueuedBytes(descriptor);
+    const int now_queued = left();
     if (now_queued < queued) last_progress = MonotonicMs();
     queued = now_queued;
   }

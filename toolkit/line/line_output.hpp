@@ -82,6 +82,10 @@ void SetWriteDeadline(long monotonic_ms);
 // a serial device's or a socket's) is empty; returns at once for a
 // descriptor that cannot tell, and once the queue has not shrunk for a
 // second: a caller who stopped reading does not hold the way out.
-void WaitUntilSent(int descriptor, int timeout_ms);
+// Counted by what the queue holds (TIOCOUTQ: on a TCP socket the bytes the
+// peer has not acknowledged), or by the bytes not yet sent (on a TCP
+// socket; elsewhere the same).
+enum class QueueCount { kHeld, kUnsent };
+void WaitUntilSent(int descriptor, int timeout_ms, QueueCount count = QueueCount::kHeld);
 
 }  // namespace toolkit

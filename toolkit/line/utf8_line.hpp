@@ -26,6 +26,7 @@ class CallerTerminalLine final : public Line {
   void DiscardOutput() override { line_->DiscardOutput(); }
   void DiscardInput(int quiet_ms, int max_ms) override;
   void Drain(int timeout_ms) override { line_->Drain(timeout_ms); }
+  void DrainBeforeChild(int timeout_ms) override { line_->DrainBeforeChild(timeout_ms); }
   void HangUp() override { line_->HangUp(); }
   void Release() override { line_->Release(); }
   void Reacquire() override { line_->Reacquire(); }
