@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/processes.hpp"
 #include "tests/support/temp_directory.hpp"
 
 namespace e2e {
@@ -101,19 +102,7 @@ pid_t FindSender(pid_t ancestor, const char* sender, bool listening) {
 pid_t StartReceiver(const std::string& directory, const std::vector<std::string>& command, int* socket) {
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return -1;
-  pid_t receiver = fork();
-  if (receiver == 0) {
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    dup2(ends[1], 0);
-    dup2(ends[1], 1);
-    int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, 2);
-    std::vector<char*> argv;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
+  const pid_t receiver = test_support::StartOnLine(directory, ends[1], command);
   close(ends[1]);
   *socket = ends[0];
   return receiver;
