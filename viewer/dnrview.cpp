@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "toolkit/kernel/key_decoder.hpp"
+#include "toolkit/line/caller_terminal_line.hpp"
 #include "toolkit/line/line.hpp"
-#include "toolkit/line/utf8_line.hpp"
 #include "viewer/html_page.hpp"
 #include "viewer/packet_archive.hpp"
 #include "viewer/terminal_render.hpp"

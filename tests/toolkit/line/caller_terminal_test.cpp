@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/line/utf8_line.hpp"
+#include "toolkit/line/caller_terminal_line.hpp"
 
 namespace {
 

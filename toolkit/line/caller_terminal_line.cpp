@@ -1,6 +1,6 @@
 // The line to a caller whose terminal needs the door's output changed, and
 // the probe that tells the terminals apart.
-#include "toolkit/line/utf8_line.hpp"
+#include "toolkit/line/caller_terminal_line.hpp"
 
 #include <algorithm>
 #include <chrono>
