@@ -5,7 +5,7 @@
 
 #include <ctime>
 
-#include "toolkit/session/clock.hpp"
+#include "platform/clock.hpp"
 
 namespace data {
 
@@ -35,7 +35,7 @@ int32_t ListingDay(CalendarDate today) { return DayNumber(0, today.month, today.
 
 // Reads the toolkit's clock and breaks it down into the local date.
 CalendarDate Today() {
-  std::time_t now = toolkit::Now();
+  std::time_t now = platform::Now();
   std::tm local{};
   if (const std::tm* broken_down = std::localtime(&now)) local = *broken_down;
   CalendarDate date;

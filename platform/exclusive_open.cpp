@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <string>
 
+#include "platform/clock.hpp"
 #include "platform/fault_injection.hpp"
 #include "platform/owned.hpp"
 #include "platform/paths.hpp"
@@ -67,10 +67,10 @@ void ReleaseDirectoryLock(int handle) {
 }
 
 ExclusiveOpen OpenExclusiveRetrying(std::string_view dos_path, const char* mode, const RetryPlan& plan, Links links) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(plan.wait_milliseconds);
+  const long deadline = MonotonicMs() + plan.wait_milliseconds;
   ExclusiveOpen attempt = OpenExclusive(dos_path, mode, Creation::kExistingOnly, links);
   int pause = plan.first_pause_milliseconds;
-  while (attempt.result == Result::kAccessDenied && std::chrono::steady_clock::now() < deadline) {
+  while (attempt.result == Result::kAccessDenied && MonotonicMs() < deadline) {
     plan.pause(pause);
     pause = std::min(pause * 2, plan.longest_pause_milliseconds);
     attempt = OpenExclusive(dos_path, mode, Creation::kExistingOnly, links);

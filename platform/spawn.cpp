@@ -22,7 +22,6 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/clock.hpp"
 #include "platform/dos_names.hpp"
 
 namespace platform {
@@ -50,12 +50,6 @@ constexpr int kNoDescriptorStepMs = 20;
 constexpr int kDoorGoneSignal = SIGUSR1;
 // The most descriptors a child is given beside its standard handles.
 constexpr size_t kMostKeptDescriptors = 8;
-
-long NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
 
 // True when the path names a regular file this process may execute.
 bool IsExecutableFile(const std::string& path) {
@@ -291,12 +285,12 @@ class ChildEndDescriptor {
 // becomes readable or timeout_ms (-1: no limit) have passed.
 ChildEnd AwaitChild(pid_t child, int stop_descriptor, int timeout_ms) {
   const ChildEndDescriptor child_end(child);
-  const long deadline = NowMs() + timeout_ms;
+  const long deadline = MonotonicMs() + timeout_ms;
   ChildEnd end = ChildEnd::kEnded;
   for (;;) {
     child_end.Consume();
     if (ChildEnded(child)) break;
-    long left = timeout_ms < 0 ? -1 : deadline - NowMs();
+    long left = timeout_ms < 0 ? -1 : deadline - MonotonicMs();
     if (timeout_ms >= 0 && left <= 0) {
       end = ChildEnd::kTimedOut;
       break;

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "data/restaurant_screens.hpp"
+#include "platform/clock.hpp"
 #include "platform/dos_names.hpp"
 #include "platform/durable_file.hpp"
 #include "platform/exclusive_open.hpp"
-#include "toolkit/session/clock.hpp"
 #include "tools/guide_command.hpp"
 #include "tools/guide_file.hpp"
 #include "tools/zip_writer.hpp"
@@ -46,7 +46,7 @@ bool BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, s
     }
     members.push_back(std::move(member));
   }
-  const std::optional<std::string> bytes = tools::BuildZip(members, toolkit::Now());
+  const std::optional<std::string> bytes = tools::BuildZip(members, platform::Now());
   if (!bytes) {
     failure = "cannot pack " + archive.string();
     return false;

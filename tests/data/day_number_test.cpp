@@ -6,7 +6,7 @@
 
 #include <ctime>
 
-#include "toolkit/session/clock.hpp"
+#include "platform/clock.hpp"
 
 namespace {
 
@@ -84,19 +84,19 @@ std::time_t LocalNoon(int year, int month, int day) {
 
 class ListingExpiry : public ::testing::Test {
  protected:
-  void TearDown() override { toolkit::SetClockForTest(0); }
+  void TearDown() override { platform::SetClockForTest(0); }
 };
 
 TEST_F(ListingExpiry, TodaysLastDayStillCountsAndTomorrowItIsOver) {
   const int32_t last_day = data::ListingDay({2024, 6, 30});
-  toolkit::SetClockForTest(LocalNoon(2024, 6, 30));
+  platform::SetClockForTest(LocalNoon(2024, 6, 30));
   data::CalendarDate today = data::Today();
   EXPECT_EQ(today.year, 2024);
   EXPECT_EQ(today.month, 6);
   EXPECT_EQ(today.day, 30);
   EXPECT_FALSE(data::ListingExpired(last_day, data::ListingDay(data::Today())));
 
-  toolkit::SetClockForTest(LocalNoon(2024, 7, 1));
+  platform::SetClockForTest(LocalNoon(2024, 7, 1));
   EXPECT_TRUE(data::ListingExpired(last_day, data::ListingDay(data::Today())));
   // Yesterday's listing is over today; tomorrow's is not.
   EXPECT_TRUE(data::ListingExpired(last_day - 1, data::ListingDay({2024, 6, 30})));

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.hpp"
 #include "tests/fuzz/fuzz_toolkit.hpp"
 #include "toolkit/drop_files/drop_file.hpp"
 #include "toolkit/drop_files/drop_file_write.hpp"
-#include "toolkit/session/clock.hpp"
 
 namespace fuzz_toolkit {
 
@@ -39,7 +39,7 @@ inline toolkit::DropFileKind ReadFromFolder(const std::string& folder) {
   state.speed_as_read = DoorControl.SerialBps;
   state.minutes_left_at_start = DoorControl.TimeLeft;
   state.held_back_minutes = 0;
-  state.start_time = toolkit::Now();
+  state.start_time = platform::Now();
   return state.kind;
 }
 
@@ -91,7 +91,7 @@ inline void RequireSameSettings(const DoorControlRecord& first, const DoorContro
 // and a file once written back comes back unchanged.
 inline void CheckRoundTrip(const char* name, std::string_view bytes) {
   StartToolkit(nullptr);
-  toolkit::SetClockForTest(1735000000);
+  platform::SetClockForTest(1735000000);
   const std::string folder = EmptyScratchFolder();
   WriteFile(folder + "/" + name, bytes);
   if (std::strcmp(name, "EXITINFO.BBS") == 0) WriteFile(folder + "/DORINFO1.DEF", kDorinfoBesideExitInfo);
@@ -105,7 +105,7 @@ inline void CheckRoundTrip(const char* name, std::string_view bytes) {
     RequireSameSettings(second, DoorControl);
   }
   toolkit::ResetDropFile();
-  toolkit::SetClockForTest(0);
+  platform::SetClockForTest(0);
 }
 
 }  // namespace fuzz_toolkit

@@ -11,9 +11,9 @@
 
 #include "data/day_number.hpp"
 #include "data/restaurant_table.hpp"
+#include "platform/clock.hpp"
 #include "tests/support/door_core/door_directory.hpp"
 #include "tests/support/toolkit/toolkit_session.hpp"
-#include "toolkit/session/clock.hpp"
 
 namespace {
 
@@ -30,7 +30,7 @@ constexpr char kEscape[] = "\x1b";
 class SearchTest : public ToolkitSession {
  protected:
   void TearDown() override {
-    toolkit::SetClockForTest(0);
+    platform::SetClockForTest(0);
     ToolkitSession::TearDown();
   }
   // Runs the search on the keys; true when it returned (the keys did not run out).
@@ -102,7 +102,7 @@ TEST_F(SearchTest, OnlyTheRestaurantsOfTheLevelAreListedAndTheRestOfTheListIsZer
 }
 
 TEST_F(SearchTest, AListingCountsOnItsLastDayAndNotAfter) {
-  toolkit::SetClockForTest(1718870400);  // 20 June 2024, midday UTC
+  platform::SetClockForTest(1718870400);  // 20 June 2024, midday UTC
   const int32_t today = data::ListingDay(data::Today());
   door.LoadRestaurants({MakeRestaurant("Yesterday", 1, 1, 2, 1, 2, "PIZZA", today - 1),
                         MakeRestaurant("Today", 1, 1, 2, 1, 2, "PIZZA", today),
@@ -113,7 +113,7 @@ TEST_F(SearchTest, AListingCountsOnItsLastDayAndNotAfter) {
   EXPECT_EQ(search::MatchScore[3], 0);
   EXPECT_EQ(Matches(), (std::vector<int16_t>{2}));
   // A day later the last one has gone too.
-  toolkit::SetClockForTest(1718870400 + 86400);
+  platform::SetClockForTest(1718870400 + 86400);
   ASSERT_TRUE(Search(std::string("\r\r\r\r\r") + "1" + kEscape));
   EXPECT_EQ(data::MatchCount, 0);
 }

@@ -15,13 +15,15 @@
 
 #include "platform/durable_file.hpp"
 #include "platform/fault_injection.hpp"
-#include "toolkit/session/session.hpp"
 
 namespace toolkit {
 namespace {
 
 // Between the drop file's name and the process number of a temporary.
 constexpr char kTemporaryMark[] = ".dinoro-";
+
+// A test's step between the new file's writing and its placing; null for none.
+void (*before_placing_hook)() = nullptr;
 
 // The file a path leads to through its links; empty when it leads nowhere.
 std::string LinkTarget(const std::string& path) {
@@ -76,7 +78,7 @@ bool ReplaceByRename(const std::string& target, const struct stat& old, const st
   if (descriptor < 0) return false;
   bool placed = TakeOverOwnerAndMode(descriptor, old) && !platform::FaultStrikes(platform::FaultKind::kDropWrite) &&
                 platform::WriteAll(descriptor, contents) && ::fsync(descriptor) == 0;
-  if (placed && session.before_placing_hook != nullptr) session.before_placing_hook();
+  if (placed && before_placing_hook != nullptr) before_placing_hook();
   if (placed && !named) placed = named = NameNewFile(descriptor, temporary);
   placed = ::close(descriptor) == 0 && placed;
   placed = placed && platform::RenameDurably(temporary, target);
@@ -138,6 +140,6 @@ void RemoveStaleWriteBackFiles(const std::string& path) {
   }
 }
 
-void SetBeforePlacingHookForTest(void (*hook)()) { session.before_placing_hook = hook; }
+void SetBeforePlacingHookForTest(void (*hook)()) { before_placing_hook = hook; }
 
 }  // namespace toolkit

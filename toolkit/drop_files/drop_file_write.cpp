@@ -9,11 +9,11 @@
 #include <cstring>
 #include <string>
 
+#include "platform/clock.hpp"
 #include "toolkit/drop_files/drop_file.hpp"
 #include "toolkit/drop_files/drop_file_exitinfo.hpp"
 #include "toolkit/drop_files/drop_file_replace.hpp"
 #include "toolkit/drop_files/drop_line_table.hpp"
-#include "toolkit/session/clock.hpp"
 #include "toolkit/startup/door_control.hpp"
 
 namespace toolkit {
@@ -103,7 +103,7 @@ std::string TextKindContents(LineTable table, int form_lines) {
 // less those at start, plus the whole minutes since start.
 int MinutesGranted() {
   const DropFileState& state = DropFile();
-  const time_t elapsed = Now() - state.start_time;
+  const time_t elapsed = platform::Now() - state.start_time;
   const long minutes = elapsed > 0 ? static_cast<long>(elapsed / 60) : 0;
   return static_cast<int>(DoorControl.TimeLeft - state.minutes_left_at_start + minutes);
 }

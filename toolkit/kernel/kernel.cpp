@@ -7,10 +7,10 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/clock.hpp"
 #include "toolkit/console/console.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/line/host_signals.hpp"
-#include "toolkit/session/clock.hpp"
 #include "toolkit/session/process_end.hpp"
 #include "toolkit/session/session.hpp"
 #include "toolkit/startup/startup.hpp"
@@ -67,10 +67,10 @@ void DoorKernel() {
 
 void DoorSleep(int milliseconds) {
   EnsureStarted();
-  const long start = MonotonicMs();
+  const long start = platform::MonotonicMs();
   for (;;) {
     DoorKernel();  // sends what the door wrote before it sleeps
-    long elapsed = MonotonicMs() - start;
+    long elapsed = platform::MonotonicMs() - start;
     if (elapsed >= milliseconds) return;
     WaitForInput(static_cast<int>(milliseconds - elapsed));
   }

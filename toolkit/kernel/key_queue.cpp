@@ -28,7 +28,7 @@ void Enqueue(int key) {
 
 // Feeds bytes that came now to a key decoder; hands on each key they complete.
 void DecodeBytes(KeyDecoder& decoder, const uint8_t* bytes, size_t count, void (*hand_on)(int key)) {
-  const long now = TimerMs();
+  const long now = platform::TimerMs();
   for (size_t i = 0; i < count; ++i) {
     const DecodedKeys decoded = decoder.Feed(bytes[i], now);
     for (size_t k = 0; k < decoded.count; ++k) hand_on(decoded.keys[k]);
@@ -45,7 +45,7 @@ void QueueCallerBytes(const uint8_t* bytes, int count) {
 
 // Hands on the keys that time alone completes: an Esc with nothing after it.
 void DeliverDueKeys() {
-  const long now = TimerMs();
+  const long now = platform::TimerMs();
   if (int key = session.kernel.caller_keys.TakeDueKey(now)) QueueCallerKey(key);
   if (int key = session.kernel.console_keys.TakeDueKey(now)) HandleConsoleKey(key);
 }
@@ -53,7 +53,7 @@ void DeliverDueKeys() {
 // The wait cut short to the moment a key in progress is due, so a lone Esc
 // arrives once its escape time has passed.
 int WaitUntilKeyDue(int timeout_ms) {
-  const long now = TimerMs();
+  const long now = platform::TimerMs();
   for (const KeyDecoder* decoder : {&session.kernel.caller_keys, &session.kernel.console_keys}) {
     const long due = decoder->MsUntilDue(now);
     if (due >= 0 && due < timeout_ms) timeout_ms = static_cast<int>(due);
@@ -70,7 +70,7 @@ bool IsStopKey(char key) {
 
 void QueueKey(char key) {
   if (IsStopKey(key)) session.kernel.pending_request = 's';
-  session.kernel.last_key_seconds = TimerSeconds();
+  session.kernel.last_key_seconds = platform::TimerSeconds();
   if (session.kernel.inactivity_warned) session.kernel.clear_warning_row = true;
   session.kernel.inactivity_warned = false;
   Enqueue(static_cast<unsigned char>(key));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/clock.hpp"
 #include "toolkit/console/console.hpp"
 #include "toolkit/console/status_line.hpp"
 #include "toolkit/door_toolkit.hpp"
@@ -14,7 +15,6 @@
 #include "toolkit/line/line.hpp"
 #include "toolkit/line/line_output.hpp"
 #include "toolkit/screen/local_screen.hpp"
-#include "toolkit/session/clock.hpp"
 #include "toolkit/session/session.hpp"
 #include "toolkit/startup/limits.hpp"
 
@@ -36,7 +36,7 @@ int NoiseRestMs(int timeout_ms) {
 // The bytes the line may still give in the current second; a second that
 // has ended starts a new allowance.
 size_t InputAllowance() {
-  const long now = TimerMs();
+  const long now = platform::TimerMs();
   if (session.kernel.input_second_start_ms < 0 || now - session.kernel.input_second_start_ms >= 1000) {
     session.kernel.input_second_start_ms = now;
     session.kernel.input_second_bytes = 0;
@@ -46,7 +46,7 @@ size_t InputAllowance() {
 
 // Milliseconds until a spent input allowance is renewed.
 int MsUntilInputAllowed() {
-  return static_cast<int>(std::max(0L, session.kernel.input_second_start_ms + 1000 - TimerMs()));
+  return static_cast<int>(std::max(0L, session.kernel.input_second_start_ms + 1000 - platform::TimerMs()));
 }
 
 // The descriptors a write to the caller watches while the line is full:
@@ -81,7 +81,7 @@ bool ServeKeysWhileWriting() {
 // Writes bytes to the line at once, reading keys while it waits for room;
 // a write that fails ends the door.
 void WriteToLine(Line* line, const uint8_t* bytes, size_t length) {
-  SetWriteDeadline(MonotonicMs() + 1000 * SecondsUntilATimerEnds());
+  SetWriteDeadline(platform::MonotonicMs() + 1000 * SecondsUntilATimerEnds());
   SetWriteWatch(&kKeysWhileWriting);
   bool written = line->Write(bytes, length);
   SetWriteWatch(nullptr);

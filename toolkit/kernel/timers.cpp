@@ -93,7 +93,7 @@ long InactivityWarningLead() { return std::min(kInactivityWarningSeconds, sessio
 
 // The caller's time and the inactivity clock start when the settings are known.
 void StartTimers() {
-  session.kernel.start_seconds = TimerSeconds();
+  session.kernel.start_seconds = platform::TimerSeconds();
   session.kernel.last_key_seconds = session.kernel.start_seconds;
   session.kernel.time_allowed_seconds = 60L * DoorControl.TimeLeft;
   session.kernel.inactivity_seconds = InactivitySetting();
@@ -101,12 +101,12 @@ void StartTimers() {
   session.kernel.inactivity_warned = false;
 }
 
-void RestartInactivityClock() { session.kernel.last_key_seconds = TimerSeconds(); }
+void RestartInactivityClock() { session.kernel.last_key_seconds = platform::TimerSeconds(); }
 
 // Whole minutes left for the drop file: the minutes allowed less the whole
 // minutes used, as the write-back counts them; never below 0.
 int16_t MinutesLeftNow() {
-  long used_minutes = (TimerSeconds() - session.kernel.start_seconds) / 60;
+  long used_minutes = (platform::TimerSeconds() - session.kernel.start_seconds) / 60;
   long minutes = session.kernel.time_allowed_seconds / 60 - used_minutes;
   return static_cast<int16_t>(std::clamp(minutes, 0L, 32767L));
 }
@@ -116,7 +116,7 @@ int16_t MinutesLeftNow() {
 long SecondsUntilATimerEnds() {
   if (session.kernel.inactivity_seconds == 0) return SecondsLeft();
   return std::min(SecondsLeft(),
-                  session.kernel.inactivity_seconds - (TimerSeconds() - session.kernel.last_key_seconds));
+                  session.kernel.inactivity_seconds - (platform::TimerSeconds() - session.kernel.last_key_seconds));
 }
 
 // Ends the door when the time limit (errorlevel 3) or the inactivity
@@ -124,14 +124,14 @@ long SecondsUntilATimerEnds() {
 void EndWhenTimeIsUp() {
   if (SecondsLeft() <= 0) DoorExit(3, false);
   if (session.kernel.inactivity_seconds != 0 &&
-      TimerSeconds() - session.kernel.last_key_seconds >= session.kernel.inactivity_seconds) {
+      platform::TimerSeconds() - session.kernel.last_key_seconds >= session.kernel.inactivity_seconds) {
     DoorExit(4, true);
   }
 }
 
 void CheckTimers() {
   EndWhenTimeIsUp();
-  long now = TimerSeconds();
+  long now = platform::TimerSeconds();
   long left = session.kernel.time_allowed_seconds - (now - session.kernel.start_seconds);
   WarnOfTimeLeft(left);
   if (session.kernel.inactivity_seconds == 0) return;
@@ -150,7 +150,9 @@ void CheckTimers() {
   }
 }
 
-long SecondsLeft() { return session.kernel.time_allowed_seconds - (TimerSeconds() - session.kernel.start_seconds); }
+long SecondsLeft() {
+  return session.kernel.time_allowed_seconds - (platform::TimerSeconds() - session.kernel.start_seconds);
+}
 
 void AdjustTimeLeft(int minutes) {
   session.kernel.time_allowed_seconds += 60L * minutes;

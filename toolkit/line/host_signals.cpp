@@ -12,7 +12,7 @@
 #include <array>
 #include <cerrno>
 
-#include "toolkit/session/clock.hpp"
+#include "platform/clock.hpp"
 
 namespace toolkit {
 namespace {
@@ -76,11 +76,11 @@ int PendingEndingSignal() { return pending_signal; }
 int EndingSignalDescriptor() { return wake_pipe[0]; }
 
 Readiness AwaitDescriptor(int descriptor, short events, int timeout_ms, short* revents) {
-  const long deadline = MonotonicMs() + timeout_ms;
+  const long deadline = platform::MonotonicMs() + timeout_ms;
   for (;;) {
     if (pending_signal != 0) return Readiness::kEndingSignal;
     pollfd waits[2] = {{descriptor, events, 0}, {wake_pipe[0], POLLIN, 0}};
-    long left = timeout_ms < 0 ? -1 : deadline - MonotonicMs();
+    long left = timeout_ms < 0 ? -1 : deadline - platform::MonotonicMs();
     if (timeout_ms >= 0 && left < 0) left = 0;
     int ready = poll(waits, wake_pipe[0] >= 0 ? 2 : 1, static_cast<int>(left));
     if (ready < 0 && errno != EINTR) return Readiness::kFailed;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "toolkit/session/clock.hpp"
+#include "platform/clock.hpp"
 
 namespace toolkit {
 
@@ -18,12 +18,12 @@ CountedRead ReadCounted(Line& line, uint8_t* buffer, size_t capacity, int timeou
 }
 
 void Line::DiscardUntilQuiet(int quiet_ms, int max_ms) {
-  const long give_up = MonotonicMs() + max_ms;
+  const long give_up = platform::MonotonicMs() + max_ms;
   uint8_t discarded[256];
   // Telnet commands and bytes a translation drops are input too.
   for (;;) {
     const CountedRead read = ReadCounted(*this, discarded, sizeof discarded, quiet_ms);
-    if (read.data < 0 || read.taken == 0 || MonotonicMs() >= give_up) break;
+    if (read.data < 0 || read.taken == 0 || platform::MonotonicMs() >= give_up) break;
   }
 }
 

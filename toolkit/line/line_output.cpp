@@ -16,9 +16,9 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/clock.hpp"
 #include "platform/fault_injection.hpp"
 #include "toolkit/line/host_signals.hpp"
-#include "toolkit/session/clock.hpp"
 #include "toolkit/session/session.hpp"
 
 namespace toolkit {
@@ -58,10 +58,10 @@ enum class RoomWait { kRoom, kDropRest, kFailed };
 // Waits until the descriptor has room, for as long as its queue goes on
 // shrinking; with a watch, serves the caller's keys meanwhile.
 RoomWait AwaitRoom(int descriptor, int stall_ms, const WriteWatch* watch) {
-  long last_progress = MonotonicMs();
+  long last_progress = platform::MonotonicMs();
   int queued = QueuedBytes(descriptor);
   for (;;) {
-    const long now = MonotonicMs();
+    const long now = platform::MonotonicMs();
     const long end = StallEnd(last_progress, stall_ms);
     if (now >= end || PendingEndingSignal() != 0) return RoomWait::kFailed;
     pollfd waits[2 + WriteWatch::kMaxDescriptors];
@@ -84,13 +84,13 @@ RoomWait AwaitRoom(int descriptor, int stall_ms, const WriteWatch* watch) {
     for (nfds_t i = watched_from; i < count; ++i) input = input || waits[i].revents != 0;
     if (input) {
       if (!watch->serve()) return RoomWait::kDropRest;
-      last_progress = MonotonicMs();  // a pause the caller asked for is no stall
+      last_progress = platform::MonotonicMs();  // a pause the caller asked for is no stall
       queued = QueuedBytes(descriptor);
       continue;
     }
     if (waits[0].revents & POLLOUT) return RoomWait::kRoom;
     const int now_queued = QueuedBytes(descriptor);
-    if (now_queued >= 0 && now_queued < queued) last_progress = MonotonicMs();
+    if (now_queued >= 0 && now_queued < queued) last_progress = platform::MonotonicMs();
     queued = now_queued;
   }
 }
@@ -160,21 +160,21 @@ bool WriteFully(const OutputDescriptor& output, const uint8_t* bytes, size_t len
 // has stopped it. An ending signal ends the wait: the host wants the door gone.
 void WaitUntilSent(int descriptor, int timeout_ms, QueueCount count) {
   auto left = [&] { return count == QueueCount::kUnsent ? UnsentBytes(descriptor) : QueuedBytes(descriptor); };
-  const long deadline = MonotonicMs() + timeout_ms;
-  long last_progress = MonotonicMs();
+  const long deadline = platform::MonotonicMs() + timeout_ms;
+  long last_progress = platform::MonotonicMs();
   int queued = left();
   // The first looks come soon (a loopback or a fast caller takes the last
   // bytes within a millisecond), later ones at most every kDrainPollMs.
   long pause_ms = 1;
   for (;;) {
     if (queued <= 0) return;
-    const long now = MonotonicMs();
+    const long now = platform::MonotonicMs();
     if (now >= deadline || now - last_progress >= kDrainStallMs || PendingEndingSignal() != 0) return;
     timespec pause{0, pause_ms * 1000000L};
     nanosleep(&pause, nullptr);
     pause_ms = std::min(pause_ms * 2, kDrainPollMs);
     const int now_queued = left();
-    if (now_queued < queued) last_progress = MonotonicMs();
+    if (now_queued < queued) last_progress = platform::MonotonicMs();
     queued = now_queued;
   }
 }

@@ -32,7 +32,6 @@ void ResetSession() {
   session.refused_drop_path.clear();
   session.process_end = nullptr;
   session.command_line_output = nullptr;
-  session.before_placing_hook = nullptr;
   session.sysop_notes.clear();
 }
 

@@ -12,13 +12,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/clock.hpp"
 #include "toolkit/console/console.hpp"
 #include "toolkit/drop_files/drop_file.hpp"
 #include "toolkit/kernel/kernel_state.hpp"
 #include "toolkit/line/line.hpp"
 #include "toolkit/screen/screen_model.hpp"
 #include "toolkit/screen/terminal_interpreter.hpp"
-#include "toolkit/session/clock.hpp"
 #include "toolkit/session/process_end.hpp"
 
 struct PopupWindow;
@@ -31,7 +31,6 @@ struct WriteWatch;
 constexpr size_t kOpenWindowSlots = 16;
 
 struct Session {
-  Clock clock;
   KernelState kernel;
   std::unique_ptr<Line> line;        // the caller's line; none in local mode
   std::unique_ptr<Console> console;  // the sysop's console; none when detached
@@ -46,7 +45,6 @@ struct Session {
   std::string refused_drop_path;            // a -D path too long for its field, named in the log
   ProcessEnd process_end = nullptr;         // an ending a test installed
   FILE* command_line_output = nullptr;      // where the command line's help goes; null stdout
-  void (*before_placing_hook)() = nullptr;  // a test's step between a write-back's writing and its placing
   std::string sysop_notes;                  // told again on standard error at the end (TellSysop)
 };
 

@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/clock.hpp"
 #include "toolkit/drop_files/drop_file.hpp"
 #include "toolkit/drop_files/drop_file_text.hpp"
 #include "toolkit/line/caller_terminal.hpp"
-#include "toolkit/session/clock.hpp"
 #include "toolkit/startup/command_line.hpp"
 #include "toolkit/startup/door_control.hpp"
 
@@ -96,7 +96,7 @@ void TakeMaximumTime() {
     state.held_back_minutes = static_cast<int16_t>(DoorControl.TimeLeft - DoorControl.MaxTime);
     DoorControl.TimeLeft = DoorControl.MaxTime;
   }
-  state.start_time = Now();
+  state.start_time = platform::Now();
 }
 
 }  // namespace

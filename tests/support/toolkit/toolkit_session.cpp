@@ -5,10 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/clock.hpp"
 #include "toolkit/kernel/kernel.hpp"
 #include "toolkit/log/sysop_log.hpp"
 #include "toolkit/screen/local_screen.hpp"
-#include "toolkit/session/clock.hpp"
 #include "toolkit/session/process_end.hpp"
 #include "toolkit/session/session.hpp"
 
@@ -35,7 +35,7 @@ int RecordingLine::Read(uint8_t* buffer, size_t capacity, int timeout_ms) {
   if (timeout_ms <= 0) return 0;
   if (quiet_wait_given) return -1;
   quiet_wait_given = true;
-  toolkit::AdvanceMonotonicClockForTest(timeout_ms);
+  platform::AdvanceMonotonicClockForTest(timeout_ms);
   return 0;
 }
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.hpp"
 #include "tests/support/temp_directory.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/drop_files/drop_file.hpp"
 #include "toolkit/drop_files/drop_file_write.hpp"
-#include "toolkit/session/clock.hpp"
 #include "toolkit/session/process_end.hpp"
 #include "toolkit/session/session.hpp"
 #include "toolkit/startup/startup_settings.hpp"
@@ -92,11 +92,11 @@ class DropFileTest : public ::testing::Test {
     std::strcpy(DoorControl.ProgramName, "Dinoro");
     LastError = kErrorNone;
     toolkit::ResetSession();
-    toolkit::SetClockForTest(kStartTime);
+    platform::SetClockForTest(kStartTime);
   }
   void TearDown() override {
     for (const char* variable : kEnvironment) unsetenv(variable);
-    toolkit::SetClockForTest(0);
+    platform::SetClockForTest(0);
   }
 
   // Parses a command line (the program name goes in front).
@@ -118,7 +118,7 @@ class DropFileTest : public ::testing::Test {
   // Ends the session: the minutes left now, the clock moved on, the write-back.
   toolkit::WriteBackResult EndSession(int minutes_left, int minutes_passed) {
     DoorControl.TimeLeft = static_cast<int16_t>(minutes_left);
-    toolkit::SetClockForTest(kStartTime + minutes_passed * 60);
+    platform::SetClockForTest(kStartTime + minutes_passed * 60);
     toolkit::RestoreHeldBackSettings();
     return toolkit::WriteBackDropFile();
   }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.hpp"
 #include "tests/support/toolkit/keeping_line.hpp"
 #include "tests/support/toolkit/toolkit_session.hpp"
 #include "toolkit/console/console.hpp"
@@ -27,7 +28,6 @@
 #include "toolkit/line/caller_terminal_line.hpp"
 #include "toolkit/line/descriptor_line.hpp"
 #include "toolkit/screen/local_screen.hpp"
-#include "toolkit/session/clock.hpp"
 #include "toolkit/startup/limits.hpp"
 
 namespace {
@@ -110,13 +110,13 @@ class KernelTest : public test_support::ToolkitSession {
  protected:
   void SetUp() override {
     unsetenv("DINORO_INACTIVITY");
-    toolkit::SetMonotonicClockForTest(kStart);
+    platform::SetMonotonicClockForTest(kStart);
     StartSession(test_support::Mode::kAnsi);
     DoorSetAttribute(0x07);
     TakeSent();
   }
   void TearDown() override {
-    toolkit::SetMonotonicClockForTest(-1);
+    platform::SetMonotonicClockForTest(-1);
     unsetenv("DINORO_INACTIVITY");
     ToolkitSession::TearDown();
   }
@@ -124,7 +124,7 @@ class KernelTest : public test_support::ToolkitSession {
   // Starts again with the caller's minutes and the inactivity setting.
   void Restart(int16_t minutes, const char* inactivity = nullptr) {
     if (inactivity != nullptr) setenv("DINORO_INACTIVITY", inactivity, 1);
-    toolkit::SetMonotonicClockForTest(kStart);
+    platform::SetMonotonicClockForTest(kStart);
     StartSession(test_support::Mode::kAnsi);
     DoorControl.TimeLeft = minutes;
     toolkit::StartKernelForTest();
@@ -135,7 +135,7 @@ class KernelTest : public test_support::ToolkitSession {
   // Lets the clock stand at start + seconds and serves the kernel once; the
   // errorlevel when the door ended, -1 when it goes on.
   int At(long seconds) {
-    toolkit::SetMonotonicClockForTest(kStart + seconds);
+    platform::SetMonotonicClockForTest(kStart + seconds);
     return RunUntilExit([] { DoorKernel(); });
   }
 
@@ -215,7 +215,7 @@ TEST_F(KernelTest, InactivityWarnsAMinuteAheadAndEndsWithErrorlevelFour) {
   EXPECT_EQ(At(240), -1);
   EXPECT_EQ(TakeSent(), WarningBytes(" Are you still there? Press a key, or the call ends in 60 seconds. "));
   // A key answers it: the warning row is cleared and the count starts again.
-  toolkit::SetMonotonicClockForTest(kStart + 250);
+  platform::SetMonotonicClockForTest(kStart + 250);
   TypeKeys("x");
   EXPECT_EQ(RunUntilExit([] { DoorKernel(); }), -1);
   EXPECT_EQ(TakeSent(), "\x1b[24;1H" + std::string(79, ' ') + "\x1b[1;1H");
@@ -334,7 +334,7 @@ TEST_F(KernelTest, ACallersArrowSplitAcrossReadsIsDroppedAndALoneEscWaitsForItsE
   TypeKeys("\x1b[A\x1b");
   for (int read = 0; read < 4; ++read) EXPECT_EQ(DoorGetKey(false), 0) << "read " << read;
   EXPECT_EQ(DoorGetKey(false), 0) << "the Esc is held while something may follow it";
-  toolkit::SetMonotonicClockForTest(kStart + 1);
+  platform::SetMonotonicClockForTest(kStart + 1);
   EXPECT_EQ(DoorGetKey(false), 27) << "a key wait that finds nothing does not lose the Esc";
   EXPECT_EQ(DoorGetKey(false), 0);
 }
@@ -342,20 +342,20 @@ TEST_F(KernelTest, ACallersArrowSplitAcrossReadsIsDroppedAndALoneEscWaitsForItsE
 TEST_F(KernelTest, EnterThenCtrlJASecondLaterAreTwoKeys) {
   TypeKeys("\r");
   EXPECT_EQ(DoorGetKey(false), '\r');
-  toolkit::SetMonotonicClockForTest(kStart + 1);
+  platform::SetMonotonicClockForTest(kStart + 1);
   TypeKeys("\n");
   EXPECT_EQ(DoorGetKey(false), '\n');
 }
 
 TEST_F(KernelTest, AKeyWaitWakesForAHeldEscLongBeforeItsSlice) {
-  toolkit::SetMonotonicClockForTest(-1);
+  platform::SetMonotonicClockForTest(-1);
   toolkit::StartKernelForTest();  // the timers on the real clock
   auto pipe_line = std::make_unique<PipeLine>();
   pipe_line->Type("\x1b");
   toolkit::SetCurrentLine(std::move(pipe_line));
-  const long start = toolkit::MonotonicMs();
+  const long start = platform::MonotonicMs();
   EXPECT_EQ(DoorGetKey(true), 27);
-  EXPECT_LT(toolkit::MonotonicMs() - start, 1000) << "the wait ended at the escape time, not at the key slice";
+  EXPECT_LT(platform::MonotonicMs() - start, 1000) << "the wait ended at the escape time, not at the key slice";
 }
 
 TEST_F(KernelTest, ASysopKeySplitAcrossReadsIsOneKeyAndNeverTypedForTheCaller) {

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/clock.hpp"
 #include "tests/support/temp_directory.hpp"
 #include "tests/support/toolkit/toolkit_session.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
-#include "toolkit/session/clock.hpp"
 #include "toolkit/windows/send_file.hpp"
 
 namespace {
@@ -51,12 +51,12 @@ class LoggingLine final : public toolkit::Line {
 class OutputBufferTest : public test_support::ToolkitSession {
  protected:
   void SetUp() override {
-    toolkit::SetMonotonicClockForTest(kStart);
+    platform::SetMonotonicClockForTest(kStart);
     StartSession(Mode::kAnsi);
   }
   void TearDown() override {
     ToolkitSession::TearDown();
-    toolkit::SetMonotonicClockForTest(-1);
+    platform::SetMonotonicClockForTest(-1);
     unsetenv("DINORO_INACTIVITY");
   }
   // Puts a LoggingLine with the keys on the toolkit.
@@ -118,12 +118,12 @@ TEST_F(OutputBufferTest, ATimerWarningWhileIdleGoesOutAtOnce) {
   };
   for (const auto& warning : warnings) {
     setenv("DINORO_INACTIVITY", warning.inactivity, 1);
-    toolkit::SetMonotonicClockForTest(kStart);
+    platform::SetMonotonicClockForTest(kStart);
     StartSession(Mode::kAnsi);
     DoorControl.TimeLeft = 10;
     toolkit::StartKernelForTest();
     UseLoggingLine();
-    toolkit::SetMonotonicClockForTest(kStart + warning.at);
+    platform::SetMonotonicClockForTest(kStart + warning.at);
     // One pass of the kernel, as an idle key wait makes each second.
     EXPECT_EQ(RunUntilExit([] { DoorKernel(); }), -1);
     ASSERT_EQ(log.rfind("read;write ", 0), 0u) << log;

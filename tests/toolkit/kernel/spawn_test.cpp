@@ -15,12 +15,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/clock.hpp"
 #include "tests/support/temp_directory.hpp"
 #include "tests/support/toolkit/toolkit_session.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
 #include "toolkit/line/line.hpp"
-#include "toolkit/session/clock.hpp"
 
 namespace {
 
@@ -189,17 +189,17 @@ TEST_F(DoorSpawnTest, LocalModeRunsTheChildOnDevNull) {
 }
 
 TEST_F(DoorSpawnTest, TheCallersTimeLimitEndsAChildAndThenTheDoor) {
-  toolkit::SetMonotonicClockForTest(1000);
+  platform::SetMonotonicClockForTest(1000);
   DoorControl.TimeLeft = 1;
   toolkit::StartKernelForTest();
-  toolkit::SetMonotonicClockForTest(1000 + 59);  // one second left
+  platform::SetMonotonicClockForTest(1000 + 59);  // one second left
   const char* const arguments[] = {"sleep", "30", nullptr};
   const long start = time(nullptr);
   EXPECT_EQ(DoorSpawnArgs(0, "sleep", arguments, nullptr), 128 + SIGTERM);
   EXPECT_LT(time(nullptr) - start, 10) << "the child was ended at the limit, not left to run its 30 seconds";
-  toolkit::SetMonotonicClockForTest(1000 + 60);
+  platform::SetMonotonicClockForTest(1000 + 60);
   EXPECT_EQ(test_support::RunUntilExit([] { DoorKernel(); }), 3);
-  toolkit::SetMonotonicClockForTest(-1);
+  platform::SetMonotonicClockForTest(-1);
 }
 
 }  // namespace

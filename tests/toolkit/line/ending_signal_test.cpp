@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.hpp"
 #include "tests/support/toolkit/toolkit_session.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
 #include "toolkit/line/descriptor_line.hpp"
 #include "toolkit/line/host_signals.hpp"
 #include "toolkit/line/line_output.hpp"
-#include "toolkit/session/clock.hpp"
 
 namespace {
 
@@ -47,7 +47,7 @@ class EndingSignalTest : public test_support::ToolkitSession {
     line = nullptr;  // the recording line has gone
   }
   void TearDown() override {
-    toolkit::SetMonotonicClockForTest(-1);
+    platform::SetMonotonicClockForTest(-1);
     ToolkitSession::TearDown();  // forgets the signal, drops the line
     close(ends[0]);
     close(ends[1]);
@@ -93,10 +93,10 @@ TEST_F(EndingSignalTest, AFileSizeLimitReachedEndsNothing) {
 }
 
 TEST_F(EndingSignalTest, ACallerWhoStoppedReadingIsEndedByTheTimeLimit) {
-  toolkit::SetMonotonicClockForTest(1000);
+  platform::SetMonotonicClockForTest(1000);
   DoorControl.TimeLeft = 10;
   toolkit::StartKernelForTest();
-  toolkit::SetMonotonicClockForTest(1000 + 600);  // the limit passes while the door writes
+  platform::SetMonotonicClockForTest(1000 + 600);  // the limit passes while the door writes
   EXPECT_EQ(RunUntilExit([] { toolkit::SendToCaller(kScreenful.data(), kScreenful.size()); }), 3);
 }
 

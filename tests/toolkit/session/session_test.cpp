@@ -41,13 +41,13 @@ TEST_F(SessionTest, OneResetPutsEveryPartBackToItsStart) {
 }
 
 TEST_F(SessionTest, TheClockATestSetStaysSetThroughAReset) {
-  toolkit::SetClockForTest(1718870400);
-  toolkit::SetMonotonicClockForTest(1000);
+  platform::SetClockForTest(1718870400);
+  platform::SetMonotonicClockForTest(1000);
   toolkit::ResetSession();
-  EXPECT_EQ(toolkit::Now(), 1718870400);
-  EXPECT_EQ(toolkit::TimerSeconds(), 1000);
-  toolkit::SetClockForTest(0);
-  toolkit::SetMonotonicClockForTest(-1);
+  EXPECT_EQ(platform::Now(), 1718870400);
+  EXPECT_EQ(platform::TimerSeconds(), 1000);
+  platform::SetClockForTest(0);
+  platform::SetMonotonicClockForTest(-1);
   line = nullptr;
 }
 

@@ -1,20 +1,13 @@
-// The toolkit's one clock: the wall clock (today's date for listing expiry,
-// the start of the session for the drop-file write-back) and the monotonic
-// clock that waits, deadlines and the caller's timers are measured on. Every
-// part of the toolkit, the shared open and the tools read time here, so a
-// test that sets the clock sets it for all of them.
+// The one clock: the wall clock (today's date for listing expiry, the start
+// of the session for the drop-file write-back) and the monotonic clock that
+// waits, deadlines, retries and the caller's timers are measured on. Every
+// layer reads time here, the platform's own waits included, so a test that
+// sets the clock sets it for all of them.
 #pragma once
 
 #include <ctime>
 
-namespace toolkit {
-
-// What a test did to the clock; the session holds the one instance.
-struct Clock {
-  std::time_t fixed_wall = 0;     // the wall time a test set; 0: the real one
-  long fixed_timer_seconds = -1;  // where a test holds the timers' clock; -1: running
-  long advance_ms = 0;            // what tests moved the monotonic clock on by
-};
+namespace platform {
 
 // The current time, or the time a test set.
 std::time_t Now();
@@ -40,4 +33,4 @@ void SetMonotonicClockForTest(long seconds);
 // for a wait, without the test waiting).
 void AdvanceMonotonicClockForTest(long ms);
 
-}  // namespace toolkit
+}  // namespace platform
