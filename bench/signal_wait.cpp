@@ -16,8 +16,8 @@
 #include "toolkit/kernel/kernel.hpp"
 #include "toolkit/line/descriptor_line.hpp"
 #include "toolkit/line/host_signals.hpp"
-#include "toolkit/session/process_end.hpp"
-#include "toolkit/session/session.hpp"
+#include "toolkit/log/process_end.hpp"
+#include "toolkit/startup/startup.hpp"
 
 namespace {
 

@@ -12,8 +12,9 @@
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
 #include "toolkit/line/line.hpp"
-#include "toolkit/screen/local_screen.hpp"
-#include "toolkit/session/session.hpp"
+#include "toolkit/output/local_screen.hpp"
+#include "toolkit/output/output_buffer.hpp"
+#include "toolkit/startup/startup.hpp"
 
 namespace {
 

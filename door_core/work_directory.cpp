@@ -9,8 +9,8 @@
 #include "platform/directory_search.hpp"
 #include "platform/exclusive_open.hpp"
 #include "platform/paths.hpp"
+#include "toolkit/control/door_control.hpp"
 #include "toolkit/door_toolkit.hpp"
-#include "toolkit/startup/door_control.hpp"
 
 namespace door {
 

@@ -10,8 +10,7 @@
 
 #include "data/restaurant_table.hpp"
 #include "door_core/main_screen.hpp"
-#include "toolkit/kernel/kernel.hpp"
-#include "toolkit/screen/local_screen.hpp"
+#include "toolkit/door_toolkit.hpp"
 
 namespace {
 

@@ -4,12 +4,9 @@
 #include "data/restaurant_table.hpp"
 #include "door_core/main_screen.hpp"
 #include "toolkit/door_toolkit.hpp"
-#include "toolkit/kernel/kernel.hpp"
 #include "toolkit/screen/colour_code.hpp"
-#include "toolkit/screen/local_screen.hpp"
+#include "toolkit/screen/screen_file_picture.hpp"
 #include "toolkit/screen/terminal_interpreter.hpp"
-#include "toolkit/session/session.hpp"
-#include "toolkit/windows/screen_file_picture.hpp"
 
 namespace tools {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "data/packet_members.hpp"
-#include "toolkit/kernel/key_decoder.hpp"
 #include "toolkit/screen/cp437.hpp"
+#include "toolkit/screen/key_decoder.hpp"
 #include "toolkit/screen/terminal_codes.hpp"
 #include "viewer/packet_contents.hpp"
 #include "viewer/viewer_pages.hpp"

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/kernel/key_decoder.hpp"
 #include "toolkit/line/caller_terminal_line.hpp"
 #include "toolkit/line/line.hpp"
+#include "toolkit/screen/key_decoder.hpp"
 #include "viewer/html_page.hpp"
 #include "viewer/packet_archive.hpp"
 #include "viewer/terminal_render.hpp"

@@ -10,10 +10,10 @@
 #include "data/packet_summary.hpp"
 #include "data/restaurant_screens.hpp"
 #include "data/value_labels.hpp"
-#include "toolkit/kernel/key_decoder.hpp"
+#include "toolkit/screen/key_decoder.hpp"
+#include "toolkit/screen/screen_file_picture.hpp"
 #include "toolkit/screen/terminal_codes.hpp"
 #include "toolkit/screen/terminal_interpreter.hpp"
-#include "toolkit/windows/screen_file_picture.hpp"
 #include "viewer/door_backdrop.hpp"
 
 namespace viewer {

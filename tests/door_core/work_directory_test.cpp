@@ -17,7 +17,7 @@
 #include "platform/exclusive_open.hpp"
 #include "tests/support/temp_directory.hpp"
 #include "tests/support/toolkit/sysop_log_capture.hpp"
-#include "toolkit/startup/door_control.hpp"
+#include "toolkit/control/door_control.hpp"
 
 namespace {
 

@@ -19,6 +19,7 @@
 
 #include "tests/fuzz/fuzz_campaign.hpp"
 #include "tests/fuzz/fuzz_toolkit.hpp"
+#include "toolkit/output/output_buffer.hpp"
 #include "toolkit/screen/colour_code.hpp"
 
 namespace {

@@ -22,10 +22,10 @@
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
 #include "toolkit/line/line.hpp"
-#include "toolkit/screen/local_screen.hpp"
+#include "toolkit/log/process_end.hpp"
+#include "toolkit/output/local_screen.hpp"
 #include "toolkit/screen/terminal_interpreter.hpp"
-#include "toolkit/session/process_end.hpp"
-#include "toolkit/session/session.hpp"
+#include "toolkit/startup/startup.hpp"
 #include "toolkit/windows/windows.hpp"
 
 namespace fuzz_toolkit {

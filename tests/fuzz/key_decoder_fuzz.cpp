@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_campaign.hpp"
-#include "toolkit/kernel/key_decoder.hpp"
+#include "toolkit/screen/key_decoder.hpp"
 
 namespace {
 

@@ -16,6 +16,7 @@
 
 #include "tests/fuzz/fuzz_campaign.hpp"
 #include "tests/fuzz/fuzz_toolkit.hpp"
+#include "toolkit/output/output_buffer.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "data/packet_summary.hpp"
-#include "toolkit/kernel/key_decoder.hpp"
+#include "toolkit/screen/key_decoder.hpp"
 #include "tools/screen_pictures.hpp"
 #include "tools/zip_writer.hpp"
 #include "viewer/packet_archive.hpp"

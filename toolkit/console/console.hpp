@@ -3,20 +3,24 @@
 // gives the sysop's keys (in local mode also the caller's keys).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "toolkit/screen/screen_model.hpp"
 
 namespace toolkit {
 
+// Where a console hands the bytes the sysop typed: the kernel's decoding.
+using ConsoleBytes = void (*)(const uint8_t* bytes, size_t count);
+
 class Console {
  public:
   virtual ~Console() = default;
   // The descriptor the kernel polls for the sysop's keys, -1 for none.
   virtual int PollDescriptor() const = 0;
-  // Takes the keys that are waiting and hands them to the kernel: bytes to
-  // toolkit::HandleConsoleBytes, or decoded keys to HandleConsoleKey (kernel.hpp).
-  virtual void ReadKeys() = 0;
+  // Takes the keys that are waiting and hands their bytes on.
+  virtual void ReadKeys(ConsoleBytes hand_on) = 0;
   // Shows what changed on LocalScreen since the last call.
   virtual void Render(const ScreenModel& screen) = 0;
   // Puts the terminal back as it was found (every way out).
@@ -30,5 +34,7 @@ class Console {
 // line, -SILENT, tests).
 Console* CurrentConsole();
 void SetCurrentConsole(std::unique_ptr<Console> console);
+// Closes the console in use (a new session, in tests).
+void ResetConsole();
 
 }  // namespace toolkit

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "toolkit/startup/door_control.hpp"
+#include "toolkit/control/door_control.hpp"
 
 namespace toolkit {
 namespace {

@@ -1,6 +1,6 @@
 // The console on a terminal: keeps its own record of what the sysop's
 // terminal shows and sends only the cells that changed, code page 437 turned
-// into UTF-8. Keys are read raw and their bytes handed to the kernel.
+// into UTF-8. Keys are read raw and their bytes handed on.
 #include "toolkit/console/terminal_console.hpp"
 
 #include <poll.h>
@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <string>
 
-#include "toolkit/kernel/kernel.hpp"
 #include "toolkit/line/line_output.hpp"
 #include "toolkit/screen/colour_code.hpp"
 #include "toolkit/screen/cp437.hpp"
@@ -38,7 +37,7 @@ class TerminalConsole final : public Console {
 
   // A terminal at end of file or hung up (its master closed, without a
   // SIGHUP because it is not the door's controlling terminal) is lost.
-  void ReadKeys() override {
+  void ReadKeys(ConsoleBytes hand_on) override {
     if (lost_) return;
     pollfd descriptor{input_, POLLIN, 0};
     if (poll(&descriptor, 1, 0) <= 0) return;
@@ -49,7 +48,7 @@ class TerminalConsole final : public Console {
     uint8_t buffer[64];
     ssize_t count = ::read(input_, buffer, sizeof buffer);
     if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) lost_ = true;
-    if (count > 0) HandleConsoleBytes(buffer, static_cast<size_t>(count));
+    if (count > 0) hand_on(buffer, static_cast<size_t>(count));
   }
 
   bool Lost() const override { return lost_; }

@@ -3,14 +3,15 @@
 // leaves DoorControl as it was.
 #include "toolkit/drop_files/drop_file.hpp"
 
+#include "toolkit/control/door_control.hpp"
 #include "toolkit/drop_files/drop_file_find.hpp"
 #include "toolkit/drop_files/drop_file_readers.hpp"
 #include "toolkit/drop_files/drop_file_replace.hpp"
-#include "toolkit/session/session.hpp"
-#include "toolkit/startup/door_control.hpp"
 
 namespace toolkit {
 namespace {
+
+DropFileState drop_file{};  // the drop file the process read
 
 // Reads a text-format file by its format; the kind read, or none.
 DropFileKind ReadTextFormat(DropFormat format, const std::string& path) {
@@ -31,10 +32,10 @@ DropFileKind ReadTextFormat(DropFormat format, const std::string& path) {
 
 }  // namespace
 
-DropFileState& DropFile() { return session.drop_file; }
+DropFileState& DropFile() { return drop_file; }
 
 void ResetDropFile() {
-  DropFileState& state = session.drop_file;
+  DropFileState& state = drop_file;
   state.kind = DropFileKind::kNone;
   state.path.clear();
   state.directory.clear();
@@ -63,9 +64,9 @@ bool ReadDropFile() {
     ResetDropFile();
     return false;
   }
-  session.drop_file.kind = kind;
-  session.drop_file.path = found.path;
-  session.drop_file.directory = found.directory;
+  drop_file.kind = kind;
+  drop_file.path = found.path;
+  drop_file.directory = found.directory;
   RemoveStaleWriteBackFiles(found.path);
   return true;
 }

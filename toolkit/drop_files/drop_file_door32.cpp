@@ -2,8 +2,8 @@
 // table) only when no other drop file is found, and never written back.
 #include "toolkit/drop_files/drop_file_door32.hpp"
 
+#include "toolkit/control/door_control.hpp"
 #include "toolkit/drop_files/drop_file.hpp"
-#include "toolkit/startup/door_control.hpp"
 
 namespace toolkit {
 

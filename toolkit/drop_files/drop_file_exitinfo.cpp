@@ -10,10 +10,10 @@
 #include <type_traits>
 
 #include "platform/little_endian.hpp"
+#include "toolkit/control/door_control.hpp"
 #include "toolkit/drop_files/drop_file_find.hpp"
 #include "toolkit/drop_files/drop_file_readers.hpp"
 #include "toolkit/drop_files/drop_line_table.hpp"
-#include "toolkit/startup/door_control.hpp"
 
 namespace toolkit {
 namespace {

@@ -18,8 +18,8 @@
 
 #include "platform/dos_names.hpp"
 #include "platform/durable_file.hpp"
-#include "toolkit/startup/door_control.hpp"
-#include "toolkit/startup/door_directory.hpp"
+#include "toolkit/control/door_control.hpp"
+#include "toolkit/control/door_directory.hpp"
 
 namespace toolkit {
 namespace {

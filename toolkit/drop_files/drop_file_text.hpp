@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/control/field_values.hpp"
 #include "toolkit/drop_files/drop_file.hpp"
-#include "toolkit/startup/command_line.hpp"
 
 namespace toolkit {
 

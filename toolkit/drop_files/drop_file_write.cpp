@@ -10,11 +10,11 @@
 #include <string>
 
 #include "platform/clock.hpp"
+#include "toolkit/control/door_control.hpp"
 #include "toolkit/drop_files/drop_file.hpp"
 #include "toolkit/drop_files/drop_file_exitinfo.hpp"
 #include "toolkit/drop_files/drop_file_replace.hpp"
 #include "toolkit/drop_files/drop_line_table.hpp"
-#include "toolkit/startup/door_control.hpp"
 
 namespace toolkit {
 namespace {

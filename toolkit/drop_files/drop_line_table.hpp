@@ -9,8 +9,8 @@
 #include <span>
 #include <string>
 
+#include "toolkit/control/door_control.hpp"
 #include "toolkit/drop_files/drop_file_text.hpp"
-#include "toolkit/startup/door_control.hpp"
 
 namespace toolkit {
 

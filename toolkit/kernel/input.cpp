@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "platform/dos_names.hpp"
-#include "toolkit/door_toolkit.hpp"
+#include "toolkit/control/door_control.hpp"
+#include "toolkit/control/door_run.hpp"
 #include "toolkit/kernel/kernel.hpp"
+#include "toolkit/kernel/kernel_operations.hpp"
 
 namespace {
 

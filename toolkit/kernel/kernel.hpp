@@ -1,6 +1,6 @@
-// The toolkit's internal service interface: start-up on demand, the line's
-// output path, the input queue, and the kernel's timers. Used by the
-// toolkit's own operations, never by the door.
+// The kernel's service interface inside the toolkit: the input queue, the
+// one wait, the sysop's keys, the timers. Used by the toolkit's own
+// operations, never by the door.
 #pragma once
 
 #include <cstddef>
@@ -8,22 +8,6 @@
 
 namespace toolkit {
 
-// Runs DoorInit when the toolkit has not been started yet.
-void EnsureStarted();
-
-// Sends bytes to the caller's line (nothing in local mode): they collect
-// in the output buffer and go out in one write when the buffer fills or at
-// FlushCallerOutput. A write that fails is a carrier loss and ends the door
-// with errorlevel 1.
-void SendToCaller(const void* bytes, size_t length);
-// Writes what the output buffer holds to the line in one write: at every
-// pass of the kernel (so at every wait for the caller and before a sleep),
-// before a child program or the way out, and after a timer's warning. The
-// console is redrawn once per pass of the kernel, not per operation.
-void FlushCallerOutput();
-// Drops what the output buffer holds and what the line has waiting to be
-// sent (a stopped screen file).
-void DiscardCallerOutput();
 // Takes the keys the caller and the console have typed by now, without
 // waiting and without sending what the output buffer holds.
 void ReadKeysNow();
@@ -76,6 +60,11 @@ void HandleConsoleBytes(const uint8_t* bytes, size_t count);
 // cuts the wait short to its escape time, so it is never kept waiting.
 void WaitForInput(int timeout_ms);
 
+// The caller's time and the inactivity clock start now.
+void StartTimers();
+// Whole minutes left for the drop file, never below 0.
+int16_t MinutesLeftNow();
+
 // Seconds until the caller's time runs out (negative once it has).
 long SecondsLeft();
 // Adds minutes to (or, negative, takes minutes from) the caller's time.
@@ -85,14 +74,16 @@ void AdjustTimeLeft(int minutes);
 // a number of seconds, else 300. Read when the timers start.
 long InactivityTimeoutSeconds();
 
-// Starts the toolkit with no line, no console and no drop file, as a local
-// ANSI session: what the door's drawing code writes lands in LocalScreen
-// alone. For programs that draw the door's screens without a caller (the
-// sysop's guide tool makes pictures of them).
-void StartWithoutLine();
-
 // Marks the toolkit started without DoorInit, so a test's own line and
 // settings are used as they are; the timers start now.
 void StartKernelForTest();
+
+// Lends the caller's writes the kernel's deadline, its keys while the line
+// is full and its timers' endings (done as the timers start).
+void HookWritesToKernel();
+
+// Puts the kernel back to its start: the key queue empty, the timers and
+// the chat as before DoorInit (a new session, in tests).
+void ResetKernel();
 
 }  // namespace toolkit

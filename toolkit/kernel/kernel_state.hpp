@@ -1,6 +1,6 @@
-// The kernel's state (held by the toolkit's session) and the steps its parts
-// share: the key queue, the line's service, the timers, the sysop's keys and
-// the way out each live in a file of their own and meet here.
+// The kernel's state and the steps its files share: the key queue, the
+// line's service, the timers, the sysop's keys and the child programs each
+// live in a file of their own and meet here.
 #pragma once
 
 #include <array>
@@ -8,22 +8,14 @@
 #include <cstdint>
 
 #include "toolkit/console/status_line.hpp"
-#include "toolkit/kernel/key_decoder.hpp"
+#include "toolkit/screen/key_decoder.hpp"
 
 namespace toolkit {
 
 constexpr size_t kKeyQueueSize = 256;
 constexpr long kDefaultInactivitySeconds = 300;
-// The caller's output buffer: bytes collect here and go out in one write at
-// the next wait. Large enough for any one screen the door draws (the main
-// screen is about 2.7 KB, its largest window with its restore under 2 KB)
-// several times over, and for a full 80 x 25 redraw with a colour change at
-// every few cells; small beside a pseudo-terminal's or a socket's buffer.
-constexpr size_t kOutputBufferSize = 16384;
 
 struct KernelState {
-  bool started = false;
-  bool exiting = false;
   KeyDecoder caller_keys;                 // the caller's key in progress
   KeyDecoder console_keys;                // the sysop's key in progress
   std::array<int, kKeyQueueSize> keys{};  // typed keys as 0-255, cursor keys as their codes
@@ -41,17 +33,16 @@ struct KernelState {
   bool chat_requested = false;
   bool chatting = false;
   bool chat_ended = false;
-  size_t noise_bytes = 0;                           // bytes read in a row that brought no key
-  long input_second_start_ms = -1;                  // when the second of the input allowance began
-  size_t input_second_bytes = 0;                    // bytes read from the line in that second
-  std::array<uint8_t, kOutputBufferSize> output{};  // bytes for the caller not yet written
-  size_t output_length = 0;
-  int last_child_exit_code = -1;         // of the child program that ended last (-1: none, or not started)
-  std::array<char, 32> ending_reason{};  // why the door ends, once DoorExit has begun
-  bool output_held = false;              // a write of the buffer is in progress, or a pause holds it
-  bool stop_keys_live = false;           // a screen file is being sent: its pause and stop keys act during writes
-  size_t keys_through_pause = 0;         // the keys queued up to and including the last pause key
+  size_t noise_bytes = 0;           // bytes read in a row that brought no key
+  long input_second_start_ms = -1;  // when the second of the input allowance began
+  size_t input_second_bytes = 0;    // bytes read from the line in that second
+  int last_child_exit_code = -1;    // of the child program that ended last (-1: none, or not started)
+  bool stop_keys_live = false;      // a screen file is being sent: its pause and stop keys act during writes
+  size_t keys_through_pause = 0;    // the keys queued up to and including the last pause key
 };
+
+// The kernel's one state (kernel.cpp).
+extern KernelState kernel_state;
 
 // key_queue.cpp: takes the bytes the caller typed into the input queue
 // through the caller's key decoder.
@@ -74,12 +65,8 @@ void DropLostConsole();
 // line_service.cpp: shows LocalScreen with the status line on the console.
 void RenderConsole();
 
-// timers.cpp: the caller's time and the inactivity clock start now.
-void StartTimers();
 // timers.cpp: the inactivity clock starts again now, as at a key.
 void RestartInactivityClock();
-// timers.cpp: whole minutes left for the drop file, never below 0.
-int16_t MinutesLeftNow();
 // timers.cpp: seconds until the time limit or the inactivity timeout ends the door.
 long SecondsUntilATimerEnds();
 // timers.cpp: ends the door when the time limit or the inactivity timeout is reached.

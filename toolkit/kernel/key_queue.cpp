@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "toolkit/session/session.hpp"
+#include "platform/clock.hpp"
+#include "toolkit/kernel/kernel_state.hpp"
 
 namespace toolkit {
 namespace {
@@ -19,9 +20,9 @@ void QueueCallerKey(int key) {
 
 // Puts a key at the queue's end; a full queue keeps its oldest keys.
 void Enqueue(int key) {
-  if (session.kernel.key_count == kKeyQueueSize) return;  // typed far ahead: the oldest keys stay
-  session.kernel.keys[(session.kernel.key_head + session.kernel.key_count) % kKeyQueueSize] = key;
-  ++session.kernel.key_count;
+  if (kernel_state.key_count == kKeyQueueSize) return;  // typed far ahead: the oldest keys stay
+  kernel_state.keys[(kernel_state.key_head + kernel_state.key_count) % kKeyQueueSize] = key;
+  ++kernel_state.key_count;
 }
 
 }  // namespace
@@ -40,21 +41,21 @@ void DecodeBytes(KeyDecoder& decoder, const uint8_t* bytes, size_t count, void (
 // CR LF Enter is dropped (one Enter never answers two questions), NUL bytes
 // carry no key.
 void QueueCallerBytes(const uint8_t* bytes, int count) {
-  DecodeBytes(session.kernel.caller_keys, bytes, static_cast<size_t>(count), QueueCallerKey);
+  DecodeBytes(kernel_state.caller_keys, bytes, static_cast<size_t>(count), QueueCallerKey);
 }
 
 // Hands on the keys that time alone completes: an Esc with nothing after it.
 void DeliverDueKeys() {
   const long now = platform::TimerMs();
-  if (int key = session.kernel.caller_keys.TakeDueKey(now)) QueueCallerKey(key);
-  if (int key = session.kernel.console_keys.TakeDueKey(now)) HandleConsoleKey(key);
+  if (int key = kernel_state.caller_keys.TakeDueKey(now)) QueueCallerKey(key);
+  if (int key = kernel_state.console_keys.TakeDueKey(now)) HandleConsoleKey(key);
 }
 
 // The wait cut short to the moment a key in progress is due, so a lone Esc
 // arrives once its escape time has passed.
 int WaitUntilKeyDue(int timeout_ms) {
   const long now = platform::TimerMs();
-  for (const KeyDecoder* decoder : {&session.kernel.caller_keys, &session.kernel.console_keys}) {
+  for (const KeyDecoder* decoder : {&kernel_state.caller_keys, &kernel_state.console_keys}) {
     const long due = decoder->MsUntilDue(now);
     if (due >= 0 && due < timeout_ms) timeout_ms = static_cast<int>(due);
   }
@@ -69,34 +70,34 @@ bool IsStopKey(char key) {
 }
 
 void QueueKey(char key) {
-  if (IsStopKey(key)) session.kernel.pending_request = 's';
-  session.kernel.last_key_seconds = platform::TimerSeconds();
-  if (session.kernel.inactivity_warned) session.kernel.clear_warning_row = true;
-  session.kernel.inactivity_warned = false;
+  if (IsStopKey(key)) kernel_state.pending_request = 's';
+  kernel_state.last_key_seconds = platform::TimerSeconds();
+  if (kernel_state.inactivity_warned) kernel_state.clear_warning_row = true;
+  kernel_state.inactivity_warned = false;
   Enqueue(static_cast<unsigned char>(key));
   if ((key | 0x20) == 'p') {
-    session.kernel.pending_request = 'p';
-    session.kernel.keys_through_pause = session.kernel.key_count;
+    kernel_state.pending_request = 'p';
+    kernel_state.keys_through_pause = kernel_state.key_count;
   }
 }
 
 void QueueCursorKey(int key) { Enqueue(key); }
 
-bool KeyWaiting() { return session.kernel.key_count > 0; }
+bool KeyWaiting() { return kernel_state.key_count > 0; }
 
 void DropKeysThroughPause() {
-  const size_t dropped = std::min(session.kernel.keys_through_pause, session.kernel.key_count);
-  session.kernel.key_head = (session.kernel.key_head + dropped) % kKeyQueueSize;
-  session.kernel.key_count -= dropped;
-  session.kernel.keys_through_pause = 0;
+  const size_t dropped = std::min(kernel_state.keys_through_pause, kernel_state.key_count);
+  kernel_state.key_head = (kernel_state.key_head + dropped) % kKeyQueueSize;
+  kernel_state.key_count -= dropped;
+  kernel_state.keys_through_pause = 0;
 }
 
 int TakeAnyKey() {
-  if (session.kernel.key_count == 0) return 0;
-  const int key = session.kernel.keys[session.kernel.key_head];
-  session.kernel.key_head = (session.kernel.key_head + 1) % kKeyQueueSize;
-  --session.kernel.key_count;
-  if (session.kernel.keys_through_pause > 0) --session.kernel.keys_through_pause;
+  if (kernel_state.key_count == 0) return 0;
+  const int key = kernel_state.keys[kernel_state.key_head];
+  kernel_state.key_head = (kernel_state.key_head + 1) % kKeyQueueSize;
+  --kernel_state.key_count;
+  if (kernel_state.keys_through_pause > 0) --kernel_state.keys_through_pause;
   return key;
 }
 
@@ -109,14 +110,14 @@ char TakeKey() {
 }
 
 void FlushInput() {
-  session.kernel.key_head = 0;
-  session.kernel.key_count = 0;
-  session.kernel.keys_through_pause = 0;
-  session.kernel.caller_keys.Reset();
-  session.kernel.console_keys.Reset();
+  kernel_state.key_head = 0;
+  kernel_state.key_count = 0;
+  kernel_state.keys_through_pause = 0;
+  kernel_state.caller_keys.Reset();
+  kernel_state.console_keys.Reset();
 }
 
-char PendingRequest() { return session.kernel.pending_request; }
-void ClearPendingRequest() { session.kernel.pending_request = 0; }
+char PendingRequest() { return kernel_state.pending_request; }
+void ClearPendingRequest() { kernel_state.pending_request = 0; }
 
 }  // namespace toolkit

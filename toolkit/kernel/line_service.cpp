@@ -10,13 +10,15 @@
 #include "platform/clock.hpp"
 #include "toolkit/console/console.hpp"
 #include "toolkit/console/status_line.hpp"
-#include "toolkit/door_toolkit.hpp"
+#include "toolkit/control/limits.hpp"
+#include "toolkit/kernel/kernel_operations.hpp"
+#include "toolkit/kernel/kernel_state.hpp"
 #include "toolkit/line/host_signals.hpp"
 #include "toolkit/line/line.hpp"
 #include "toolkit/line/line_output.hpp"
-#include "toolkit/screen/local_screen.hpp"
-#include "toolkit/session/session.hpp"
-#include "toolkit/startup/limits.hpp"
+#include "toolkit/log/process_end.hpp"
+#include "toolkit/output/local_screen.hpp"
+#include "toolkit/output/output_buffer.hpp"
 
 namespace toolkit {
 namespace {
@@ -30,23 +32,23 @@ constexpr int kNoiseRestMs = 100;
 // While the line brings only noise, a wait rests before it polls the line
 // again; ending signals and the console still end the rest at once.
 int NoiseRestMs(int timeout_ms) {
-  return session.kernel.noise_bytes >= kNoiseBytesBeforeRest ? std::min(timeout_ms, kNoiseRestMs) : 0;
+  return kernel_state.noise_bytes >= kNoiseBytesBeforeRest ? std::min(timeout_ms, kNoiseRestMs) : 0;
 }
 
 // The bytes the line may still give in the current second; a second that
 // has ended starts a new allowance.
 size_t InputAllowance() {
   const long now = platform::TimerMs();
-  if (session.kernel.input_second_start_ms < 0 || now - session.kernel.input_second_start_ms >= 1000) {
-    session.kernel.input_second_start_ms = now;
-    session.kernel.input_second_bytes = 0;
+  if (kernel_state.input_second_start_ms < 0 || now - kernel_state.input_second_start_ms >= 1000) {
+    kernel_state.input_second_start_ms = now;
+    kernel_state.input_second_bytes = 0;
   }
-  return kMaxInputBytesPerSecond - session.kernel.input_second_bytes;
+  return kMaxInputBytesPerSecond - kernel_state.input_second_bytes;
 }
 
 // Milliseconds until a spent input allowance is renewed.
 int MsUntilInputAllowed() {
-  return static_cast<int>(std::max(0L, session.kernel.input_second_start_ms + 1000 - platform::TimerMs()));
+  return static_cast<int>(std::max(0L, kernel_state.input_second_start_ms + 1000 - platform::TimerMs()));
 }
 
 // The descriptors a write to the caller watches while the line is full:
@@ -72,48 +74,26 @@ bool ServeKeysWhileWriting() {
   SetWriteWatch(nullptr);  // what is read now may itself write (a telnet reply)
   ReadKeysNow();
   bool go_on = true;
-  if (session.kernel.stop_keys_live && PendingRequest() == 's') go_on = false;
-  if (session.kernel.stop_keys_live && PendingRequest() == 'p') HoldOutputUntilNextKey();
+  if (kernel_state.stop_keys_live && PendingRequest() == 's') go_on = false;
+  if (kernel_state.stop_keys_live && PendingRequest() == 'p') HoldOutputUntilNextKey();
   SetWriteWatch(&kKeysWhileWriting);
   return go_on;
 }
 
-// Writes bytes to the line at once, reading keys while it waits for room;
-// a write that fails ends the door.
-void WriteToLine(Line* line, const uint8_t* bytes, size_t length) {
-  SetWriteDeadline(platform::MonotonicMs() + 1000 * SecondsUntilATimerEnds());
-  SetWriteWatch(&kKeysWhileWriting);
-  bool written = line->Write(bytes, length);
-  SetWriteWatch(nullptr);
-  SetWriteDeadline(-1);
-  if (written) return;
-  // A caller who stopped reading may have run out of time meanwhile: the
-  // time limit and the inactivity timeout keep their errorlevels.
+// The deadline of a write to the caller: the next timer's end.
+long WriteDeadlineMs() { return platform::MonotonicMs() + 1000 * SecondsUntilATimerEnds(); }
+
+// A caller who stopped reading may have run out of time meanwhile: the
+// time limit and the inactivity timeout keep their errorlevels.
+void EndByTimerOnFailedWrite() {
   if (PendingEndingSignal() == 0) EndWhenTimeIsUp();
-  DoorExit(1, false);
 }
+
+constexpr CallerWriteHooks kKernelWriteHooks{WriteDeadlineMs, &kKeysWhileWriting, EndByTimerOnFailedWrite};
 
 }  // namespace
 
-// While the buffer's bytes are being written (or held by a pause), the
-// output stays held: what is queued meanwhile (a timer's warning) waits
-// behind them, and the way out a failed write takes sends nothing more.
-void FlushCallerOutput() {
-  Line* line = CurrentLine();
-  const size_t length = session.kernel.output_length;
-  if (session.kernel.output_held || length == 0) return;
-  if (line == nullptr || session.kernel.exiting) {
-    session.kernel.output_length = 0;
-    return;
-  }
-  session.kernel.output_held = true;
-  WriteToLine(line, session.kernel.output.data(), length);
-  session.kernel.output_held = false;
-  // A stop key may have dropped the buffer meanwhile.
-  const size_t behind = session.kernel.output_length > length ? session.kernel.output_length - length : 0;
-  std::memmove(session.kernel.output.data(), session.kernel.output.data() + length, behind);
-  session.kernel.output_length = behind;
-}
+void HookWritesToKernel() { SetCallerWriteHooks(&kKernelWriteHooks); }
 
 // Reads what the line has now (waiting up to timeout_ms); carrier loss ends
 // the door. What the door wrote before goes out first: a telnet line's
@@ -134,12 +114,12 @@ void ReadCallerInput(int timeout_ms) {
   if (allowance == 0) return;
   uint8_t buffer[kMaxInputBytesPerPass];
   const CountedRead read = ReadCounted(*line, buffer, allowance, timeout_ms);
-  if (read.data < 0) DoorExit(1, false);
-  session.kernel.input_second_bytes += std::min(read.taken, allowance);
+  if (read.data < 0) EndDoor(1, false);
+  kernel_state.input_second_bytes += std::min(read.taken, allowance);
   if (read.taken == 0) return;
-  size_t keys_before = session.kernel.key_count;
+  size_t keys_before = kernel_state.key_count;
   if (read.data > 0) QueueCallerBytes(buffer, read.data);
-  session.kernel.noise_bytes = session.kernel.key_count == keys_before ? session.kernel.noise_bytes + read.taken : 0;
+  kernel_state.noise_bytes = kernel_state.key_count == keys_before ? kernel_state.noise_bytes + read.taken : 0;
 }
 
 // A console whose terminal has gone (end of file, hung up) is dropped;
@@ -148,42 +128,22 @@ void DropLostConsole() {
   Console* console = CurrentConsole();
   if (console == nullptr || !console->Lost()) return;
   SetCurrentConsole(nullptr);
-  if (CurrentLine() == nullptr) DoorExit(1, false);
+  if (CurrentLine() == nullptr) EndDoor(1, false);
 }
 
 // Shows LocalScreen with the status line on the console, when there is one.
 void RenderConsole() {
   if (Console* console = CurrentConsole()) {
-    DrawStatusLine(LocalScreen(), session.kernel.status_page, SecondsLeft());
+    DrawStatusLine(LocalScreen(), kernel_state.status_page, SecondsLeft());
     console->Render(LocalScreen());
   }
 }
 
-void SendToCaller(const void* bytes, size_t length) {
-  Line* line = CurrentLine();
-  if (line == nullptr || length == 0 || session.kernel.exiting) return;
-  if (session.kernel.output_length + length > kOutputBufferSize) FlushCallerOutput();
-  // Behind a write in progress only a timer's short warning is queued;
-  // what could not wait there is dropped rather than sent out of order.
-  if (session.kernel.output_held && session.kernel.output_length + length > kOutputBufferSize) return;
-  if (length > kOutputBufferSize) {
-    WriteToLine(line, static_cast<const uint8_t*>(bytes), length);
-    return;
-  }
-  std::memcpy(session.kernel.output.data() + session.kernel.output_length, bytes, length);
-  session.kernel.output_length += length;
-}
-
-void DiscardCallerOutput() {
-  session.kernel.output_length = 0;
-  if (Line* line = CurrentLine()) line->DiscardOutput();
-}
-
-void SetScreenFileKeysLive(bool live) { session.kernel.stop_keys_live = live; }
+void SetScreenFileKeysLive(bool live) { kernel_state.stop_keys_live = live; }
 
 void ReadKeysNow() {
   ReadCallerInput(0);
-  if (Console* console = CurrentConsole()) console->ReadKeys();
+  if (Console* console = CurrentConsole()) console->ReadKeys(HandleConsoleBytes);
   DeliverDueKeys();
   DropLostConsole();
 }
@@ -191,10 +151,10 @@ void ReadKeysNow() {
 void HoldOutputUntilNextKey() {
   DropKeysThroughPause();
   ClearPendingRequest();
-  const bool held = session.kernel.output_held;
-  session.kernel.output_held = true;
+  const bool held = OutputHeld();
+  SetOutputHeld(true);
   while (!KeyWaiting()) WaitForInput(1000);
-  session.kernel.output_held = held;
+  SetOutputHeld(held);
   TakeAnyKey();
   ClearPendingRequest();  // the key that ends the pause is no new request
 }

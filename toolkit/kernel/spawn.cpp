@@ -24,12 +24,15 @@
 
 #include "platform/paths.hpp"
 #include "platform/spawn.hpp"
-#include "toolkit/door_toolkit.hpp"
+#include "toolkit/control/door_control.hpp"
+#include "toolkit/control/door_run.hpp"
 #include "toolkit/kernel/kernel.hpp"
+#include "toolkit/kernel/kernel_operations.hpp"
 #include "toolkit/kernel/kernel_state.hpp"
 #include "toolkit/line/host_signals.hpp"
 #include "toolkit/line/line.hpp"
-#include "toolkit/session/session.hpp"
+#include "toolkit/log/sysop_log.hpp"
+#include "toolkit/output/output_buffer.hpp"
 
 namespace toolkit {
 namespace {
@@ -151,7 +154,7 @@ int RunChild(const char* program, const char* const* arguments, char* const* env
   vector.push_back(nullptr);
 
   FlushCallerOutput();  // the child's output comes after the door's
-  session.kernel.last_child_exit_code = -1;
+  kernel_state.last_child_exit_code = -1;
   Line* line = CurrentLine();
   if (line != nullptr) {
     line->DrainBeforeChild(kDrainTimeoutMs);
@@ -166,7 +169,7 @@ int RunChild(const char* program, const char* const* arguments, char* const* env
   }
   int exit_code =
       platform::Spawn(native_program.c_str(), vector.data(), environment, ChildHandlesFor(line, talk), WatchForChild());
-  session.kernel.last_child_exit_code = exit_code;
+  kernel_state.last_child_exit_code = exit_code;
   if (exit_code < 0) LastError = kErrorFileNotFound;
   LogChildFailure(program, arguments, exit_code);
   if (line != nullptr) line->Reacquire();
@@ -209,7 +212,7 @@ int DoorSpawn(const char* command_line) {
   return toolkit::RunChild(arguments[0], arguments.data(), nullptr, toolkit::ChildTalk::kNobody);
 }
 
-int DoorLastChildExitCode() { return toolkit::session.kernel.last_child_exit_code; }
+int DoorLastChildExitCode() { return toolkit::kernel_state.last_child_exit_code; }
 
 int DoorSpawnArgs(int mode, const char* program, const char* const* arguments, char* const* environment) {
   toolkit::EnsureStarted();

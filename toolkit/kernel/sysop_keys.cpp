@@ -1,10 +1,11 @@
 // The sysop's keys on the console and the chat they start.
 #include "toolkit/kernel/kernel.hpp"
 
-#include "toolkit/door_toolkit.hpp"
+#include "toolkit/control/door_control.hpp"
+#include "toolkit/kernel/kernel_state.hpp"
+#include "toolkit/log/process_end.hpp"
+#include "toolkit/output/drawing.hpp"
 #include "toolkit/screen/terminal_codes.hpp"
-#include "toolkit/session/session.hpp"
-#include "toolkit/startup/door_control.hpp"
 
 namespace toolkit {
 namespace {
@@ -27,40 +28,40 @@ void EchoChatKey(char key) {
 // after; both sides type lines that both see, until the sysop ends it (F1
 // again or Esc). Keys typed during the chat never reach the door.
 void RunChat() {
-  session.kernel.chatting = true;
-  session.kernel.chat_ended = false;
+  kernel_state.chatting = true;
+  kernel_state.chat_ended = false;
   if (DoorControl.BeforeChatHook != nullptr) DoorControl.BeforeChatHook();
   DoorDisplayString("The sysop would like to chat with you. (The sysop ends the chat.)\r\n\r\n");
-  while (!session.kernel.chat_ended) {
+  while (!kernel_state.chat_ended) {
     while (KeyWaiting()) EchoChatKey(TakeKey());
-    if (!session.kernel.chat_ended) WaitForInput(1000);
+    if (!kernel_state.chat_ended) WaitForInput(1000);
   }
-  session.kernel.chatting = false;
+  kernel_state.chatting = false;
   FlushInput();
   if (DoorControl.AfterChatHook != nullptr) DoorControl.AfterChatHook();
 }
 
 void HandleConsoleKey(int key) {
-  if (session.kernel.chatting && (key == kKeyF1 || key == kEscape)) {
-    session.kernel.chat_ended = true;
+  if (kernel_state.chatting && (key == kKeyF1 || key == kEscape)) {
+    kernel_state.chat_ended = true;
     return;
   }
   switch (key) {
     case kKeyF1:
       // The chat starts once the console's keys are read: what the sysop
       // types behind F1 is the chat's first text, what was typed before is not.
-      if (!session.kernel.chatting) {
+      if (!kernel_state.chatting) {
         FlushInput();
-        session.kernel.chat_requested = true;
+        kernel_state.chat_requested = true;
       }
       return;
-    case kKeyF1 + 1: DoorExit(2, true);
-    case kKeyF1 + 2: DoorExit(5, false);
+    case kKeyF1 + 1: EndDoor(2, true);
+    case kKeyF1 + 2: EndDoor(5, false);
     case kKeyF1 + 4: AdjustTimeLeft(1); return;
     case kKeyF1 + 5: AdjustTimeLeft(-1); return;
     case kKeyF1 + 8:
-      session.kernel.status_page =
-          session.kernel.status_page == StatusPage::kCaller ? StatusPage::kSysopKeys : StatusPage::kCaller;
+      kernel_state.status_page =
+          kernel_state.status_page == StatusPage::kCaller ? StatusPage::kSysopKeys : StatusPage::kCaller;
       return;
     default:
       // The sysop's typing counts as the caller's, as on a local keyboard,
@@ -71,7 +72,7 @@ void HandleConsoleKey(int key) {
 }
 
 void HandleConsoleBytes(const uint8_t* bytes, size_t count) {
-  DecodeBytes(session.kernel.console_keys, bytes, count, HandleConsoleKey);
+  DecodeBytes(kernel_state.console_keys, bytes, count, HandleConsoleKey);
 }
 
 }  // namespace toolkit

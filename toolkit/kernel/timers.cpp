@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "toolkit/door_toolkit.hpp"
+#include "platform/clock.hpp"
+#include "toolkit/control/door_control.hpp"
+#include "toolkit/kernel/kernel_state.hpp"
 #include "toolkit/line/line.hpp"
-#include "toolkit/screen/local_screen.hpp"
-#include "toolkit/session/session.hpp"
-#include "toolkit/startup/door_control.hpp"
+#include "toolkit/log/process_end.hpp"
+#include "toolkit/output/drawing.hpp"
+#include "toolkit/output/local_screen.hpp"
+#include "toolkit/output/output_buffer.hpp"
 
 namespace toolkit {
 namespace {
@@ -70,13 +73,13 @@ void WriteWarningRow(const char* text, uint8_t attribute) {
 // The 5, 2 and 1 minute warnings, each once, as the time left passes them;
 // a session that starts below a mark hears the minutes it has.
 void WarnOfTimeLeft(long left) {
-  if (session.kernel.time_warnings_given >= kTimeWarningSeconds.size() ||
-      left > kTimeWarningSeconds[session.kernel.time_warnings_given]) {
+  if (kernel_state.time_warnings_given >= kTimeWarningSeconds.size() ||
+      left > kTimeWarningSeconds[kernel_state.time_warnings_given]) {
     return;
   }
-  while (session.kernel.time_warnings_given < kTimeWarningSeconds.size() &&
-         left <= kTimeWarningSeconds[session.kernel.time_warnings_given]) {
-    ++session.kernel.time_warnings_given;
+  while (kernel_state.time_warnings_given < kTimeWarningSeconds.size() &&
+         left <= kTimeWarningSeconds[kernel_state.time_warnings_given]) {
+    ++kernel_state.time_warnings_given;
   }
   char warning[kWarningWidth + 1];
   long minutes = (left + 59) / 60;
@@ -87,83 +90,84 @@ void WarnOfTimeLeft(long left) {
 
 // The seconds of warning before the inactivity timeout: a minute, or half
 // the timeout when it is shorter than two minutes.
-long InactivityWarningLead() { return std::min(kInactivityWarningSeconds, session.kernel.inactivity_seconds / 2); }
+long InactivityWarningLead() { return std::min(kInactivityWarningSeconds, kernel_state.inactivity_seconds / 2); }
 
 }  // namespace
 
 // The caller's time and the inactivity clock start when the settings are known.
 void StartTimers() {
-  session.kernel.start_seconds = platform::TimerSeconds();
-  session.kernel.last_key_seconds = session.kernel.start_seconds;
-  session.kernel.time_allowed_seconds = 60L * DoorControl.TimeLeft;
-  session.kernel.inactivity_seconds = InactivitySetting();
-  session.kernel.time_warnings_given = 0;
-  session.kernel.inactivity_warned = false;
+  kernel_state.start_seconds = platform::TimerSeconds();
+  kernel_state.last_key_seconds = kernel_state.start_seconds;
+  kernel_state.time_allowed_seconds = 60L * DoorControl.TimeLeft;
+  kernel_state.inactivity_seconds = InactivitySetting();
+  kernel_state.time_warnings_given = 0;
+  kernel_state.inactivity_warned = false;
+  HookWritesToKernel();
 }
 
-void RestartInactivityClock() { session.kernel.last_key_seconds = platform::TimerSeconds(); }
+void RestartInactivityClock() { kernel_state.last_key_seconds = platform::TimerSeconds(); }
 
 // Whole minutes left for the drop file: the minutes allowed less the whole
 // minutes used, as the write-back counts them; never below 0.
 int16_t MinutesLeftNow() {
-  long used_minutes = (platform::TimerSeconds() - session.kernel.start_seconds) / 60;
-  long minutes = session.kernel.time_allowed_seconds / 60 - used_minutes;
+  long used_minutes = (platform::TimerSeconds() - kernel_state.start_seconds) / 60;
+  long minutes = kernel_state.time_allowed_seconds / 60 - used_minutes;
   return static_cast<int16_t>(std::clamp(minutes, 0L, 32767L));
 }
 
 // Seconds until the time limit or the inactivity timeout ends the door,
 // whichever comes first.
 long SecondsUntilATimerEnds() {
-  if (session.kernel.inactivity_seconds == 0) return SecondsLeft();
+  if (kernel_state.inactivity_seconds == 0) return SecondsLeft();
   return std::min(SecondsLeft(),
-                  session.kernel.inactivity_seconds - (platform::TimerSeconds() - session.kernel.last_key_seconds));
+                  kernel_state.inactivity_seconds - (platform::TimerSeconds() - kernel_state.last_key_seconds));
 }
 
 // Ends the door when the time limit (errorlevel 3) or the inactivity
 // timeout (4) has been reached.
 void EndWhenTimeIsUp() {
-  if (SecondsLeft() <= 0) DoorExit(3, false);
-  if (session.kernel.inactivity_seconds != 0 &&
-      platform::TimerSeconds() - session.kernel.last_key_seconds >= session.kernel.inactivity_seconds) {
-    DoorExit(4, true);
+  if (SecondsLeft() <= 0) EndDoor(3, false);
+  if (kernel_state.inactivity_seconds != 0 &&
+      platform::TimerSeconds() - kernel_state.last_key_seconds >= kernel_state.inactivity_seconds) {
+    EndDoor(4, true);
   }
 }
 
 void CheckTimers() {
   EndWhenTimeIsUp();
   long now = platform::TimerSeconds();
-  long left = session.kernel.time_allowed_seconds - (now - session.kernel.start_seconds);
+  long left = kernel_state.time_allowed_seconds - (now - kernel_state.start_seconds);
   WarnOfTimeLeft(left);
-  if (session.kernel.inactivity_seconds == 0) return;
-  long idle = now - session.kernel.last_key_seconds;
+  if (kernel_state.inactivity_seconds == 0) return;
+  long idle = now - kernel_state.last_key_seconds;
   long lead = InactivityWarningLead();
-  if (!session.kernel.inactivity_warned && idle >= session.kernel.inactivity_seconds - lead) {
-    session.kernel.inactivity_warned = true;
+  if (!kernel_state.inactivity_warned && idle >= kernel_state.inactivity_seconds - lead) {
+    kernel_state.inactivity_warned = true;
     char warning[kWarningWidth + 1];
-    long seconds = session.kernel.inactivity_seconds - idle;
+    long seconds = kernel_state.inactivity_seconds - idle;
     std::snprintf(warning, sizeof warning, " Are you still there? Press a key, or the call ends in %ld second%s. ",
                   seconds, seconds == 1 ? "" : "s");
     WriteWarningRow(warning, kWarningAttribute);
-  } else if (session.kernel.clear_warning_row) {
-    session.kernel.clear_warning_row = false;
+  } else if (kernel_state.clear_warning_row) {
+    kernel_state.clear_warning_row = false;
     WriteWarningRow("", kBlankAttribute);
   }
 }
 
 long SecondsLeft() {
-  return session.kernel.time_allowed_seconds - (platform::TimerSeconds() - session.kernel.start_seconds);
+  return kernel_state.time_allowed_seconds - (platform::TimerSeconds() - kernel_state.start_seconds);
 }
 
 void AdjustTimeLeft(int minutes) {
-  session.kernel.time_allowed_seconds += 60L * minutes;
+  kernel_state.time_allowed_seconds += 60L * minutes;
   DoorControl.TimeLeft = MinutesLeftNow();
   // A minute given back may bring a warning mark into view again.
   long left = SecondsLeft();
-  while (session.kernel.time_warnings_given > 0 && left > kTimeWarningSeconds[session.kernel.time_warnings_given - 1]) {
-    --session.kernel.time_warnings_given;
+  while (kernel_state.time_warnings_given > 0 && left > kTimeWarningSeconds[kernel_state.time_warnings_given - 1]) {
+    --kernel_state.time_warnings_given;
   }
 }
 
-long InactivityTimeoutSeconds() { return session.kernel.inactivity_seconds; }
+long InactivityTimeoutSeconds() { return kernel_state.inactivity_seconds; }
 
 }  // namespace toolkit

@@ -1,12 +1,28 @@
 // What every line shares: the counted read, dropping the caller's input
-// until the line is quiet.
+// until the line is quiet; and the line in use.
 #include "toolkit/line/line.hpp"
 
 #include <algorithm>
 
 #include "platform/clock.hpp"
+#include "toolkit/line/host_signals.hpp"
+#include "toolkit/line/line_output.hpp"
 
 namespace toolkit {
+namespace {
+
+std::unique_ptr<Line> current_line;  // none in local mode
+
+}  // namespace
+
+Line* CurrentLine() { return current_line.get(); }
+void SetCurrentLine(std::unique_ptr<Line> line) { current_line = std::move(line); }
+void ResetLine() {
+  current_line.reset();
+  SetWriteWatch(nullptr);
+  SetWriteDeadline(-1);
+  ForgetEndingSignal();
+}
 
 CountedRead ReadCounted(Line& line, uint8_t* buffer, size_t capacity, int timeout_ms) {
   const uint64_t before = line.BytesTaken();

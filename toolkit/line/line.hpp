@@ -77,5 +77,8 @@ CountedRead ReadCounted(Line& line, uint8_t* buffer, size_t capacity, int timeou
 // The line in use; null in local mode (the console is the only screen).
 Line* CurrentLine();
 void SetCurrentLine(std::unique_ptr<Line> line);
+// Closes the line in use, and forgets the writes' watch and deadline and an
+// ending signal that came (a new session, in tests).
+void ResetLine();
 
 }  // namespace toolkit

@@ -19,10 +19,12 @@
 #include "platform/clock.hpp"
 #include "platform/fault_injection.hpp"
 #include "toolkit/line/host_signals.hpp"
-#include "toolkit/session/session.hpp"
 
 namespace toolkit {
 namespace {
+
+long write_deadline_ms = -1;              // when a write to the caller gives up (monotonic); -1 none
+const WriteWatch* write_watch = nullptr;  // what a write to the caller watches while the line is full
 
 constexpr long kDrainPollMs = 20;
 // How long a drain waits for a queue that does not shrink.
@@ -50,7 +52,7 @@ int UnsentBytes(int descriptor) {
 // write deadline.
 long StallEnd(long last_progress_ms, int stall_ms) {
   const long end = last_progress_ms + stall_ms;
-  return session.write_deadline_ms < 0 ? end : std::min(end, session.write_deadline_ms);
+  return write_deadline_ms < 0 ? end : std::min(end, write_deadline_ms);
 }
 
 enum class RoomWait { kRoom, kDropRest, kFailed };
@@ -129,10 +131,10 @@ long OutputDescriptor::WriteNow(const uint8_t* bytes, size_t length) const {
   return ::write(own_.Valid() ? own_.Get() : descriptor_, bytes, length);
 }
 
-void SetWriteWatch(const WriteWatch* watch) { session.write_watch = watch; }
-const WriteWatch* CurrentWriteWatch() { return session.write_watch; }
+void SetWriteWatch(const WriteWatch* watch) { write_watch = watch; }
+const WriteWatch* CurrentWriteWatch() { return write_watch; }
 
-void SetWriteDeadline(long monotonic_ms) { session.write_deadline_ms = monotonic_ms; }
+void SetWriteDeadline(long monotonic_ms) { write_deadline_ms = monotonic_ms; }
 
 bool WriteFully(const OutputDescriptor& output, const uint8_t* bytes, size_t length, int stall_ms,
                 const WriteWatch* watch, size_t* taken) {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "platform/paths.hpp"
-#include "toolkit/door_toolkit.hpp"
+#include "toolkit/control/door_control.hpp"
 
 namespace toolkit {
 namespace {

@@ -51,3 +51,8 @@ const std::string& SysopLogPlace();
 void LogSysopEvent(std::string_view event);
 
 }  // namespace toolkit
+
+// The sysop's log: one line for one event ("pick 3 ...", "download ..."),
+// stamped with the time and the node; never on the caller's line. A line
+// longer than the log's limit is cut; control bytes are shown as '?'.
+void DoorLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

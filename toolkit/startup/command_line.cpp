@@ -5,6 +5,7 @@
 // and EndProcessUnlogged; nothing else (a refusal writes no log: the door
 // has no directory of its own yet).
 #include "toolkit/startup/command_line.hpp"
+#include "toolkit/control/field_values.hpp"
 
 #include <algorithm>
 #include <array>
@@ -14,14 +15,17 @@
 #include <vector>
 
 #include "platform/dos_names.hpp"
-#include "toolkit/door_toolkit.hpp"
+#include "toolkit/control/door_control.hpp"
+#include "toolkit/control/door_directory.hpp"
 #include "toolkit/line/caller_terminal.hpp"
-#include "toolkit/session/process_end.hpp"
-#include "toolkit/session/session.hpp"
-#include "toolkit/startup/door_directory.hpp"
+#include "toolkit/log/process_end.hpp"
+#include "toolkit/startup/startup.hpp"
 
 namespace toolkit {
 namespace {
+
+FILE* command_line_output = nullptr;  // where the help goes; null: standard output
+std::string refused_drop_path;        // a -D path too long for its field, named in the log
 
 enum class Option {
   kConfig,
@@ -179,7 +183,7 @@ constexpr char kFullHelpText[] =
     "See dinoro(1) and /usr/share/doc/dinoro/README.md.\n";
 
 // The stream the parser prints to.
-FILE* Output() { return session.command_line_output != nullptr ? session.command_line_output : stdout; }
+FILE* Output() { return command_line_output != nullptr ? command_line_output : stdout; }
 
 // Compares a typed option name with a table name, ignoring letter case.
 bool SameNameIgnoringCase(const char* typed, std::string_view name) {
@@ -310,7 +314,7 @@ int TakeWords(char* setting, size_t capacity, int index, int argument_count, cha
 void TakeDropFilePath(const char* value) {
   const bool fits = std::strlen(value) < sizeof DoorControl.DropFilePath;
   DoorControl.DropFilePathTooLong = !fits;
-  session.refused_drop_path = fits ? "" : value;
+  refused_drop_path = fits ? "" : value;
   CopyCut(DoorControl.DropFilePath, sizeof DoorControl.DropFilePath - 1, fits ? value : "");
 }
 
@@ -392,37 +396,14 @@ std::vector<std::string_view> AcceptedOptionNames() {
 
 std::string_view FullHelpText() { return kFullHelpText; }
 
-int64_t ParseDecimal(const char* text) {
-  constexpr int64_t kSaturation = (INT64_MAX - 9) / 10;
-  while (*text == ' ' || *text == '\t') ++text;
-  bool negative = false;
-  if (*text == '+' || *text == '-') negative = *text++ == '-';
-  int64_t value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) {
-    if (value <= kSaturation) value = value * 10 + (*text - '0');
-  }
-  return negative ? -value : value;
+void SetCommandLineOutput(FILE* output) { command_line_output = output; }
+
+const std::string& RefusedDropPath() { return refused_drop_path; }
+
+void ResetCommandLine() {
+  command_line_output = nullptr;
+  refused_drop_path.clear();
 }
-
-bool ComNumberHeld(int64_t com_number) { return com_number > kLargestSerialPort + 1; }
-
-int16_t SerialPortOfComNumber(int64_t com_number) {
-  if (com_number < 1) return -1;
-  if (ComNumberHeld(com_number)) return kLargestSerialPort;
-  return static_cast<int16_t>(com_number - 1);
-}
-
-int16_t ParseMinutes(const char* text) {
-  return static_cast<int16_t>(std::clamp<int64_t>(ParseDecimal(text), INT16_MIN, INT16_MAX));
-}
-
-void CopyCut(char* destination, size_t capacity, const char* text) {
-  size_t length = 0;
-  for (; length < capacity && text[length] != '\0'; ++length) destination[length] = text[length];
-  destination[length] = '\0';
-}
-
-void SetCommandLineOutput(FILE* output) { session.command_line_output = output; }
 
 }  // namespace toolkit
 

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "toolkit/console/console.hpp"
-#include "toolkit/console/local_name_window.hpp"
 #include "toolkit/console/terminal_console.hpp"
-#include "toolkit/door_toolkit.hpp"
+#include "toolkit/control/door_control.hpp"
+#include "toolkit/control/door_directory.hpp"
 #include "toolkit/drop_files/drop_file.hpp"
 #include "toolkit/drop_files/drop_file_door32.hpp"
 #include "toolkit/drop_files/drop_file_write.hpp"
@@ -23,16 +23,18 @@
 #include "toolkit/line/descriptor_line.hpp"
 #include "toolkit/line/line.hpp"
 #include "toolkit/line/serial_line.hpp"
+#include "toolkit/log/process_end.hpp"
 #include "toolkit/log/sysop_log.hpp"
-#include "toolkit/session/process_end.hpp"
-#include "toolkit/session/session.hpp"
-#include "toolkit/startup/door_directory.hpp"
+#include "toolkit/startup/command_line.hpp"
+#include "toolkit/startup/local_name_window.hpp"
 #include "toolkit/startup/startup_settings.hpp"
 
 namespace toolkit {
 namespace {
 
 constexpr int kDrainOnHangUpMs = 10000;
+
+std::string sysop_notes;  // told again on standard error at the end (TellSysop)
 // The errorlevel of a carrier loss, also given when the caller's line cannot be opened.
 constexpr int kNoLineErrorlevel = 1;
 // The errorlevel when the door directory named for the door cannot be entered.
@@ -198,7 +200,7 @@ void StartToolkit() {
     EndProcess(0);
   }
   if (DoorControl.DropFilePathTooLong && !DoorControl.LocalMode) {
-    DoorLog("problem: %s Started without it: %s", kDropFilePathTooLongMessage, session.refused_drop_path.c_str());
+    DoorLog("problem: %s Started without it: %s", kDropFilePathTooLongMessage, RefusedDropPath().c_str());
   }
   TerminalChoice terminal;
   bool line_on_standard_handles = OpenLine(&terminal);
@@ -232,8 +234,8 @@ void FinishToolkit(int /*errorlevel*/, bool hang_up) {
     }
     line->Restore();
   }
-  if (!session.sysop_notes.empty()) {
-    std::fputs(session.sysop_notes.c_str(), stderr);
+  if (!sysop_notes.empty()) {
+    std::fputs(sysop_notes.c_str(), stderr);
     std::fflush(stderr);
   }
 }
@@ -242,7 +244,9 @@ void TellSysop(const std::string& line) {
   const std::string text = line + "\n";
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
-  session.sysop_notes += text;
+  sysop_notes += text;
 }
+
+void ResetStartup() { sysop_notes.clear(); }
 
 }  // namespace toolkit

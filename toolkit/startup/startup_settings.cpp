@@ -11,11 +11,11 @@
 #include <cstring>
 
 #include "platform/clock.hpp"
+#include "toolkit/control/door_control.hpp"
+#include "toolkit/control/field_values.hpp"
 #include "toolkit/drop_files/drop_file.hpp"
 #include "toolkit/drop_files/drop_file_text.hpp"
 #include "toolkit/line/caller_terminal.hpp"
-#include "toolkit/startup/command_line.hpp"
-#include "toolkit/startup/door_control.hpp"
 
 namespace toolkit {
 namespace {

@@ -17,9 +17,13 @@
 #include "platform/dos_names.hpp"
 #include "platform/owned.hpp"
 #include "platform/regular_file.hpp"
-#include "toolkit/door_toolkit.hpp"
+#include "toolkit/control/door_control.hpp"
+#include "toolkit/control/door_run.hpp"
+#include "toolkit/control/limits.hpp"
 #include "toolkit/kernel/kernel.hpp"
-#include "toolkit/startup/limits.hpp"
+#include "toolkit/kernel/kernel_operations.hpp"
+#include "toolkit/output/drawing.hpp"
+#include "toolkit/output/output_buffer.hpp"
 
 namespace toolkit {
 namespace {

@@ -7,7 +7,22 @@
 #include <cstdio>
 #include <string_view>
 
-#include "toolkit/windows/screen_file_picture.hpp"
+#include "platform/regular_file.hpp"
+#include "toolkit/screen/screen_file_picture.hpp"
+
+// Shows a screen file line by line on both screens, pausing at every
+// screenful with "Continue? [Y/n/=]" while page pausing is on; the caller's
+// s, Ctrl-C, Ctrl-K or Ctrl-X stops it, p holds it until the next key. A
+// path without a dot tries .RIP, .AVT, .ANS and .ASC as the caller's mode
+// allows. A SAUCE record at the end is not sent. 1 when the file was opened
+// (shown whole or stopped), 0 with LastError 4 when not (3 for a null
+// path). Only a regular file counts (a FIFO or device is never waited for);
+// a file above the toolkit's size bound is refused whole. With links
+// refused, as for the files a packet put in the work directory, a link is
+// not opened either. The one-argument form follows links (the sysop's own
+// screens).
+[[nodiscard]] int DoorSendFile(const char* path);
+[[nodiscard]] int DoorSendFile(const char* path, platform::Links links);
 
 namespace toolkit {
 

@@ -8,15 +8,22 @@
 #include <cstring>
 #include <new>
 
-#include "toolkit/door_toolkit.hpp"
-#include "toolkit/kernel/kernel.hpp"
+#include "toolkit/control/door_control.hpp"
+#include "toolkit/control/door_run.hpp"
 #include "toolkit/line/line.hpp"
-#include "toolkit/screen/local_screen.hpp"
+#include "toolkit/output/drawing.hpp"
+#include "toolkit/output/local_screen.hpp"
+#include "toolkit/output/output_buffer.hpp"
 #include "toolkit/screen/terminal_codes.hpp"
-#include "toolkit/session/session.hpp"
 
 namespace toolkit {
 namespace {
+
+// The most windows open at once that a reset frees.
+constexpr size_t kOpenWindowSlots = 16;
+// The windows open now: a session ended in the middle of a dialog (a test)
+// frees them at its reset; a door's own session ends with the process.
+std::array<PopupWindow*, kOpenWindowSlots> open_windows{};
 
 // The PC's single-line box-drawing characters (code page 437).
 struct BoxCharacters {
@@ -209,9 +216,9 @@ void SendRowDifferences(RestoreSender& sender, int row, int left, int right, con
   sender.Flush();
 }
 
-// Notes a window opened or closed in the session, which frees those left open.
+// Notes a window opened or closed, so that a reset frees those left open.
 void NoteOpenWindow(PopupWindow* window, bool open) {
-  for (PopupWindow*& slot : session.open_windows) {
+  for (PopupWindow*& slot : open_windows) {
     if (slot == (open ? nullptr : window)) {
       slot = open ? window : nullptr;
       return;
@@ -255,6 +262,13 @@ bool RestoreArea(int left, int top, int right, int bottom, const Cell* saved_cel
   }
   DoorSetAttribute(attribute_before);
   return true;
+}
+
+void ResetWindows() {
+  for (PopupWindow*& window : open_windows) {
+    delete window;
+    window = nullptr;
+  }
 }
 
 }  // namespace toolkit

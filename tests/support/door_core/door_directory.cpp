@@ -9,7 +9,7 @@
 
 #include "data/restaurant_table.hpp"
 #include "door_core/work_directory.hpp"
-#include "toolkit/startup/door_control.hpp"
+#include "toolkit/control/door_control.hpp"
 
 namespace test_support {
 

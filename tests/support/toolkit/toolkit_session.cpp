@@ -7,10 +7,11 @@
 
 #include "platform/clock.hpp"
 #include "toolkit/kernel/kernel.hpp"
+#include "toolkit/log/process_end.hpp"
 #include "toolkit/log/sysop_log.hpp"
-#include "toolkit/screen/local_screen.hpp"
-#include "toolkit/session/process_end.hpp"
-#include "toolkit/session/session.hpp"
+#include "toolkit/output/local_screen.hpp"
+#include "toolkit/output/output_buffer.hpp"
+#include "toolkit/startup/startup.hpp"
 
 namespace test_support {
 namespace {

@@ -17,8 +17,8 @@
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/drop_files/drop_file.hpp"
 #include "toolkit/drop_files/drop_file_write.hpp"
-#include "toolkit/session/process_end.hpp"
-#include "toolkit/session/session.hpp"
+#include "toolkit/log/process_end.hpp"
+#include "toolkit/startup/startup.hpp"
 #include "toolkit/startup/startup_settings.hpp"
 
 namespace drop_file_test {

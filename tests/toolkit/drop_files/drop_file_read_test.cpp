@@ -5,9 +5,9 @@
 
 #include "tests/support/toolkit/sysop_log_capture.hpp"
 #include "tests/toolkit/drop_files/drop_file_fixture.hpp"
+#include "toolkit/control/field_values.hpp"
 #include "toolkit/drop_files/drop_file.hpp"
 #include "toolkit/line/line.hpp"
-#include "toolkit/startup/command_line.hpp"
 #include "toolkit/startup/startup.hpp"
 
 namespace drop_file_test {

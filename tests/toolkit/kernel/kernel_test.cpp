@@ -22,13 +22,13 @@
 #include "tests/support/toolkit/keeping_line.hpp"
 #include "tests/support/toolkit/toolkit_session.hpp"
 #include "toolkit/console/console.hpp"
+#include "toolkit/control/limits.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
-#include "toolkit/kernel/key_decoder.hpp"
 #include "toolkit/line/caller_terminal_line.hpp"
 #include "toolkit/line/descriptor_line.hpp"
-#include "toolkit/screen/local_screen.hpp"
-#include "toolkit/startup/limits.hpp"
+#include "toolkit/output/local_screen.hpp"
+#include "toolkit/screen/key_decoder.hpp"
 
 namespace {
 
@@ -60,11 +60,11 @@ class ScriptedConsole final : public toolkit::Console {
     close(ready_[1]);
   }
   int PollDescriptor() const override { return ready_[0]; }
-  void ReadKeys() override {
+  void ReadKeys(toolkit::ConsoleBytes hand_on) override {
     for (int n = 0; n < 4 && next_ < keys_.size(); ++n) toolkit::HandleConsoleKey(keys_[next_++]);
     if (next_read_ < reads_.size()) {
       const std::string& read = reads_[next_read_++];
-      toolkit::HandleConsoleBytes(reinterpret_cast<const uint8_t*>(read.data()), read.size());
+      hand_on(reinterpret_cast<const uint8_t*>(read.data()), read.size());
     }
   }
   void Render(const toolkit::ScreenModel&) override { ++renders; }

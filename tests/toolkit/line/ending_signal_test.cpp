@@ -23,6 +23,7 @@
 #include "toolkit/line/descriptor_line.hpp"
 #include "toolkit/line/host_signals.hpp"
 #include "toolkit/line/line_output.hpp"
+#include "toolkit/output/output_buffer.hpp"
 
 namespace {
 

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "tests/support/toolkit/sysop_log_capture.hpp"
+#include "toolkit/control/field_values.hpp"
 #include "toolkit/door_toolkit.hpp"
-#include "toolkit/session/process_end.hpp"
-#include "toolkit/session/session.hpp"
+#include "toolkit/log/process_end.hpp"
 #include "toolkit/startup/command_line.hpp"
+#include "toolkit/startup/startup.hpp"
 
 namespace {
 

@@ -15,9 +15,9 @@
 
 #include "tests/support/temp_directory.hpp"
 #include "tests/support/toolkit/toolkit_session.hpp"
+#include "toolkit/control/limits.hpp"
 #include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
-#include "toolkit/startup/limits.hpp"
 #include "toolkit/windows/send_file.hpp"
 
 namespace {

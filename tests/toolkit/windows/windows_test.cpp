@@ -7,7 +7,7 @@
 
 #include "tests/support/toolkit/toolkit_session.hpp"
 #include "toolkit/door_toolkit.hpp"
-#include "toolkit/screen/local_screen.hpp"
+#include "toolkit/output/local_screen.hpp"
 #include "toolkit/screen/screen_model.hpp"
 #include "toolkit/screen/terminal_interpreter.hpp"
 #include "toolkit/windows/windows.hpp"

@@ -1,6 +1,6 @@
 // A SAUCE record found from the file's end: "SAUCE00" at the start of its
 // last 128 bytes, a comment block before it where it stands, and the Ctrl-Z.
-#include "toolkit/windows/screen_file_picture.hpp"
+#include "toolkit/screen/screen_file_picture.hpp"
 
 #include <algorithm>
 

@@ -1,15 +1,14 @@
 // The toolkit's session: one reset puts every part back to its start (the
 // windows left open freed, LocalScreen, CurrentAttribute, the key queue, the
-// drop file, the line, the installed ending), and the clock a test set
-// stays set.
-#include "toolkit/session/session.hpp"
-
+// drop file, the line, the run), and the clock a test set stays set.
 #include <gtest/gtest.h>
 
+#include "platform/clock.hpp"
 #include "tests/support/toolkit/toolkit_session.hpp"
 #include "toolkit/door_toolkit.hpp"
+#include "toolkit/drop_files/drop_file.hpp"
 #include "toolkit/kernel/kernel.hpp"
-#include "toolkit/screen/local_screen.hpp"
+#include "toolkit/line/line.hpp"
 
 namespace {
 
@@ -34,9 +33,7 @@ TEST_F(SessionTest, OneResetPutsEveryPartBackToItsStart) {
   EXPECT_FALSE(toolkit::KeyWaiting());
   EXPECT_EQ(toolkit::DropFile().kind, toolkit::DropFileKind::kNone);
   EXPECT_EQ(toolkit::CurrentLine(), nullptr);
-  EXPECT_EQ(toolkit::session.process_end, nullptr);
-  for (PopupWindow* window : toolkit::session.open_windows) EXPECT_EQ(window, nullptr);
-  EXPECT_FALSE(toolkit::session.kernel.started);
+  EXPECT_FALSE(toolkit::DoorStarted());
   line = nullptr;  // the recording line went with the reset
 }
 

@@ -1,15 +1,18 @@
-// The output operations: colour, cursor, text and formatted text, the
+// The drawing operations: colour, cursor, text and formatted text, the
 // clear screen. Each sends its bytes to the caller and draws the same on
 // LocalScreen.
+#include "toolkit/output/drawing.hpp"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "toolkit/door_toolkit.hpp"
-#include "toolkit/kernel/kernel.hpp"
+#include "toolkit/control/door_control.hpp"
+#include "toolkit/control/door_run.hpp"
+#include "toolkit/output/local_screen.hpp"
+#include "toolkit/output/output_buffer.hpp"
 #include "toolkit/screen/colour_code.hpp"
-#include "toolkit/screen/local_screen.hpp"
 #include "toolkit/screen/terminal_codes.hpp"
 
 namespace {

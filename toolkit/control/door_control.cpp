@@ -1,5 +1,5 @@
 // The toolkit's settings record and last error code.
-#include "toolkit/startup/door_control.hpp"
+#include "toolkit/control/door_control.hpp"
 
 DoorControlRecord DoorControl{};
 int LastError = kErrorNone;

@@ -21,4 +21,8 @@ enum class CallerMode { kPlain, kAnsi, kAvatar };
 // AVATAR is tested before ANSI: an AVATAR caller also understands ANSI.
 CallerMode CurrentCallerMode();
 
+// LocalScreen blank, its interpreter at rest, CurrentAttribute -1 (a new
+// session, in tests).
+void ResetLocalScreen();
+
 }  // namespace toolkit

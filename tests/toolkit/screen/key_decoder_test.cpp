@@ -2,7 +2,7 @@
 // whole, split at every point and byte by byte; then the rules that depend
 // on time, on an injected clock (the CR LF pair, the lone Esc, a sequence
 // slowed or cut off).
-#include "toolkit/kernel/key_decoder.hpp"
+#include "toolkit/screen/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 

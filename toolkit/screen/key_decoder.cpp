@@ -2,7 +2,7 @@
 // Linux console forms of the cursor keys (arrows, Home, End, Page Up and
 // Down) and the function keys (ESC [ n ~, ESC [ x, ESC [ 1 ; m x, ESC O x,
 // ESC O m x, ESC [ [ x), and the string replies that give no key.
-#include "toolkit/kernel/key_decoder.hpp"
+#include "toolkit/screen/key_decoder.hpp"
 
 #include <algorithm>
 
@@ -76,7 +76,7 @@ DecodedKeys KeyDecoder::Feed(uint8_t byte, long now_ms) {
   if (state_ != State::kGround && TimedOut(now_ms)) Add(out, TakeDueKey(now_ms));
   switch (state_) {
     case State::kGround: FeedGround(byte, now_ms, out); break;
-    case State::kEscape: FeedEscape(byte, now_ms, out); break;
+    case State::kAfterEscape: FeedEscape(byte, now_ms, out); break;
     case State::kSequence:
     case State::kLinuxFunction: FeedSequence(byte, now_ms, out); break;
     case State::kString:
@@ -108,7 +108,7 @@ void KeyDecoder::FeedString(uint8_t byte, long now_ms, DecodedKeys& out) {
   if (state_ == State::kStringEscape) {
     EndSequence();
     if (byte == '\\') return;
-    state_ = State::kEscape;
+    state_ = State::kAfterEscape;
     sequence_length_ = 1;
     FeedEscape(byte, now_ms, out);
     return;
@@ -126,7 +126,7 @@ void KeyDecoder::FeedGround(uint8_t byte, long now_ms, DecodedKeys& out) {
   enter_ms_ = now_ms;
   if (second_byte_of_enter) return;
   if (byte == kEscape) {
-    state_ = State::kEscape;
+    state_ = State::kAfterEscape;
     sequence_length_ = 1;
     last_byte_ms_ = now_ms;
     return;
@@ -178,7 +178,7 @@ int KeyDecoder::KeyOfSequence(uint8_t final_byte) const {
 
 int KeyDecoder::TakeDueKey(long now_ms) {
   if (state_ == State::kGround || !TimedOut(now_ms)) return 0;
-  const bool lone_escape = state_ == State::kEscape;
+  const bool lone_escape = state_ == State::kAfterEscape;
   EndSequence();
   return lone_escape ? kEscape : 0;
 }

@@ -1,11 +1,14 @@
 // The local name window: "Your name:" and a 35-character field offering the
 // sysop's name, edited with the keys typed on the console.
-#include "toolkit/console/local_name_window.hpp"
+#include "toolkit/startup/local_name_window.hpp"
 
 #include <cstring>
 
-#include "toolkit/door_toolkit.hpp"
+#include "toolkit/control/door_control.hpp"
+#include "toolkit/kernel/kernel_operations.hpp"
+#include "toolkit/output/drawing.hpp"
 #include "toolkit/startup/startup_settings.hpp"
+#include "toolkit/windows/windows.hpp"
 
 namespace toolkit {
 namespace {

@@ -1,6 +1,6 @@
 // The door directory: named on the command line or in the environment,
 // entered once at start, with the start directory kept for the drop file.
-#include "toolkit/startup/door_directory.hpp"
+#include "toolkit/control/door_directory.hpp"
 
 #include <cstdlib>
 #include <filesystem>

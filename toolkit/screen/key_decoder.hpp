@@ -62,7 +62,7 @@ class KeyDecoder {
   int PendingBytes() const { return sequence_length_; }
 
  private:
-  enum class State : uint8_t { kGround, kEscape, kSequence, kLinuxFunction, kString, kStringEscape };
+  enum class State : uint8_t { kGround, kAfterEscape, kSequence, kLinuxFunction, kString, kStringEscape };
 
   // The byte from the start, as if nothing were in progress.
   void FeedGround(uint8_t byte, long now_ms, DecodedKeys& out);
