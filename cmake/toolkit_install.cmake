@@ -1,5 +1,6 @@
 # The door toolkit installed as a library for other doors: its static
-# libraries (the toolkit and the platform layer it stands on), every header
+# libraries (one per part of the toolkit, and the platform layer they stand
+# on), every header
 # under include/dinoro/ with the paths the sources include them by
 # ("toolkit/door_toolkit.hpp"), a CMake package (find_package(DinoroToolkit)
 # gives the imported target Dinoro::toolkit) and a pkg-config file
@@ -10,14 +11,28 @@ include(CMakePackageConfigHelpers)
 set(toolkit_include_dir ${CMAKE_INSTALL_INCLUDEDIR}/dinoro)
 set(toolkit_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/DinoroToolkit)
 
+# The toolkit's parts, bottom up, each a static library of its own; the
+# target a door links (Dinoro::toolkit) brings them all.
+set(toolkit_parts control screen line log drop_files output console kernel windows startup)
+set(toolkit_libraries dinoro_platform)
+foreach(part ${toolkit_parts})
+  list(APPEND toolkit_libraries dinoro_toolkit_${part})
+  set_target_properties(dinoro_toolkit_${part} PROPERTIES EXPORT_NAME toolkit_${part})
+endforeach()
 set_target_properties(dinoro_platform PROPERTIES EXPORT_NAME platform)
 set_target_properties(dinoro_toolkit PROPERTIES EXPORT_NAME toolkit)
-foreach(library dinoro_platform dinoro_toolkit)
+foreach(library ${toolkit_libraries})
   target_include_directories(${library} PUBLIC $<INSTALL_INTERFACE:${toolkit_include_dir}>)
 endforeach()
 
-install(TARGETS dinoro_platform dinoro_toolkit EXPORT DinoroToolkitTargets
+install(TARGETS ${toolkit_libraries} dinoro_toolkit EXPORT DinoroToolkitTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT toolkit)
+# The pkg-config file's libraries, top part first, as a static link wants them.
+set(toolkit_pkgconfig_libs "")
+foreach(library ${toolkit_libraries})
+  set(toolkit_pkgconfig_libs "-l${library} ${toolkit_pkgconfig_libs}")
+endforeach()
+string(STRIP "${toolkit_pkgconfig_libs}" toolkit_pkgconfig_libs)
 foreach(folder platform toolkit)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/${folder}/ DESTINATION ${toolkit_include_dir}/${folder} COMPONENT toolkit
           FILES_MATCHING PATTERN "*.hpp")

@@ -13,7 +13,6 @@
 #include "door_core/main_screen.hpp"
 #include "door_core/work_directory.hpp"
 #include "toolkit/door_toolkit.hpp"
-#include "toolkit/startup/startup.hpp"
 #include "transfer/protocol.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/paths.hpp"
-#include "toolkit/log/sysop_log.hpp"
+#include "toolkit/door_toolkit.hpp"
 
 namespace door {
 namespace {

@@ -9,7 +9,6 @@
 #include "platform/directory_search.hpp"
 #include "platform/exclusive_open.hpp"
 #include "platform/paths.hpp"
-#include "toolkit/control/door_control.hpp"
 #include "toolkit/door_toolkit.hpp"
 
 namespace door {

@@ -52,8 +52,12 @@ test_support::TempDirectory* ExampleDoorTest::build = nullptr;
 TEST_F(ExampleDoorTest, TheInstallHoldsOnlyTheToolkitWithItsPackageFiles) {
   for (const char* installed :
        {"include/dinoro/toolkit/door_toolkit.hpp", "lib/cmake/DinoroToolkit/DinoroToolkitConfig.cmake",
-        "lib/pkgconfig/dinoro-toolkit.pc", "lib/libdinoro_toolkit.a", "lib/libdinoro_platform.a"}) {
+        "lib/pkgconfig/dinoro-toolkit.pc", "lib/libdinoro_platform.a"}) {
     EXPECT_TRUE(fs::is_regular_file(*prefix / installed)) << installed;
+  }
+  for (const char* part :
+       {"control", "screen", "line", "log", "drop_files", "output", "console", "kernel", "windows", "startup"}) {
+    EXPECT_TRUE(fs::is_regular_file(*prefix / (std::string("lib/libdinoro_toolkit_") + part + ".a"))) << part;
   }
   EXPECT_FALSE(fs::exists(*prefix / "bin"));
 }

@@ -10,7 +10,6 @@
 // no colour has been sent.
 extern int16_t CurrentAttribute;
 
-
 // Output. Everything sent to the caller is drawn on the local screen too
 // (the toolkit's 80 x 25 model, which windows restore from and the sysop's
 // console shows). In local mode only the local screen changes.

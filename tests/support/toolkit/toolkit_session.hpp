@@ -1,68 +1,17 @@
-// Test support: a recording fake of the caller's line and a fixture that
-// starts the toolkit on it, with DoorExit observable as an exception.
+// Test support: the whole toolkit's fixture, for the tests of the start and
+// of every layer above the toolkit. As the kernel's fixture, but every part
+// is reset around each test (ResetSession), and the door's ending is
+// DoorExit itself (exit hook, write-back, hang-up), as for a door.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <string>
-
+#include "tests/support/toolkit/kernel_session.hpp"
 #include "toolkit/door_toolkit.hpp"
-#include "toolkit/line/line.hpp"
-#include "toolkit/screen/screen_model.hpp"
 
 namespace test_support {
 
-// Thrown by the test's process ending instead of leaving the process.
-struct DoorExited {
-  int errorlevel;
-};
-
-// Records every byte sent; hands out the scripted keys one per read, then
-// stays quiet for one wait (the monotonic clock moves on by it, so a lone
-// Esc at the end is delivered, and no time is spent) and reports the carrier
-// gone after that (so a test that runs out of keys ends, never hangs).
-class RecordingLine final : public toolkit::Line {
- public:
-  bool Write(const uint8_t* bytes, size_t length) override;
-  int Read(uint8_t* buffer, size_t capacity, int timeout_ms) override;
-  void DiscardOutput() override { ++discards; }
-
-  std::string sent;
-  std::string keys;
-  size_t keys_taken = 0;
-  bool quiet_wait_given = false;  // since the last key
-  int discards = 0;
-};
-
-enum class Mode { kPlain, kAnsi, kAvatar, kLocal };
-
-// Starts the toolkit for one test on a RecordingLine (or, in kLocal, with no
-// line): DoorControl cleared, LocalScreen blank, CurrentAttribute -1.
-class ToolkitSession : public ::testing::Test {
+class ToolkitSession : public KernelSession {
  protected:
-  void SetUp() override { StartSession(Mode::kAnsi); }
-  void TearDown() override;
-
-  void StartSession(Mode mode);
-  // The bytes sent since the last call (with what the output buffer still
-  // holds), and forgets them.
-  std::string TakeSent();
-  void TypeKeys(const std::string& keys);
-  const toolkit::ScreenModel& Screen() const;
-
-  RecordingLine* line = nullptr;
+  void ResetParts() override;
 };
-
-// Runs a piece of door code until it calls DoorExit; returns the errorlevel,
-// or -1 when it returned without exiting.
-template <typename Body>
-int RunUntilExit(Body body) {
-  try {
-    body();
-  } catch (const DoorExited& exited) {
-    return exited.errorlevel;
-  }
-  return -1;
-}
 
 }  // namespace test_support

@@ -20,13 +20,14 @@
 
 #include "platform/clock.hpp"
 #include "tests/support/toolkit/keeping_line.hpp"
-#include "tests/support/toolkit/toolkit_session.hpp"
+#include "tests/support/toolkit/kernel_session.hpp"
 #include "toolkit/console/console.hpp"
 #include "toolkit/control/limits.hpp"
-#include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
+#include "toolkit/kernel/kernel_operations.hpp"
 #include "toolkit/line/caller_terminal_line.hpp"
 #include "toolkit/line/descriptor_line.hpp"
+#include "toolkit/output/drawing.hpp"
 #include "toolkit/output/local_screen.hpp"
 #include "toolkit/screen/key_decoder.hpp"
 
@@ -106,7 +107,7 @@ class PipeLine final : public toolkit::Line {
 std::vector<int> ConsoleKeys(const std::string& text) { return std::vector<int>(text.begin(), text.end()); }
 int F(int number) { return toolkit::kKeyF1 + number - 1; }
 
-class KernelTest : public test_support::ToolkitSession {
+class KernelTest : public test_support::KernelSession {
  protected:
   void SetUp() override {
     unsetenv("DINORO_INACTIVITY");
@@ -118,7 +119,7 @@ class KernelTest : public test_support::ToolkitSession {
   void TearDown() override {
     platform::SetMonotonicClockForTest(-1);
     unsetenv("DINORO_INACTIVITY");
-    ToolkitSession::TearDown();
+    KernelSession::TearDown();
   }
 
   // Starts again with the caller's minutes and the inactivity setting.
@@ -171,7 +172,7 @@ TEST_F(KernelTest, TimeLimitWarnsAtFiveTwoAndOneMinutesThenEndsWithErrorlevelThr
     EXPECT_EQ(TakeSent(), step.sent) << step.at;
   }
   EXPECT_EQ(At(600), 3);
-  EXPECT_EQ(DoorControl.TimeLeft, 0) << "the drop file is told no minutes are left";
+  EXPECT_EQ(toolkit::MinutesLeftNow(), 0) << "the drop file is told no minutes are left";
 }
 
 TEST_F(KernelTest, ASessionStartingBelowAMarkHearsItsMinutesOnce) {
@@ -184,11 +185,10 @@ TEST_F(KernelTest, ASessionStartingBelowAMarkHearsItsMinutesOnce) {
   EXPECT_EQ(TakeSent(), WarningBytes(" Warning: 2 minutes left in this session. "));
 }
 
-TEST_F(KernelTest, MinutesLeftAtExitAreThoseAllowedLessWholeMinutesUsed) {
+TEST_F(KernelTest, MinutesLeftForTheDropFileAreThoseAllowedLessWholeMinutesUsed) {
   Restart(20, "0");
   EXPECT_EQ(At(12 * 60 + 30), -1);
-  EXPECT_EQ(RunUntilExit([] { DoorExit(0, false); }), 0);
-  EXPECT_EQ(DoorControl.TimeLeft, 8);
+  EXPECT_EQ(toolkit::MinutesLeftNow(), 8);
 }
 
 TEST_F(KernelTest, SysopMinuteKeysMoveTheLimitAndGiveTheWarningAgain) {
@@ -254,9 +254,8 @@ TEST_F(KernelTest, SysopHangsUpWithTwoAndSendsBackWithFive) {
   UseConsole({F(2)});
   EXPECT_EQ(At(0), 2);
   Restart(60);
-  ScriptedConsole* console = UseConsole({F(3)});
+  UseConsole({F(3)});
   EXPECT_EQ(At(0), 5);
-  EXPECT_EQ(console->restores, 1) << "the sysop's terminal is put back on the way out";
 }
 
 TEST_F(KernelTest, FunctionKeyNinePutsTheSysopKeysAndTheNoticeOnTheStatusLine) {

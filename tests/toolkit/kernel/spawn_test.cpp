@@ -17,10 +17,11 @@
 
 #include "platform/clock.hpp"
 #include "tests/support/temp_directory.hpp"
-#include "tests/support/toolkit/toolkit_session.hpp"
-#include "toolkit/door_toolkit.hpp"
+#include "tests/support/toolkit/kernel_session.hpp"
 #include "toolkit/kernel/kernel.hpp"
+#include "toolkit/kernel/kernel_operations.hpp"
 #include "toolkit/line/line.hpp"
+#include "toolkit/output/drawing.hpp"
 
 namespace {
 
@@ -54,7 +55,7 @@ class ChildLine final : public toolkit::Line {
   std::string* calls_;
 };
 
-class DoorSpawnTest : public test_support::ToolkitSession {
+class DoorSpawnTest : public test_support::KernelSession {
  protected:
   void SetUp() override {
     StartSession(test_support::Mode::kLocal);
@@ -69,7 +70,7 @@ class DoorSpawnTest : public test_support::ToolkitSession {
     setenv("PATH", previous_path.c_str(), 1);
     close(pair[0]);
     close(pair[1]);
-    ToolkitSession::TearDown();
+    KernelSession::TearDown();
   }
   // Puts a ChildLine on the toolkit.
   void UseChildLine(bool for_children) {

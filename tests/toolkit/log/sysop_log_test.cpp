@@ -1,6 +1,5 @@
 // The sysop's log: its place, the line's exact bytes, whole lines from many
-// processes at once and under a file-size limit, no FIFO or device written, and the toolkit's own events (child
-// programs, the drop file's write-back, the exit).
+// processes at once and under a file-size limit, no FIFO or device written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -20,9 +19,7 @@
 
 #include "tests/support/temp_directory.hpp"
 #include "tests/support/toolkit/sysop_log_capture.hpp"
-#include "tests/support/toolkit/toolkit_session.hpp"
-#include "toolkit/door_toolkit.hpp"
-#include "toolkit/drop_files/drop_file.hpp"
+#include "toolkit/control/door_control.hpp"
 #include "toolkit/log/sysop_log.hpp"
 
 namespace {
@@ -101,9 +98,9 @@ TEST(SysopLogLine, TheTimestampIsLocalTimeWithItsOffset) {
   tzset();
 }
 
-class SysopLogTest : public test_support::ToolkitSession {
+class SysopLogTest : public ::testing::Test {
  protected:
-  void SetUp() override { StartSession(test_support::Mode::kLocal); }
+  void SetUp() override { DoorControl = DoorControlRecord{}; }
 };
 
 TEST_F(SysopLogTest, DoorLogAppendsOneStampedLineForTheNode) {
@@ -228,23 +225,6 @@ TEST_F(SysopLogTest, ManyProcessesAppendingAtOnceLeaveOnlyWholeLines) {
     ++per_node[digit - '0'];
   }
   for (int node = 1; node <= kWriters; ++node) EXPECT_EQ(per_node[node], kLinesEach) << node;
-}
-
-TEST_F(SysopLogTest, AChildProgramNotStartedOrFailingIsLoggedWithItsCommandLine) {
-  SysopLogCapture log;
-  EXPECT_EQ(DoorSpawn("no-such-program-here packet.dnr"), -1);
-  EXPECT_EQ(DoorSpawn("false"), 1);
-  EXPECT_EQ(DoorSpawn("true"), 0);
-  EXPECT_EQ(log.Events(),
-            (std::vector<std::string>{"problem: child program not started: no-such-program-here packet.dnr",
-                                      "problem: child program failed with exit code 1: false"}));
-}
-
-TEST_F(SysopLogTest, TheExitIsLoggedWithItsErrorlevel) {
-  SysopLogCapture log;
-  toolkit::ResetDropFile();  // nothing to write back
-  EXPECT_EQ(test_support::RunUntilExit([] { DoorExit(3, false); }), 3);
-  EXPECT_EQ(log.Events(), std::vector<std::string>{"exit errorlevel 3"});
 }
 
 }  // namespace

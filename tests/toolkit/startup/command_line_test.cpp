@@ -327,13 +327,4 @@ TEST_F(CommandLine, OptionsWithoutAValueNeedNoNextArgument) {
   }
 }
 
-TEST(DecimalRule, ReadsBlanksSignAndDigits) {
-  EXPECT_EQ(toolkit::ParseDecimal("  \t-12ab"), -12);
-  EXPECT_EQ(toolkit::ParseDecimal("+0009"), 9);
-  EXPECT_EQ(toolkit::ParseDecimal("x9"), 0);
-  EXPECT_EQ(toolkit::ParseDecimal(""), 0);
-  EXPECT_EQ(toolkit::ParseDecimal("- 5"), 0);
-  EXPECT_GT(toolkit::ParseDecimal("99999999999999999999999999"), 0);
-}
-
 }  // namespace

@@ -14,10 +14,11 @@
 #include <thread>
 
 #include "tests/support/temp_directory.hpp"
-#include "tests/support/toolkit/toolkit_session.hpp"
+#include "tests/toolkit/windows/windows_session.hpp"
 #include "toolkit/control/limits.hpp"
-#include "toolkit/door_toolkit.hpp"
 #include "toolkit/kernel/kernel.hpp"
+#include "toolkit/kernel/kernel_operations.hpp"
+#include "toolkit/output/drawing.hpp"
 #include "toolkit/windows/send_file.hpp"
 
 namespace {
@@ -26,7 +27,7 @@ using test_support::CurrentDirectoryScope;
 using test_support::Mode;
 using test_support::RunUntilExit;
 using test_support::TempDirectory;
-using test_support::ToolkitSession;
+using test_support::WindowsSession;
 using test_support::WriteFile;
 
 // "line 1\r\n" ... for the given line numbers.
@@ -46,10 +47,10 @@ std::string Erase() {
 // colour 7 again, and (after the key) its erasure.
 const std::string kPrompt = "\x1b[1mContinue? [Y/n/=]\x1b[0;37;40m" + Erase();
 
-class SendFileTest : public ToolkitSession {
+class SendFileTest : public WindowsSession {
  protected:
   void SetUp() override {
-    ToolkitSession::SetUp();
+    WindowsSession::SetUp();
     Begin(Mode::kAnsi);
   }
   // A fresh session in the mode with the colour 7 already sent.

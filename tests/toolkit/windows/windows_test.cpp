@@ -5,17 +5,19 @@
 
 #include <string>
 
-#include "tests/support/toolkit/toolkit_session.hpp"
-#include "toolkit/door_toolkit.hpp"
+#include "tests/toolkit/windows/windows_session.hpp"
+#include "toolkit/kernel/kernel_operations.hpp"
+#include "toolkit/output/drawing.hpp"
 #include "toolkit/output/local_screen.hpp"
 #include "toolkit/screen/screen_model.hpp"
 #include "toolkit/screen/terminal_interpreter.hpp"
+#include "toolkit/windows/send_file.hpp"
 #include "toolkit/windows/windows.hpp"
 
 namespace {
 
 using test_support::Mode;
-using test_support::ToolkitSession;
+using test_support::WindowsSession;
 using toolkit::Cell;
 
 constexpr char kTopLeft = '\xDA';
@@ -115,7 +117,7 @@ std::string FirstVisibleDifference(const toolkit::ScreenModel& shown, const tool
   return "";
 }
 
-class WindowTest : public ToolkitSession {
+class WindowTest : public WindowsSession {
  protected:
   // Text and attributes of the local text window, for before/after comparisons.
   std::string LocalDump() const { return Screen().TextDump(1, 23) + Screen().AttributeDump(1, 23); }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/toolkit/drop_files/drop_file_fixture.hpp"
+#include "tests/toolkit/startup/drop_files/drop_file_fixture.hpp"
 
 namespace drop_file_test {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/support/toolkit/sysop_log_capture.hpp"
-#include "tests/toolkit/drop_files/drop_file_fixture.hpp"
+#include "tests/toolkit/startup/drop_files/drop_file_fixture.hpp"
 #include "toolkit/control/field_values.hpp"
 #include "toolkit/drop_files/drop_file.hpp"
 #include "toolkit/line/line.hpp"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/toolkit/drop_files/drop_file_fixture.hpp"
+#include "tests/toolkit/startup/drop_files/drop_file_fixture.hpp"
 #include "toolkit/drop_files/drop_file_replace.hpp"
 
 namespace drop_file_test {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/toolkit/drop_files/drop_file_fixture.hpp"
+#include "tests/toolkit/startup/drop_files/drop_file_fixture.hpp"
 
 namespace drop_file_test {
 namespace {
