@@ -3,7 +3,8 @@
 #include "toolkit/line/caller_terminal_line.hpp"
 
 #include <algorithm>
-#include <chrono>
+
+#include "platform/clock.hpp"
 
 namespace toolkit {
 
@@ -32,15 +33,14 @@ void CallerTerminalLine::DiscardInput(int quiet_ms, int max_ms) {
 }
 
 ProbeAnswer ProbeTerminal(Line& line, int timeout_ms) {
-  using Clock = std::chrono::steady_clock;
   if (!line.Write(reinterpret_cast<const uint8_t*>(kTerminalProbe), sizeof kTerminalProbe - 1)) return {};
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  const long deadline = platform::MonotonicMs() + timeout_ms;
   std::string answer;
   size_t taken = 0;
   int columns[kTerminalProbeReports];
   while (CursorReportColumns(answer, columns, kTerminalProbeReports) < kTerminalProbeReports &&
          taken < kTerminalProbeAnswerLimit) {
-    const long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const long left = deadline - platform::MonotonicMs();
     if (left <= 0) break;
     uint8_t buffer[64];
     const size_t capacity = std::min(sizeof buffer, kTerminalProbeAnswerLimit - taken);

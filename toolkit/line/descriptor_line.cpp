@@ -17,12 +17,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <new>
 #include <optional>
 #include <string>
 #include <type_traits>
 
+#include "platform/clock.hpp"
 #include "platform/owned.hpp"
 #include "platform/spawn.hpp"
 #include "toolkit/line/host_signals.hpp"
@@ -237,10 +237,9 @@ class DescriptorLine final : public Line {
     std::string offers;
     telnet_->OfferOptions(offers);
     WriteText(output_, offers);  // a line already gone shows at the first read
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kTelnetAnswerWaitMs);
+    const long deadline = platform::MonotonicMs() + kTelnetAnswerWaitMs;
     while (telnet_->AwaitingTimingMark() && PendingEndingSignal() == 0 && bytes_taken_ < kEarlyInputLimit) {
-      const long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      const long left = deadline - platform::MonotonicMs();
       if (left <= 0) return;
       uint8_t buffer[kEarlyInputLimit];
       const int count =

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/clock.hpp"
 #include "platform/paths.hpp"
 #include "toolkit/control/door_control.hpp"
 
@@ -106,7 +107,7 @@ void LogSysopEvent(std::string_view event) {
   // a line it did not take is lost to the log alone, and there is nowhere
   // else to say so.
   (void)AppendSysopLogLine(place,
-                           FormatSysopLogLine(IsoLocalTimestamp(std::time(nullptr)), DoorControl.NodeNumber, event));
+                           FormatSysopLogLine(IsoLocalTimestamp(platform::Now()), DoorControl.NodeNumber, event));
 }
 
 }  // namespace toolkit

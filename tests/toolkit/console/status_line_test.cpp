@@ -34,8 +34,7 @@ class StatusLineTest : public ::testing::Test {
 TEST_F(StatusLineTest, TheCallersPageCountsABegunMinuteWhole) {
   DoorControl.SerialBps = 38400;
   toolkit::DrawStatusLine(screen, toolkit::StatusPage::kCaller, 3541);
-  EXPECT_EQ(RowText(screen, 24),
-            " Ann Example                          Springfield                Node 3");
+  EXPECT_EQ(RowText(screen, 24), " Ann Example                          Springfield                Node 3");
   EXPECT_EQ(RowText(screen, 25), " 38400 bps     Time left:  60 min     F9 Sysop keys");
   EXPECT_EQ(screen.At(24, 80).attribute, 0x70);
   EXPECT_EQ(screen.At(25, 80).attribute, 0x1F);
@@ -48,8 +47,7 @@ TEST_F(StatusLineTest, ALocalSessionAndTheSysopKeysPageWithTheDoorsNotice) {
   EXPECT_EQ(RowText(screen, 25), " Local session     Time left:  10 min     F9 Sysop keys");
   std::strcpy(DoorControl.StatusLineNotice, "Dinoro: 42 restaurants");
   toolkit::DrawStatusLine(screen, toolkit::StatusPage::kSysopKeys, 600);
-  EXPECT_EQ(RowText(screen, 24),
-            " F1 Chat  F2 Hang up  F3 Back to BBS  F5 +1 min  F6 -1 min  F9 Caller status");
+  EXPECT_EQ(RowText(screen, 24), " F1 Chat  F2 Hang up  F3 Back to BBS  F5 +1 min  F6 -1 min  F9 Caller status");
   EXPECT_EQ(RowText(screen, 25), "Dinoro: 42 restaurants");
 }
 

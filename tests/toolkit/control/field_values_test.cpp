@@ -33,8 +33,12 @@ TEST(PortRule, AComNumberPastTheSettingIsHeldAtTheLargestPortNeverWrapped) {
     int16_t port;
     bool held;
   } cases[] = {
-      {1, 0, false},      {2, 1, false},         {0, -1, false},
-      {-3, -1, false},    {32767, 32766, false}, {32768, toolkit::kLargestSerialPort, true},
+      {1, 0, false},
+      {2, 1, false},
+      {0, -1, false},
+      {-3, -1, false},
+      {32767, 32766, false},
+      {32768, toolkit::kLargestSerialPort, true},
       {65538, toolkit::kLargestSerialPort, true},  // would wrap to port 1 (COM2) in 16 bits
   };
   for (const auto& c : cases) {
