@@ -33,7 +33,7 @@ int32_t DayNumber(int32_t changeover, uint8_t month, uint8_t day, int16_t year) 
 // Day count of a date from 1 January 1899.
 int32_t ListingDay(CalendarDate today) { return DayNumber(0, today.month, today.day, today.year) - ListingDayBase; }
 
-// Reads the toolkit's clock and breaks it down into the local date.
+// Reads the one clock and breaks it down into the local date.
 CalendarDate Today() {
   std::time_t now = platform::Now();
   std::tm local{};

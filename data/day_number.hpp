@@ -1,6 +1,6 @@
 // Day numbers: calendar dates as Julian Day Numbers with the door's exact
 // 16- and 32-bit arithmetic, the listing day count and the expiry test.
-// Pure code, apart from Today(), which reads the toolkit's clock.
+// Pure code, apart from Today(), which reads the one clock (platform/clock).
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@ int32_t DayNumber(int32_t changeover, uint8_t month, uint8_t day, int16_t year);
 // Days from 1 January 1899 (day 0) to the given date.
 int32_t ListingDay(CalendarDate today);
 
-// Today's local date from the toolkit's clock.
+// Today's local date from the one clock.
 CalendarDate Today();
 
 // True when the listing's last day lies before the given listing day.

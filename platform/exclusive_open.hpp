@@ -43,7 +43,8 @@ struct RetryPlan {
 
 // The bounded-retry open: attempts without creating while another process
 // holds the file, pausing between attempts, until the plan's wait has passed
-// on a monotonic clock (a clock set back cannot make it endless); then one
+// on the one clock's monotonic time (a clock set back cannot make it
+// endless; a test that moves the clock on moves the wait on too); then one
 // last attempt that creates the file when it is missing. The last result.
 ExclusiveOpen OpenExclusiveRetrying(std::string_view dos_path, const char* mode, const RetryPlan& plan,
                                     Links links = Links::kFollow);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.hpp"
 #include "tests/support/temp_directory.hpp"
 
 namespace {
@@ -182,6 +183,12 @@ void RecordPause(int milliseconds) {
   }
 }
 
+// A pause that moves the one clock on instead of sleeping.
+void MoveClockOn(int milliseconds) {
+  pauses.push_back(milliseconds);
+  platform::AdvanceMonotonicClockForTest(milliseconds);
+}
+
 }  // namespace retrying
 
 TEST(ExclusiveOpenTest, ARetryingOpenPausesFromTheFirstPauseDoublingToTheLongest) {
@@ -208,4 +215,20 @@ TEST(ExclusiveOpenTest, ARetryingOpenPausesFromTheFirstPauseDoublingToTheLongest
     EXPECT_EQ(retrying::pauses, row.pauses) << row.release_after;
     platform::CloseExclusive(waited.stream);
   }
+}
+
+TEST(ExclusiveOpenTest, TheRetriesWaitOnTheOneClockThatTestsMoveOn) {
+  TempDirectory door;
+  WriteFile(door / "master.dat", "records");
+  ExclusiveOpen held = OpenExclusive(door / "master.dat", "r+b", Creation::kExistingOnly);
+  ASSERT_EQ(held.result, Result::kOk);
+  retrying::pauses.clear();
+  const platform::RetryPlan plan{100, 1, 50, &retrying::MoveClockOn};
+  ExclusiveOpen waited = platform::OpenExclusiveRetrying(door / "master.dat", "r+b", plan);
+  EXPECT_EQ(waited.result, Result::kAccessDenied);
+  int moved = 0;
+  for (int pause : retrying::pauses) moved += pause;
+  EXPECT_GE(moved, 100) << "the wait ends once the clock has moved past it";
+  EXPECT_LT(moved, 150) << "and not long after";
+  platform::CloseExclusive(held.stream);
 }
