@@ -46,6 +46,11 @@ bool EnterDoorDirectory(std::string* failure) {
   return true;
 }
 
+void ResetDoorDirectory() {
+  CommandLineDoorDirectory().clear();
+  KeptStartDirectory().clear();
+}
+
 std::string FromStartDirectory(const std::string& path) {
   if (KeptStartDirectory().empty() || (!path.empty() && path.front() == '/')) return path;
   return path.empty() ? KeptStartDirectory() : KeptStartDirectory() + "/" + path;

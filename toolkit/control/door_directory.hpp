@@ -21,4 +21,8 @@ void SetDoorDirectory(const char* path);
 // given; unchanged when the door entered no door directory.
 std::string FromStartDirectory(const std::string& path);
 
+// Forgets the -DOORDIR value and the start directory (a new session, in
+// tests); the current directory stays where it is.
+void ResetDoorDirectory();
+
 }  // namespace toolkit

@@ -95,6 +95,11 @@ void ChooseSysopLogPlace(const char* setting) {
   place_chosen = true;
 }
 
+void ForgetSysopLogPlace() {
+  chosen_place.clear();
+  place_chosen = false;
+}
+
 const std::string& SysopLogPlace() {
   if (!place_chosen) ChooseSysopLogPlace(std::getenv(kSysopLogSetting));
   return chosen_place;

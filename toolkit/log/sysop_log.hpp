@@ -44,6 +44,10 @@ std::string FormatSysopLogLine(std::string_view timestamp, int node, std::string
 // environment.
 void ChooseSysopLogPlace(const char* setting);
 
+// Forgets the place chosen: the next log call takes it from the
+// environment again (a new session, in tests).
+void ForgetSysopLogPlace();
+
 // The place chosen ("" for none).
 const std::string& SysopLogPlace();
 

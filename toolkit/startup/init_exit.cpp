@@ -7,12 +7,14 @@
 
 #include "toolkit/console/console.hpp"
 #include "toolkit/control/door_control.hpp"
+#include "toolkit/control/door_directory.hpp"
 #include "toolkit/control/door_run.hpp"
 #include "toolkit/drop_files/drop_file.hpp"
 #include "toolkit/kernel/kernel.hpp"
 #include "toolkit/line/host_signals.hpp"
 #include "toolkit/line/line.hpp"
 #include "toolkit/log/process_end.hpp"
+#include "toolkit/log/sysop_log.hpp"
 #include "toolkit/output/local_screen.hpp"
 #include "toolkit/output/output_buffer.hpp"
 #include "toolkit/startup/command_line.hpp"
@@ -50,7 +52,10 @@ void StartWithoutLine() {
 
 void ResetSession() {
   ResetDoorRun();
+  ResetDoorDirectory();
   ResetLine();
+  ForgetSysopLogPlace();
+  SetProcessEndForTest(nullptr);
   ResetDropFile();
   ResetLocalScreen();
   ResetOutputBuffer();
@@ -59,7 +64,6 @@ void ResetSession() {
   ResetWindows();
   ResetCommandLine();
   ResetStartup();
-  SetProcessEndForTest(nullptr);
 }
 
 bool InstallDoorStartAndEnd() {

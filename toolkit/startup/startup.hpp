@@ -47,7 +47,8 @@ void ResetStartup();
 void StartWithoutLine();
 
 // Puts the whole toolkit back to its state before DoorInit, every part from
-// the bottom up: the run not started, the line and the console closed,
+// the bottom up: the run not started, the door directory and the log's
+// place forgotten (the current directory stays), the line and the console closed,
 // LocalScreen cleared (CurrentAttribute with it), the output buffer empty,
 // the drop file forgotten, the kernel's keys and timers at their start, the
 // windows left open freed, an ending signal that came forgotten. A clock a

@@ -1,6 +1,7 @@
 // The toolkit's session: one reset puts every part back to its start (the
 // windows left open freed, LocalScreen, CurrentAttribute, the key queue, the
-// drop file, the line, the run), and the clock a test set stays set.
+// drop file, the line, the run, the log's place), and the clock a test set
+// stays set.
 #include <gtest/gtest.h>
 
 #include "platform/clock.hpp"
@@ -19,6 +20,7 @@ TEST_F(SessionTest, OneResetPutsEveryPartBackToItsStart) {
   DoorPrintf("text");
   toolkit::QueueKey('x');
   toolkit::DropFile().kind = toolkit::DropFileKind::kDorinfo;
+  toolkit::ChooseSysopLogPlace("/nowhere/else.log");  // the fixture's setting says no log
   ASSERT_NE(CurrentAttribute, -1);
 
   toolkit::ResetSession();
@@ -34,6 +36,7 @@ TEST_F(SessionTest, OneResetPutsEveryPartBackToItsStart) {
   EXPECT_EQ(toolkit::DropFile().kind, toolkit::DropFileKind::kNone);
   EXPECT_EQ(toolkit::CurrentLine(), nullptr);
   EXPECT_FALSE(toolkit::DoorStarted());
+  EXPECT_EQ(toolkit::SysopLogPlace(), "") << "the place is taken from the setting again";
   line = nullptr;  // the recording line went with the reset
 }
 
