@@ -63,11 +63,16 @@ constexpr char kTemporaryMark[] = ".dinoro-";
 // The name of this process's temporary beside the file.
 std::string TemporaryPath(const std::string& path) { return path + kTemporaryMark + std::to_string(::getpid()); }
 
-// A new file in the directory: unnamed where the file system allows it, so
+// Where an unnamed file is given its name from (see NameNewFile).
+constexpr char kOwnDescriptors[] = "/proc/self/fd/";
+
+// A new file in the directory: unnamed where the file system allows it and
+// it can be named later (without /proc, say in a chroot, it could not), so
 // that a process killed while writing leaves nothing behind; else created
 // under the temporary name.
 int CreateNewFile(const std::string& directory, const std::string& temporary, mode_t mode, bool* named) {
-  const int unnamed = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  const int unnamed =
+      ::access(kOwnDescriptors, X_OK) == 0 ? ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode) : -1;
   if (unnamed >= 0) {
     *named = false;
     return unnamed;
@@ -97,7 +102,7 @@ bool FillNewFile(int descriptor, std::string_view bytes, const ReplaceSteps& ste
 
 // Gives an unnamed file the temporary name, ready for the rename.
 bool NameNewFile(int descriptor, const std::string& temporary) {
-  const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+  const std::string self = kOwnDescriptors + std::to_string(descriptor);
   return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
