@@ -28,6 +28,7 @@ bool ReadWholeFile(const fs::path& path, std::string& bytes) {
 }
 
 bool WriteWholeFile(const fs::path& path, const std::string& bytes) {
+  platform::RemoveStaleReplaceTemporaries(path.string());
   return platform::ReplaceFileDurably(path.string(), bytes);
 }
 

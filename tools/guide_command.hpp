@@ -18,8 +18,10 @@ constexpr int kExitUsage = 2;
 std::string CountOf(size_t count, const char* thing);
 // The whole content of a file; false when it cannot be read.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
-// Writes a file through a temporary name and a rename, flushed to the disk,
-// so that a door never finds it half written (ReplaceFileDurably).
+// Writes a file through a temporary of the tool's own and a rename, flushed
+// to the disk, so that a door never finds it half written and two builds at
+// once never write into one temporary (ReplaceFileDurably); the temporaries
+// a killed build left for the file are removed first.
 bool WriteWholeFile(const std::filesystem::path& path, const std::string& bytes);
 // Prints every problem and says how many there were, with what follows;
 // kExitErrors.

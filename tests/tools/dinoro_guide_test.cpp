@@ -172,7 +172,7 @@ TEST(GuideTool, AFullDiskLeavesNoPartialFiles) {
     EXPECT_EQ(build.exit_code, 1) << limit;
     EXPECT_EQ(build.err.rfind("dinoro-guide: cannot write " + door + "/packet/", 0), 0u) << build.err;
     for (const std::string& file : FilesBelow(door)) {
-      EXPECT_FALSE(file.ends_with(".new")) << limit << ": " << file;
+      EXPECT_EQ(file.find(".dinoro-"), std::string::npos) << limit << ": " << file;
       EXPECT_LE(fs::file_size(door + "/" + file), limit) << file;
     }
     EXPECT_FALSE(fs::exists(door + "/master.dat")) << limit;
@@ -202,7 +202,7 @@ TEST(GuideTool, AFullDiskAtMasterDatKeepsItsOldRecords) {
   EXPECT_EQ(build.err, "dinoro-guide: cannot write " + door + "/master.dat; its old records are kept\n");
   EXPECT_EQ(RunProgram(scratch, {"unzip", "-p", door + "/dnrview.zip", "dnrview"}).out, "viewer");
   EXPECT_EQ(ReadFile(door + "/master.dat"), master);
-  for (const std::string& file : FilesBelow(door)) EXPECT_FALSE(file.ends_with(".new")) << file;
+  for (const std::string& file : FilesBelow(door)) EXPECT_EQ(file.find(".dinoro-"), std::string::npos) << file;
 
   // Into a new door directory: no master.dat at all rather than a partial one.
   const std::string fresh = scratch / "fresh";
@@ -210,6 +210,28 @@ TEST(GuideTool, AFullDiskAtMasterDatKeepsItsOldRecords) {
   EXPECT_EQ(build.exit_code, 1);
   EXPECT_EQ(build.err, "dinoro-guide: cannot write " + fresh + "/master.dat\n");
   EXPECT_FALSE(fs::exists(fresh + "/master.dat"));
+}
+
+// What a build killed between naming a new file and renaming it leaves
+// behind goes with the next build; a live build's temporary and files of
+// other names stay.
+TEST(GuideTool, ARebuildRemovesTheTemporariesOfAKilledBuild) {
+  test_support::TempDirectory scratch;
+  const std::string door = scratch / "door";
+  ASSERT_EQ(Guide(scratch, {"build", kSampleGuide, door}).exit_code, 0);
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string packet = FilesBelow(door + "/packet").front();
+  const std::string killed = "packet/" + packet + ".dinoro-" + std::to_string(dead);
+  const std::string live = "help.ans.dinoro-" + std::to_string(::getpid());
+  const std::vector<std::string> left = {"dnr.ans.dinoro-" + std::to_string(dead), killed, live, "help.ans.new"};
+  for (const std::string& file : left) WriteFile(door + "/" + file, "partial");
+
+  ASSERT_EQ(Guide(scratch, {"build", kSampleGuide, door}).exit_code, 0);
+  for (const std::string& file : left) {
+    EXPECT_EQ(fs::exists(door + "/" + file), file == live || file == "help.ans.new") << file;
+  }
 }
 
 TEST(GuideTool, ListShowsEveryRecordReadablyWithItsPickCount) {
