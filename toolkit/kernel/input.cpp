@@ -19,10 +19,12 @@ namespace {
 
 // The next key from the queue, waiting for one when asked: typed keys as
 // 0-255, cursor keys as their codes (or skipped unless taken). 0 for none.
+// The kernel serves the line once before the queue is looked at, and each
+// wait ends with a pass of its own.
 int NextKey(bool wait, bool cursor_keys) {
   toolkit::EnsureStarted();
+  DoorKernel();
   for (;;) {
-    DoorKernel();
     while (toolkit::KeyWaiting()) {
       const int key = toolkit::TakeAnyKey();
       if (cursor_keys || !toolkit::IsCursorKey(key)) return key;
