@@ -7,6 +7,15 @@
 # (dinoro-toolkit). All of it is the install component "toolkit".
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+# The libraries, the CMake package and the pkg-config file go to the
+# system's multiarch folder (lib/x86_64-linux-gnu on Debian's amd64) under
+# every prefix, not only under /usr where GNUInstallDirs picks it: the
+# Debian package, installed from the same rules, then has them where a
+# cross-compiler's pkg-config looks, and /usr/local's is on the default
+# search paths too. A libdir of one's own (-DCMAKE_INSTALL_LIBDIR) stays.
+if(CMAKE_LIBRARY_ARCHITECTURE AND CMAKE_INSTALL_LIBDIR STREQUAL "lib")
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE})
+endif()
 
 set(toolkit_include_dir ${CMAKE_INSTALL_INCLUDEDIR}/dinoro)
 set(toolkit_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/DinoroToolkit)

@@ -51,22 +51,25 @@ test_support::TempDirectory* ExampleDoorTest::build = nullptr;
 
 TEST_F(ExampleDoorTest, TheInstallHoldsOnlyTheToolkitWithItsPackageFiles) {
   for (const char* installed :
-       {"include/dinoro/toolkit/door_toolkit.hpp", "lib/cmake/DinoroToolkit/DinoroToolkitConfig.cmake",
-        "lib/pkgconfig/dinoro-toolkit.pc", "lib/libdinoro_platform.a"}) {
+       {"include/dinoro/toolkit/door_toolkit.hpp",
+        DINORO_INSTALL_LIBDIR "/cmake/DinoroToolkit/DinoroToolkitConfig.cmake",
+        DINORO_INSTALL_LIBDIR "/pkgconfig/dinoro-toolkit.pc", DINORO_INSTALL_LIBDIR "/libdinoro_platform.a"}) {
     EXPECT_TRUE(fs::is_regular_file(*prefix / installed)) << installed;
   }
   for (const char* part :
        {"control", "screen", "line", "log", "drop_files", "output", "console", "kernel", "windows", "startup"}) {
-    EXPECT_TRUE(fs::is_regular_file(*prefix / (std::string("lib/libdinoro_toolkit_") + part + ".a"))) << part;
+    EXPECT_TRUE(fs::is_regular_file(*prefix / (std::string(DINORO_INSTALL_LIBDIR "/libdinoro_toolkit_") + part + ".a")))
+        << part;
   }
   EXPECT_FALSE(fs::exists(*prefix / "bin"));
 }
 
 TEST_F(ExampleDoorTest, ThePkgConfigFileBuildsTheDoorToo) {
   const std::string program = node / "noticeboard";
-  EXPECT_EQ(Shell("export PKG_CONFIG_PATH='" + (*prefix / "lib/pkgconfig") + "'; c++ -o '" + program + "' '" +
-                  (kExample / "noticeboard.cpp").string() + "' $(pkg-config --cflags --libs dinoro-toolkit)"),
-            0);
+  EXPECT_EQ(
+      Shell("export PKG_CONFIG_PATH='" + (*prefix / DINORO_INSTALL_LIBDIR "/pkgconfig") + "'; c++ -o '" + program +
+            "' '" + (kExample / "noticeboard.cpp").string() + "' $(pkg-config --cflags --libs dinoro-toolkit)"),
+      0);
   EXPECT_TRUE(fs::is_regular_file(program));
 }
 
