@@ -241,7 +241,11 @@ bool EndForLongOption(const char* argument) {
     EndProcessUnlogged(0);
   }
   if (std::strcmp(argument, "--version") == 0) {
-    std::fprintf(Output(), "dinoro %s (%s %s)\n", DINORO_VERSION, DoorControl.ProgramName, DoorControl.ProgramVersion);
+    // The door's name and version in brackets; a door that names no version
+    // gets its name alone, with no blank before the bracket.
+    const bool versioned = DoorControl.ProgramVersion[0] != '\0';
+    std::fprintf(Output(), "dinoro %s (%s%s%s)\n", DINORO_VERSION, DoorControl.ProgramName, versioned ? " " : "",
+                 DoorControl.ProgramVersion);
     EndProcessUnlogged(0);
   }
   return false;

@@ -222,6 +222,8 @@ TEST_F(CommandLine, LongHelpListsEveryOptionAndLongVersionNamesTheDoorBothWithCo
   const ParseResult version = Parse({"--version"});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.printed, "dinoro " DINORO_VERSION " (Dinoro Release 0896)\n");
+  DoorControl.ProgramVersion[0] = '\0';  // a door that names no version
+  EXPECT_EQ(Parse({"--version"}).printed, "dinoro " DINORO_VERSION " (Dinoro)\n");
   // Only the whole lower-case words: --HELP is the name -HELP, which the table lacks.
   for (const char* other : {"--HELP", "--helpme", "--Version"}) EXPECT_EQ(Parse({other}).exit_code, -1) << other;
 }
