@@ -62,6 +62,25 @@ void ScreenModel::PutCharacter(uint8_t character) {
   AdvanceCursor();
 }
 
+// The characters as PutCharacter writes them one by one: each row's part
+// written as one run of cells, the wrap taken between the runs.
+void ScreenModel::PutCharacters(const uint8_t* characters, size_t count) {
+  while (count > 0) {
+    if (wrap_pending_) {
+      CarriageReturn();
+      LineFeed();
+    }
+    const size_t room = static_cast<size_t>(kScreenColumns - cursor_column_ + 1);
+    const size_t run = std::min(room, count);
+    Cell* cell = &CellAt(cursor_row_, cursor_column_);
+    for (size_t index = 0; index < run; ++index) cell[index] = Cell{characters[index], attribute_};
+    characters += run;
+    count -= run;
+    cursor_column_ += static_cast<int>(run) - 1;  // on the last one written
+    AdvanceCursor();
+  }
+}
+
 // Back to column 1 of the same row.
 void ScreenModel::CarriageReturn() {
   cursor_column_ = 1;

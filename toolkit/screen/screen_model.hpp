@@ -42,6 +42,7 @@ class ScreenModel {
   // columns 1-80); nothing is ever written outside the 80 x 25 cells.
   void SetCell(int row, int column, Cell cell);  // any row 1-25 (status line too); outside: ignored
   void PutCharacter(uint8_t character);          // at the cursor in the current attribute, then advance (wrap, scroll)
+  void PutCharacters(const uint8_t* characters, size_t count);  // PutCharacter for each, a row's run at a time
   void CarriageReturn();
   void LineFeed();   // next row, scrolling the text window at its bottom
   void Backspace();  // one column left, never past column 1; erases nothing

@@ -437,10 +437,24 @@ static_assert(kByteSteps[static_cast<size_t>(State::kGround)][kEscape].next == S
 
 TerminalInterpreter::TerminalInterpreter(ScreenModel& screen) : screen_(screen) {}
 
-// Takes bytes in any portions: a sequence cut between two calls goes on in the next.
+// Takes bytes in any portions: a sequence cut between two calls goes on in
+// the next. Text between codes goes onto the screen a run at a time.
 void TerminalInterpreter::Feed(const uint8_t* bytes, size_t length) {
   assert(bytes != nullptr || length == 0);
-  for (size_t index = 0; index < length; ++index) Step(bytes[index]);
+  const ByteSteps& ground = kByteSteps[static_cast<size_t>(State::kGround)];
+  size_t index = 0;
+  while (index < length) {
+    size_t printed = index;
+    if (state_ == State::kGround) {
+      while (printed < length && ground[bytes[printed]].action == Action::kPrint) ++printed;
+    }
+    if (printed > index) {
+      screen_.PutCharacters(bytes + index, printed - index);
+      index = printed;
+    } else {
+      Step(bytes[index++]);
+    }
+  }
 }
 
 // Back to plain text, forgetting a sequence begun; the count of attribute changes stays.

@@ -340,6 +340,9 @@ TEST(TerminalInterpreter, ASequenceSplitAtAnyPointGivesTheSameScreen) {
       Bytes({22, 8, 3, 3, 22, 12, 0x1B, 4, 6, 22, 13, 0x2E, '+', 2, 2}),
       Bytes({22, 25, 3, 'a', 'b', 'c', 4, 25, 196, 20, 22, 10, 1, 2, 3, 4, 5}),
       "text\x0c" + ESC + "[31mmore\r\n\tend" + ESC + "7" + ESC + "[1\r!",
+      // Runs of text across the right edge, the pending wrap, and the scroll at row 23.
+      ESC + "[1;75H" + Repeat("abcdefghij", 17) + ESC + "[1;32m" + Repeat("x", 6),
+      ESC + "[23;70H" + Repeat("0123456789", 3) + "\b" + Repeat("yz", 45) + "\r\n",
   };
   for (const std::string& input : inputs) {
     Terminal whole;
