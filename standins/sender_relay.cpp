@@ -1,12 +1,13 @@
-// The sender runs on two pipes of the relay's own. Each direction has a
-// thread of its own that blocks in a read of its source and a write to its
-// destination, with no poll between: the sender's output to the line, the
-// caller's bytes to the sender. The main thread only watches: a self-pipe
-// its signal handlers write to (the sender's end arrives as SIGCHLD there,
-// the output thread's end as a byte of its own), and the idle limit, from
-// the last time either thread moved a byte. The line is shared with the
-// host and stays blocking; a thread blocked on a line that takes nothing is
-// simply left behind when the relay ends, and ends with the program.
+// The sender writes to the line. On a terminal it reads a pipe of the
+// relay's own, which a thread of the relay's fills, blocking in a read of
+// the line and a write to the pipe with no poll between; on any other line
+// it reads the line itself. The main thread only watches: a self-pipe its
+// signal handlers write to (the sender's end arrives as SIGCHLD there),
+// and the idle limit, from the last time a byte moved: one the thread
+// passed on, or one the sender read or wrote (the counts the system keeps
+// for every process, looked at a few times per limit). The line is shared
+// with the host and stays blocking; the thread blocked on it is simply
+// left behind when the relay ends, and ends with the program.
 #include "standins/sender_relay.hpp"
 
 #include <fcntl.h>
@@ -22,6 +23,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <thread>
 
@@ -30,18 +34,19 @@
 namespace standins {
 namespace {
 
-// The most one read takes: a pipe's whole buffer.
-constexpr size_t kPieceBytes = 65536;
+// The most one read of the caller's bytes takes.
+constexpr size_t kPieceBytes = 4096;
 // How long a sender told to end for idleness has to send its cancel.
 constexpr int kCancelGraceMs = 3000;
+// The longest time between two looks at the bytes the sender has written.
+constexpr int kLongestIdleTickMs = 1000;
 
-// What the handlers and the threads share with the main thread. It lives
-// as long as the program: a thread still blocked on a line that takes
-// nothing is left when the relay ends, and ends with the program.
+// What the handlers and the input thread share with the main thread. It
+// lives as long as the program: the thread still blocked on the line is
+// left when the relay ends, and ends with the program.
 int wake_write_end = -1;
 volatile sig_atomic_t ending_signal = 0;
 std::atomic<long> last_moved_ms{0};
-std::atomic<bool> output_done{false};
 
 long NowMs() {
   timespec now{};
@@ -105,13 +110,14 @@ class RawTerminal {
   bool saved_valid_ = false;
 };
 
-// Starts the sender on its pipes, with default signals and an empty mask;
-// every other descriptor of the relay is close-on-exec. -1 when it failed.
-pid_t StartSender(const RelayPlan& plan, int input, int output) {
+// Starts the sender on its input pipe and the line, with default signals
+// and an empty mask; every other descriptor of the relay is close-on-exec.
+// -1 when it failed.
+pid_t StartSender(const RelayPlan& plan, int input) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, plan.line_output, STDOUT_FILENO);
   if (plan.error_output >= 0) {
     posix_spawn_file_actions_adddup2(&actions, plan.error_output, STDERR_FILENO);
   } else {
@@ -164,11 +170,11 @@ bool WriteAll(int destination, const uint8_t* bytes, size_t length) {
   return true;
 }
 
-// Moves bytes from source to destination until the source gives end of
-// file or either end fails. (A splice(2) from or to a pipe would hold the
-// pipe's lock while it waits on the line, and a sender that ends, or is
-// killed, would then wait in its own exit for the line.)
-void Pump(int source, int destination) {
+// Moves the caller's bytes from the line to the sender's input until the
+// line gives end of file or either end fails. (A splice(2) into the pipe
+// would hold the pipe's lock while it waits on the line, and the sender
+// reading it, or ending, would wait for the caller.)
+void PassCallerBytes(int source, int destination) {
   uint8_t buffer[kPieceBytes];
   for (;;) {
     const ssize_t count = read(source, buffer, sizeof buffer);
@@ -183,38 +189,45 @@ void Pump(int source, int destination) {
   }
 }
 
+// The bytes the process has read and written so far, from its "rchar" and
+// "wchar" counts in /proc; -1 when they cannot be read.
+long BytesMovedBy(pid_t process) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/io", static_cast<int>(process));
+  const platform::UniqueDescriptor file(open(path, O_RDONLY | O_CLOEXEC));
+  if (!file.Valid()) return -1;
+  char text[512];
+  const ssize_t count = read(file.Get(), text, sizeof text - 1);
+  if (count <= 0) return -1;
+  text[count] = '\0';
+  const char* read_count = std::strstr(text, "rchar:");
+  const char* write_count = std::strstr(text, "wchar:");
+  if (read_count == nullptr || write_count == nullptr) return -1;
+  return std::strtol(read_count + 6, nullptr, 10) + std::strtol(write_count + 6, nullptr, 10);
+}
+
 class Relay {
  public:
   Relay(int idle_limit_ms, pid_t sender) : idle_limit_ms_(idle_limit_ms), sender_(sender) { NoteMoved(); }
 
-  // Starts a thread per direction with the noted signals blocked, so that
-  // only the main thread takes them and no move is cut short by one. The
-  // threads own their pipe ends: the output thread's end of file closes the
-  // sender's output (a sender still writing then ends), the caller's end of
-  // file closes the sender's input.
-  static void StartThreads(const RelayPlan& plan, platform::UniqueDescriptor to_sender,
-                           platform::UniqueDescriptor from_sender) {
+  // Starts the input thread with the noted signals blocked, so that only
+  // the main thread takes them and no move is cut short by one. The thread
+  // owns the pipe's end: the caller's end of file closes the sender's input.
+  static void StartInputThread(const RelayPlan& plan, platform::UniqueDescriptor to_sender) {
     const sigset_t noted = NotedSignals();
     sigset_t previous;
     pthread_sigmask(SIG_BLOCK, &noted, &previous);
-    std::thread([line = plan.line_output, from = std::move(from_sender)] {
-      Pump(from.Get(), line);
-      output_done.store(true);
-      Wake();
-    }).detach();
-    std::thread([line = plan.line_input, to = std::move(to_sender)] { Pump(line, to.Get()); }).detach();
+    std::thread([line = plan.line_input, to = std::move(to_sender)] { PassCallerBytes(line, to.Get()); }).detach();
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   }
 
-  // Watches until the sender has ended and its output is on the line, an
-  // ending signal came, or the idle limit and the cancel's grace passed.
+  // Watches until the sender has ended, an ending signal came, or the idle
+  // limit and the cancel's grace passed.
   RelayEnd Watch(int wake_read_end) {
-    while (!(sender_ended_ && output_done.load())) {
+    while (!sender_ended_) {
       if (ending_signal != 0) return EndBySignal();
-      if (GraceOver()) {
-        if (sender_ended_) break;  // its last bytes stuck on a line that takes nothing
-        kill(sender_, SIGKILL);
-      }
+      if (GraceOver()) kill(sender_, SIGKILL);
+      NoteSenderMoves();
       CheckIdleLimit();
       pollfd wake{wake_read_end, POLLIN, 0};
       if (poll(&wake, 1, PollTimeoutMs()) < 0 && errno != EINTR) break;
@@ -232,10 +245,23 @@ class Relay {
     return idle_limit_ms_ > 0 ? last_moved_ms.load(std::memory_order_relaxed) + idle_limit_ms_ : -1;
   }
 
+  // Until the deadline, but a few looks at the sender's writes per limit.
   int PollTimeoutMs() const {
     const long deadline = DeadlineMs();
     if (deadline < 0) return -1;
-    return static_cast<int>(std::max(deadline - NowMs(), 0L) + 1);
+    const long tick = std::clamp(idle_limit_ms_ / 10, 1, kLongestIdleTickMs);
+    return static_cast<int>(std::min(std::max(deadline - NowMs(), 0L) + 1, tick));
+  }
+
+  // A change in the count of bytes the sender has read or written moved
+  // bytes on the line (or from its file, which it reads only as the line
+  // takes what it sends). A count that cannot be read counts as moved:
+  // only the door's own limits then end a transfer in which nothing moves.
+  void NoteSenderMoves() {
+    if (idle_limit_ms_ <= 0) return;
+    const long moved = BytesMovedBy(sender_);
+    if (moved < 0 || moved != sender_moved_) NoteMoved();
+    sender_moved_ = moved;
   }
 
   bool GraceOver() const { return nothing_moved_ && NowMs() >= cancel_deadline_ms_; }
@@ -269,6 +295,7 @@ class Relay {
 
   int idle_limit_ms_;
   pid_t sender_;
+  long sender_moved_ = 0;
   long cancel_deadline_ms_ = -1;
   bool sender_ended_ = false;
   bool nothing_moved_ = false;
@@ -278,22 +305,27 @@ class Relay {
 }  // namespace
 
 RelayEnd RunSenderRelay(const RelayPlan& plan) {
-  int wake[2], input[2], output[2];
+  int wake[2];
   if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return RelayEnd{-1, false, 0};
   platform::UniqueDescriptor wake_read(wake[0]);
   wake_write_end = wake[1];  // kept open for the program's life: a thread may still wake
-  if (pipe2(input, O_CLOEXEC) != 0) return RelayEnd{-1, false, 0};
-  platform::UniqueDescriptor sender_reads(input[0]), relay_writes(input[1]);
-  if (pipe2(output, O_CLOEXEC) != 0) return RelayEnd{-1, false, 0};
-  platform::UniqueDescriptor relay_reads(output[0]), sender_writes(output[1]);
   InstallHandlers();
+  // Only a terminal can be flushed: on any other line (a socket) the
+  // sender reads the caller's bytes itself.
+  const bool terminal = isatty(plan.line_input) != 0;
+  platform::UniqueDescriptor sender_reads, relay_writes;
+  if (terminal) {
+    int input[2];
+    if (pipe2(input, O_CLOEXEC) != 0) return RelayEnd{-1, false, 0};
+    sender_reads.Reset(input[0]);
+    relay_writes.Reset(input[1]);
+  }
   RawTerminal raw(plan.line_input);
-  const pid_t sender = StartSender(plan, sender_reads.Get(), sender_writes.Get());
+  const pid_t sender = StartSender(plan, terminal ? sender_reads.Get() : plan.line_input);
   sender_reads.Reset();
-  sender_writes.Reset();
   if (sender < 0) return RelayEnd{-1, false, 0};
   Relay relay(plan.idle_limit_ms, sender);
-  Relay::StartThreads(plan, std::move(relay_writes), std::move(relay_reads));
+  if (terminal) Relay::StartInputThread(plan, std::move(relay_writes));
   return relay.Watch(wake_read.Get());
 }
 
