@@ -144,25 +144,23 @@ pid_t StartSender(const RelayPlan& plan, int input) {
 // The status of a sender as an exit code: its own, or 128 + its signal.
 int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
-// Waits until the descriptor is ready, for a line someone else made
+// Waits until the line has bytes, for a line someone else made
 // non-blocking (the description is shared with the host).
-void AwaitReady(int descriptor, short events) {
-  pollfd ready{descriptor, events, 0};
+void AwaitBytes(int descriptor) {
+  pollfd ready{descriptor, POLLIN, 0};
   poll(&ready, 1, -1);
 }
 
 void NoteMoved() { last_moved_ms.store(NowMs(), std::memory_order_relaxed); }
 
-// Writes everything, blocking; false when the destination failed.
+// Writes everything to the sender's pipe, blocking; false when the sender
+// no longer reads it.
 bool WriteAll(int destination, const uint8_t* bytes, size_t length) {
   while (length > 0) {
     const ssize_t written = write(destination, bytes, length);
     if (written > 0) {
       bytes += written;
       length -= static_cast<size_t>(written);
-      NoteMoved();
-    } else if (written < 0 && errno == EAGAIN) {
-      AwaitReady(destination, POLLOUT);
     } else if (!(written < 0 && errno == EINTR)) {
       return false;
     }
@@ -180,7 +178,7 @@ void PassCallerBytes(int source, int destination) {
     const ssize_t count = read(source, buffer, sizeof buffer);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0 && errno == EAGAIN) {
-      AwaitReady(source, POLLIN);
+      AwaitBytes(source);
       continue;
     }
     if (count <= 0) return;
