@@ -1,19 +1,27 @@
-// The sender writes to the line. On a terminal it reads a pipe of the
-// relay's own, which a thread of the relay's fills, blocking in a read of
-// the line and a write to the pipe with no poll between; on any other line
-// it reads the line itself. The main thread only watches: a self-pipe its
-// signal handlers write to (the sender's end arrives as SIGCHLD there),
-// and the idle limit, from the last time a byte moved: one the thread
-// passed on, or one the sender read or wrote (the counts the system keeps
-// for every process, looked at a few times per limit). The line is shared
-// with the host and stays blocking; the thread blocked on it is simply
-// left behind when the relay ends, and ends with the program.
+// The sender reads and writes the line itself. On a terminal its flushes
+// are refused by a system call filter DSZ sets on itself before it starts
+// the sender; where that filter cannot be set, the sender reads a pipe of
+// the relay's own instead, which a thread of the relay's fills, blocking in
+// a read of the line and a write to the pipe with no poll between. The
+// main thread only watches: a self-pipe its signal handlers write to (the
+// sender's end arrives as SIGCHLD there), and the idle limit, from the last
+// time a byte moved: one the thread passed on, or one the sender read or
+// wrote (the counts the system keeps for every process, looked at a few
+// times per limit). The line is shared with the host and stays blocking; a
+// thread blocked on it is simply left behind when the relay ends, and ends
+// with the program.
 #include "standins/sender_relay.hpp"
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -22,6 +30,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -187,6 +196,39 @@ void PassCallerBytes(int source, int destination) {
   }
 }
 
+// Has the system refuse this process and its children every terminal
+// flush (tcflush: the TCFLSH ioctl fails as on a descriptor that is no
+// terminal), so that the sender can be given a terminal line itself. lrzsz
+// flushes its terminal as it starts and as it ends; the flush as it ends
+// would throw away what the caller has not read yet. DSZ itself never
+// flushes. False where no such filter can be set (the sender then reads a
+// pipe instead).
+bool RefuseTerminalFlushes() {
+#if defined(__x86_64__)
+  constexpr uint32_t kArchitecture = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
+#else
+  return false;
+#endif
+#if defined(__x86_64__) || defined(__aarch64__)
+  sock_filter steps[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ioctl, 0, 3),
+      // The request's low 32 bits (the ioctl takes an unsigned int).
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, TCFLSH, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOTTY),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(sizeof steps / sizeof steps[0]), steps};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#endif
+}
+
 // The bytes the process has read and written so far, from its "rchar" and
 // "wchar" counts in /proc; -1 when they cannot be read.
 long BytesMovedBy(pid_t process) {
@@ -308,22 +350,22 @@ RelayEnd RunSenderRelay(const RelayPlan& plan) {
   platform::UniqueDescriptor wake_read(wake[0]);
   wake_write_end = wake[1];  // kept open for the program's life: a thread may still wake
   InstallHandlers();
-  // Only a terminal can be flushed: on any other line (a socket) the
-  // sender reads the caller's bytes itself.
-  const bool terminal = isatty(plan.line_input) != 0;
+  // Only a terminal can be flushed: on any other line (a socket), or where
+  // its flushes are refused, the sender reads the caller's bytes itself.
+  const bool input_through_pipe = isatty(plan.line_input) != 0 && !RefuseTerminalFlushes();
   platform::UniqueDescriptor sender_reads, relay_writes;
-  if (terminal) {
+  if (input_through_pipe) {
     int input[2];
     if (pipe2(input, O_CLOEXEC) != 0) return RelayEnd{-1, false, 0};
     sender_reads.Reset(input[0]);
     relay_writes.Reset(input[1]);
   }
   RawTerminal raw(plan.line_input);
-  const pid_t sender = StartSender(plan, terminal ? sender_reads.Get() : plan.line_input);
+  const pid_t sender = StartSender(plan, input_through_pipe ? sender_reads.Get() : plan.line_input);
   sender_reads.Reset();
   if (sender < 0) return RelayEnd{-1, false, 0};
   Relay relay(plan.idle_limit_ms, sender);
-  if (terminal) Relay::StartInputThread(plan, std::move(relay_writes));
+  if (input_through_pipe) Relay::StartInputThread(plan, std::move(relay_writes));
   return relay.Watch(wake_read.Get());
 }
 

@@ -1,13 +1,13 @@
 // The relay between a protocol sender and the caller's line. The sender
-// (lrzsz) writes to the line itself; on a terminal it reads a pipe the
-// relay fills with the caller's bytes. lrzsz sets and flushes its terminal
-// through its standard input only: it flushes as it ends, right after
-// ZModem's closing "OO", and on a pseudo-terminal or serial device that
-// flush would throw away what the caller has not read yet (and its
-// start-up flush a receiver's first request). A pipe cannot be flushed, so
-// nothing is thrown away, and what it wrote is on the line when it ends;
-// the relay ends with it. A socket cannot be flushed either: there the
-// sender reads the line itself.
+// (lrzsz) reads and writes the line itself. lrzsz flushes its terminal as
+// it ends, right after ZModem's closing "OO", and on a pseudo-terminal or
+// serial device that flush would throw away what the caller has not read
+// yet (and its start-up flush a receiver's first request): on a terminal
+// the relay has the system refuse the sender every flush, or, where it
+// cannot, gives the sender a pipe for its input (lrzsz flushes through its
+// input only, and a pipe cannot be flushed), filled with the caller's
+// bytes. What the sender wrote is on the line when it ends; the relay ends
+// with it.
 #pragma once
 
 #include <string>
@@ -35,8 +35,8 @@ struct RelayEnd {
 };
 
 // Runs the sender and relays until it has ended and its last byte is on
-// the line. A terminal line is made raw for the time (the sender, which
-// sets its terminal through its input, cannot) and put back as it was. SIGHUP, SIGTERM and SIGINT are passed on
+// the line. A terminal line is made raw for the time and put back as it
+// was. SIGHUP, SIGTERM and SIGINT are passed on
 // to the sender (SIGTERM), and the relay ends at once. When the idle limit
 // is reached the sender is told to end (SIGTERM: lrzsz then sends its
 // cancel, which the relay still passes on) and killed when it has not
