@@ -12,7 +12,9 @@
 //       door, from the protocol key to the receiver done, beside sz to rz
 //       alone with the same archive, on a pseudo-terminal, a socket and a
 //       -TELNET socket with inetutils telnet as the caller's client (beside
-//       sz to rz on a socket pair)
+//       sz to rz on a socket pair); on the sockets also beside sz to rz with
+//       the caller's side as the door's download has it (rz started on the
+//       sender's request and relayed by the same terminal program loop)
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -313,11 +315,29 @@ double TimeDoorDownload(LineKind kind, std::string* archive) {
   return elapsed;
 }
 
+// sz to rz on a socket pair with the caller's side as the door's download
+// has it: rz started once the sender's request has come, and relayed by
+// the same terminal program loop. Timed from the sender's start.
+double TimeAloneWithTheCallersSide(const std::string& source) {
+  e2e::SocketCaller socket;
+  const double start = NowMs();
+  const pid_t sender = test_support::StartOnLine(source, socket.DoorEnd(), {"sz", "-q", "FILE.bin"});
+  socket.LetGoOfDoorEnd();
+  e2e::DescriptorCaller caller(socket);
+  test_support::TempDirectory received;
+  if (!caller.WaitForBytes(kZmodemRequest, 0, e2e::kDefaultDeadlineMs)) return -1;
+  const int receiver_end = e2e::Receive(caller, sender, received.path(), {"rz", "-q"});
+  const double elapsed = NowMs() - start;
+  int status = 0;
+  waitpid(sender, &status, 0);
+  return receiver_end == 0 ? elapsed : -1;
+}
+
 int RunDoorDownloads(int runs) {
-  std::printf("%-8s %12s %12s %6s\n", "line", "door ms", "alone ms", "ratio");
+  std::printf("%-8s %12s %12s %6s %14s %6s\n", "line", "door ms", "alone ms", "ratio", "alone, caller", "ratio");
   bool sound = true;
   for (LineKind kind : {LineKind::kPseudoTerminal, LineKind::kSocket, LineKind::kTelnet}) {
-    std::vector<double> door_times, alone_times;
+    std::vector<double> door_times, alone_times, alone_caller_times;
     for (int run = 0; run < runs; ++run) {
       std::string archive;
       const double door_ms = TimeDoorDownload(kind, &archive);
@@ -333,9 +353,16 @@ int RunDoorDownloads(int runs) {
           RunOne(kProtocols[2], alone_line, false, source.path(), archive.size(), Clock::kFromSenderStart);
       door_times.push_back(door_ms);
       alone_times.push_back(alone.wall_ms);
+      if (kind != LineKind::kPseudoTerminal) alone_caller_times.push_back(TimeAloneWithTheCallersSide(source.path()));
     }
-    std::printf("%-8s %12.1f %12.1f %6.2f\n", NameOf(kind), Median(door_times), Median(alone_times),
+    std::printf("%-8s %12.1f %12.1f %6.2f", NameOf(kind), Median(door_times), Median(alone_times),
                 Median(door_times) / std::max(Median(alone_times), 0.001));
+    if (alone_caller_times.empty()) {
+      std::printf("\n");
+    } else {
+      std::printf(" %14.1f %6.2f\n", Median(alone_caller_times),
+                  Median(door_times) / std::max(Median(alone_caller_times), 0.001));
+    }
   }
   std::printf("(%d runs of a %zu KiB screen's packet; medians)\n", runs, kDownloadScreenBytes / 1024);
   return sound ? 0 : 1;

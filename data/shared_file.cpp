@@ -9,10 +9,10 @@ namespace data {
 
 // Retries while the file is held, then makes the creating last attempt.
 SharedFile OpenSharedFile(const char* path, const char* mode, platform::Links links) {
-  // DoorSleep runs DoorKernel and blocks until the next attempt, so the
-  // caller, the time limits and the sysop's keys are served meanwhile.
-  constexpr platform::RetryPlan kPlan{SharedOpenWaitSeconds * 1000, SharedOpenFirstRetryMilliseconds,
-                                      SharedOpenLongestRetryMilliseconds, &DoorSleep};
+  // DoorSleep(0) runs DoorKernel once without sleeping, so the caller, the
+  // time limits and the sysop's keys are served while the lock is waited for.
+  constexpr platform::RetryPlan kPlan{SharedOpenWaitSeconds * 1000, SharedOpenServeEveryMilliseconds,
+                                      [] { DoorSleep(0); }};
   const platform::ExclusiveOpen attempt = platform::OpenExclusiveRetrying(path, mode, kPlan, links);
   SharedFile file;
   file.result = attempt.result;

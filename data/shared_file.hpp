@@ -18,13 +18,10 @@ struct SharedFile {
 
 // How long the open keeps retrying a file that another node holds.
 constexpr int SharedOpenWaitSeconds = 20;
-// The pauses between two attempts, served by the toolkit's kernel: from a
-// millisecond, doubling up to a few. A node holds the file for a moment
-// only (a read of the table, a counter written), so a waiting door takes
-// it within a few milliseconds of its release; an attempt costs an open
-// and a lock, a few microseconds.
-constexpr int SharedOpenFirstRetryMilliseconds = 1;
-constexpr int SharedOpenLongestRetryMilliseconds = 4;
+// The wait wakes the moment the other node lets go (a node holds the file
+// for a moment only: a read of the table, a counter written); it also
+// tries again this often, then serves the toolkit's kernel.
+constexpr int SharedOpenServeEveryMilliseconds = 2;
 
 // Opens the DOS path for reading and writing, denying every other open
 // while it stays open. Mode "r+b" or "wb+": either way the stream starts at

@@ -31,21 +31,24 @@ enum class Creation { kExistingOnly, kCreateWhenMissing };
 ExclusiveOpen OpenExclusive(std::string_view dos_path, const char* mode, Creation creation,
                             Links links = Links::kFollow);
 
-// How a retrying open waits: for how long in all, the pause after the first
-// attempt, which doubles after every further one up to the longest pause,
-// and the pause itself (which may serve other work meanwhile).
+// How a retrying open waits: for how long in all, how often it tries again
+// of its own, and the other work it serves after each such try (null for
+// none; it must not block for long).
 struct RetryPlan {
   int wait_milliseconds;
-  int first_pause_milliseconds;
-  int longest_pause_milliseconds;
-  void (*pause)(int milliseconds);
+  int serve_every_milliseconds;
+  void (*serve)();
 };
 
-// The bounded-retry open: attempts without creating while another process
-// holds the file, pausing between attempts, until the plan's wait has passed
-// on the one clock's monotonic time (a clock set back cannot make it
-// endless; a test that moves the clock on moves the wait on too); then one
-// last attempt that creates the file when it is missing. The last result.
+// The bounded-retry open: while another process holds the file, waits for
+// its lock (the wait wakes the moment the lock is released; it also tries
+// again and serves the plan's other work every serve_every_milliseconds),
+// until the plan's wait has passed on the one clock's monotonic time (a
+// clock set back cannot make it endless; a test that moves the clock on
+// moves the wait on too); then one last attempt that creates the file when
+// it is missing. The last result. A file replaced or removed while it was
+// waited for is opened again by its path. The wait may use a thread of its
+// own, with every signal blocked.
 ExclusiveOpen OpenExclusiveRetrying(std::string_view dos_path, const char* mode, const RetryPlan& plan,
                                     Links links = Links::kFollow);
 

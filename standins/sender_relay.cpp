@@ -1,40 +1,61 @@
-// The sender runs on two pipes of the relay's own; the relay waits in poll
-// on the caller's line, the sender's output, the sender's input while bytes
-// for it are waiting, and a self-pipe its signal handlers write to (the
-// sender's end arrives as SIGCHLD there). Writes to the line block, as the
-// line is shared with the host and stays blocking; while an idle limit is
-// set, a timer interrupts them now and then, so that a line that takes
-// nothing for the whole limit cannot hold the relay.
+// The sender reads and writes the line itself. On a terminal its flushes
+// are refused by a system call filter DSZ sets on itself before it starts
+// the sender; where that filter cannot be set, the sender reads a pipe of
+// the relay's own instead, which a thread of the relay's fills, blocking in
+// a read of the line and a write to the pipe with no poll between. The
+// main thread only watches: a self-pipe its signal handlers write to (the
+// sender's end arrives as SIGCHLD there), and the idle limit, from the last
+// time a byte moved: one the thread passed on, or one the sender read or
+// wrote (the counts the system keeps for every process, looked at a few
+// times per limit). The line is shared with the host and stays blocking; a
+// thread blocked on it is simply left behind when the relay ends, and ends
+// with the program.
 #include "standins/sender_relay.hpp"
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/time.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <thread>
 
 #include "platform/owned.hpp"
 
 namespace standins {
 namespace {
 
-constexpr size_t kRelayBufferBytes = 65536;
+// The most one read of the caller's bytes takes.
+constexpr size_t kPieceBytes = 4096;
 // How long a sender told to end for idleness has to send its cancel.
 constexpr int kCancelGraceMs = 3000;
-// The longest time between two checks of the idle limit during a write.
+// The longest time between two looks at the bytes the sender has written.
 constexpr int kLongestIdleTickMs = 1000;
 
+// What the handlers and the input thread share with the main thread. It
+// lives as long as the program: the thread still blocked on the line is
+// left when the relay ends, and ends with the program.
 int wake_write_end = -1;
 volatile sig_atomic_t ending_signal = 0;
+std::atomic<long> last_moved_ms{0};
 
 long NowMs() {
   timespec now{};
@@ -42,12 +63,7 @@ long NowMs() {
   return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
 }
 
-// Notes the signal and wakes the poll. No SA_RESTART: a write blocked on
-// the line returns, so the loop looks at what came.
-void NoteSignal(int signal_number) {
-  if ((signal_number == SIGHUP || signal_number == SIGTERM || signal_number == SIGINT) && ending_signal == 0) {
-    ending_signal = signal_number;
-  }
+void Wake() {
   const int saved_errno = errno;
   const char byte = 0;
   ssize_t ignored = write(wake_write_end, &byte, 1);
@@ -55,29 +71,29 @@ void NoteSignal(int signal_number) {
   errno = saved_errno;
 }
 
-constexpr std::initializer_list<int> kNotedSignals = {SIGHUP, SIGTERM, SIGINT, SIGCHLD, SIGALRM};
+// Notes the signal and wakes the main thread, the only one that takes them.
+void NoteSignal(int signal_number) {
+  if ((signal_number == SIGHUP || signal_number == SIGTERM || signal_number == SIGINT) && ending_signal == 0) {
+    ending_signal = signal_number;
+  }
+  Wake();
+}
+
+constexpr std::initializer_list<int> kNotedSignals = {SIGHUP, SIGTERM, SIGINT, SIGCHLD};
+
+sigset_t NotedSignals() {
+  sigset_t noted;
+  sigemptyset(&noted);
+  for (int signal_number : kNotedSignals) sigaddset(&noted, signal_number);
+  return noted;
+}
 
 void InstallHandlers() {
   struct sigaction noted = {};
   noted.sa_handler = NoteSignal;
   sigemptyset(&noted.sa_mask);
   for (int signal_number : kNotedSignals) sigaction(signal_number, &noted, nullptr);
-  signal(SIGPIPE, SIG_IGN);  // a line that went away fails the write instead
-}
-
-// The interval timer that interrupts a blocked write while an idle limit is
-// set: a tenth of the limit, at most a second.
-void StartIdleTicks(int idle_limit_ms) {
-  if (idle_limit_ms <= 0) return;
-  const int tick_ms = std::clamp(idle_limit_ms / 10, 1, kLongestIdleTickMs);
-  const timeval tick{tick_ms / 1000, (tick_ms % 1000) * 1000};
-  const itimerval timer{tick, tick};
-  setitimer(ITIMER_REAL, &timer, nullptr);
-}
-
-void StopIdleTicks() {
-  const itimerval off{};
-  setitimer(ITIMER_REAL, &off, nullptr);
+  signal(SIGPIPE, SIG_IGN);  // a line or pipe that went away fails the write instead
 }
 
 // A terminal line made raw while the relay runs, put back as it was.
@@ -103,13 +119,14 @@ class RawTerminal {
   bool saved_valid_ = false;
 };
 
-// Starts the sender on its pipes, with default signals and an empty mask;
-// every other descriptor of the relay is close-on-exec. -1 when it failed.
-pid_t StartSender(const RelayPlan& plan, int input, int output) {
+// Starts the sender on its input pipe and the line, with default signals
+// and an empty mask; every other descriptor of the relay is close-on-exec.
+// -1 when it failed.
+pid_t StartSender(const RelayPlan& plan, int input) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, plan.line_output, STDOUT_FILENO);
   if (plan.error_output >= 0) {
     posix_spawn_file_actions_adddup2(&actions, plan.error_output, STDERR_FILENO);
   } else {
@@ -117,9 +134,7 @@ pid_t StartSender(const RelayPlan& plan, int input, int output) {
   }
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  sigset_t defaults, empty;
-  sigemptyset(&defaults);
-  for (int signal_number : kNotedSignals) sigaddset(&defaults, signal_number);
+  sigset_t defaults = NotedSignals(), empty;
   sigaddset(&defaults, SIGPIPE);
   sigemptyset(&empty);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
@@ -138,57 +153,166 @@ pid_t StartSender(const RelayPlan& plan, int input, int output) {
 // The status of a sender as an exit code: its own, or 128 + its signal.
 int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
+// Waits until the line has bytes, for a line someone else made
+// non-blocking (the description is shared with the host).
+void AwaitBytes(int descriptor) {
+  pollfd ready{descriptor, POLLIN, 0};
+  poll(&ready, 1, -1);
+}
+
+void NoteMoved() { last_moved_ms.store(NowMs(), std::memory_order_relaxed); }
+
+// Writes everything to the sender's pipe, blocking; false when the sender
+// no longer reads it.
+bool WriteAll(int destination, const uint8_t* bytes, size_t length) {
+  while (length > 0) {
+    const ssize_t written = write(destination, bytes, length);
+    if (written > 0) {
+      bytes += written;
+      length -= static_cast<size_t>(written);
+    } else if (!(written < 0 && errno == EINTR)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Moves the caller's bytes from the line to the sender's input until the
+// line gives end of file or either end fails. (A splice(2) into the pipe
+// would hold the pipe's lock while it waits on the line, and the sender
+// reading it, or ending, would wait for the caller.)
+void PassCallerBytes(int source, int destination) {
+  uint8_t buffer[kPieceBytes];
+  for (;;) {
+    const ssize_t count = read(source, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && errno == EAGAIN) {
+      AwaitBytes(source);
+      continue;
+    }
+    if (count <= 0) return;
+    NoteMoved();
+    if (!WriteAll(destination, buffer, static_cast<size_t>(count))) return;
+  }
+}
+
+// Has the system refuse this process and its children every terminal
+// flush (tcflush: the TCFLSH ioctl fails as on a descriptor that is no
+// terminal), so that the sender can be given a terminal line itself. lrzsz
+// flushes its terminal as it starts and as it ends; the flush as it ends
+// would throw away what the caller has not read yet. DSZ itself never
+// flushes. False where no such filter can be set (the sender then reads a
+// pipe instead).
+bool RefuseTerminalFlushes() {
+#if defined(__x86_64__)
+  constexpr uint32_t kArchitecture = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
+#else
+  return false;
+#endif
+#if defined(__x86_64__) || defined(__aarch64__)
+  sock_filter steps[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ioctl, 0, 3),
+      // The request's low 32 bits (the ioctl takes an unsigned int).
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, TCFLSH, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOTTY),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(sizeof steps / sizeof steps[0]), steps};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#endif
+}
+
+// The bytes the process has read and written so far, from its "rchar" and
+// "wchar" counts in /proc; -1 when they cannot be read.
+long BytesMovedBy(pid_t process) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/io", static_cast<int>(process));
+  const platform::UniqueDescriptor file(open(path, O_RDONLY | O_CLOEXEC));
+  if (!file.Valid()) return -1;
+  char text[512];
+  const ssize_t count = read(file.Get(), text, sizeof text - 1);
+  if (count <= 0) return -1;
+  text[count] = '\0';
+  const char* read_count = std::strstr(text, "rchar:");
+  const char* write_count = std::strstr(text, "wchar:");
+  if (read_count == nullptr || write_count == nullptr) return -1;
+  return std::strtol(read_count + 6, nullptr, 10) + std::strtol(write_count + 6, nullptr, 10);
+}
+
 class Relay {
  public:
-  Relay(const RelayPlan& plan, pid_t sender, int to_sender, int from_sender)
-      : plan_(plan), sender_(sender), to_sender_(to_sender), from_sender_(from_sender), last_moved_ms_(NowMs()) {}
+  Relay(int idle_limit_ms, pid_t sender) : idle_limit_ms_(idle_limit_ms), sender_(sender) { NoteMoved(); }
 
-  // Relays until the sender has ended and its output is on the line, or an
-  // ending signal came.
-  RelayEnd Run(int wake_read_end) {
-    uint8_t buffer[kRelayBufferBytes];
-    while (!(sender_ended_ && !from_sender_.Valid())) {
+  // Starts the input thread with the noted signals blocked, so that only
+  // the main thread takes them and no move is cut short by one. The thread
+  // owns the pipe's end: the caller's end of file closes the sender's input.
+  static void StartInputThread(const RelayPlan& plan, platform::UniqueDescriptor to_sender) {
+    const sigset_t noted = NotedSignals();
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &noted, &previous);
+    std::thread([line = plan.line_input, to = std::move(to_sender)] { PassCallerBytes(line, to.Get()); }).detach();
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
+
+  // Watches until the sender has ended, an ending signal came, or the idle
+  // limit and the cancel's grace passed.
+  RelayEnd Watch(int wake_read_end) {
+    while (!sender_ended_) {
       if (ending_signal != 0) return EndBySignal();
-      CheckDeadlines();
-      pollfd waits[4] = {{wake_read_end, POLLIN, 0},
-                         {from_sender_.Get(), POLLIN, 0},
-                         {line_open_ && pending_.empty() ? plan_.line_input : -1, POLLIN, 0},
-                         {pending_.empty() ? -1 : to_sender_.Get(), POLLOUT, 0}};
-      if (poll(waits, 4, PollTimeoutMs()) < 0 && errno != EINTR) break;
-      if (waits[0].revents != 0) TakeWakeUps(wake_read_end);
-      if (waits[1].revents != 0) PassSenderOutput(buffer);
-      if (waits[2].revents != 0) TakeCallerBytes(buffer);
-      if (waits[3].revents != 0) FeedSender();
+      if (GraceOver()) kill(sender_, SIGKILL);
+      NoteSenderMoves();
+      CheckIdleLimit();
+      pollfd wake{wake_read_end, POLLIN, 0};
+      if (poll(&wake, 1, PollTimeoutMs()) < 0 && errno != EINTR) break;
+      TakeWakeUps(wake_read_end);
     }
     if (ending_signal != 0) return EndBySignal();
     return RelayEnd{exit_code_, nothing_moved_, 0};
   }
 
  private:
-  // The time after which a write to the line is given up: the idle limit
-  // from the last byte moved, or the end of a cancel's grace. -1: none.
-  long WriteDeadlineMs() const {
+  // The next time the watch must look: the idle limit from the last byte
+  // moved, or the end of a cancel's grace. -1: none.
+  long DeadlineMs() const {
     if (nothing_moved_) return cancel_deadline_ms_;
-    return plan_.idle_limit_ms > 0 ? last_moved_ms_ + plan_.idle_limit_ms : -1;
+    return idle_limit_ms_ > 0 ? last_moved_ms.load(std::memory_order_relaxed) + idle_limit_ms_ : -1;
   }
 
+  // Until the deadline, but a few looks at the sender's writes per limit.
   int PollTimeoutMs() const {
-    const long deadline = WriteDeadlineMs();
-    if (deadline < 0 || sender_ended_) return -1;
-    return static_cast<int>(std::max(deadline - NowMs(), 0L));
+    const long deadline = DeadlineMs();
+    if (deadline < 0) return -1;
+    const long tick = std::clamp(idle_limit_ms_ / 10, 1, kLongestIdleTickMs);
+    return static_cast<int>(std::min(std::max(deadline - NowMs(), 0L) + 1, tick));
   }
 
-  // The idle limit tells the sender to end; the grace after it kills it.
-  void CheckDeadlines() {
-    const long deadline = WriteDeadlineMs();
-    if (deadline < 0 || sender_ended_ || NowMs() < deadline) return;
-    if (!nothing_moved_) {
-      nothing_moved_ = true;
-      cancel_deadline_ms_ = NowMs() + kCancelGraceMs;
-      kill(sender_, SIGTERM);
-    } else {
-      kill(sender_, SIGKILL);
-    }
+  // A change in the count of bytes the sender has read or written moved
+  // bytes on the line (or from its file, which it reads only as the line
+  // takes what it sends). A count that cannot be read counts as moved:
+  // only the door's own limits then end a transfer in which nothing moves.
+  void NoteSenderMoves() {
+    if (idle_limit_ms_ <= 0) return;
+    const long moved = BytesMovedBy(sender_);
+    if (moved < 0 || moved != sender_moved_) NoteMoved();
+    sender_moved_ = moved;
+  }
+
+  bool GraceOver() const { return nothing_moved_ && NowMs() >= cancel_deadline_ms_; }
+
+  // The idle limit tells the sender to end; lrzsz then sends its cancel.
+  void CheckIdleLimit() {
+    const long deadline = DeadlineMs();
+    if (nothing_moved_ || deadline < 0 || NowMs() < deadline) return;
+    nothing_moved_ = true;
+    cancel_deadline_ms_ = NowMs() + kCancelGraceMs;
+    if (!sender_ended_) kill(sender_, SIGTERM);
   }
 
   RelayEnd EndBySignal() {
@@ -206,93 +330,13 @@ class Relay {
     if (waitpid(sender_, &status, WNOHANG) == sender_) {
       sender_ended_ = true;
       exit_code_ = ExitCodeOf(status);
-      to_sender_.Reset();
     }
   }
 
-  // What the sender wrote goes to the line; its end of file is its last byte.
-  void PassSenderOutput(uint8_t* buffer) {
-    const ssize_t count = read(from_sender_.Get(), buffer, kRelayBufferBytes);
-    if (count < 0 && errno == EINTR) return;
-    if (count <= 0) {
-      from_sender_.Reset();
-      return;
-    }
-    if (!WriteToLine(buffer, static_cast<size_t>(count))) LetGoOfTheLine();
-  }
-
-  // The line took nothing for the whole limit, or is gone: the sender gets
-  // end of file on both pipes (a write of its then fails and ends it).
-  void LetGoOfTheLine() {
-    line_open_ = false;
-    from_sender_.Reset();
-    to_sender_.Reset();
-    pending_.clear();
-  }
-
-  // Writes everything, blocking; false when the line fails, an ending
-  // signal came, or the write deadline passed with the line taking nothing.
-  bool WriteToLine(const uint8_t* bytes, size_t length) {
-    while (length > 0) {
-      const ssize_t written = write(plan_.line_output, bytes, length);
-      if (written > 0) {
-        bytes += written;
-        length -= static_cast<size_t>(written);
-        last_moved_ms_ = NowMs();
-        continue;
-      }
-      if (written < 0 && (errno == EINTR || errno == EAGAIN)) {
-        const long deadline = WriteDeadlineMs();
-        if (ending_signal != 0 || (deadline >= 0 && NowMs() >= deadline)) return false;
-        if (errno == EAGAIN) {  // someone else made the line non-blocking
-          pollfd room{plan_.line_output, POLLOUT, 0};
-          poll(&room, 1, kLongestIdleTickMs);
-        }
-        continue;
-      }
-      return false;
-    }
-    return true;
-  }
-
-  // The caller's bytes, kept until the sender takes them.
-  void TakeCallerBytes(uint8_t* buffer) {
-    const ssize_t count = read(plan_.line_input, buffer, kRelayBufferBytes);
-    if (count < 0 && errno == EINTR) return;
-    if (count <= 0) {  // the caller is gone: the sender reads end of file
-      line_open_ = false;
-      to_sender_.Reset();
-      return;
-    }
-    last_moved_ms_ = NowMs();
-    if (!to_sender_.Valid()) return;
-    pending_.assign(buffer, buffer + count);
-    FeedSender();
-  }
-
-  // Hands the sender what it takes now (its pipe does not block the relay).
-  void FeedSender() {
-    while (!pending_.empty() && to_sender_.Valid()) {
-      const ssize_t written = write(to_sender_.Get(), pending_.data(), pending_.size());
-      if (written > 0) {
-        pending_.erase(pending_.begin(), pending_.begin() + written);
-        continue;
-      }
-      if (written < 0 && errno == EINTR) continue;
-      if (written < 0 && errno == EAGAIN) return;
-      pending_.clear();  // the sender closed its input
-      to_sender_.Reset();
-    }
-  }
-
-  const RelayPlan& plan_;
+  int idle_limit_ms_;
   pid_t sender_;
-  platform::UniqueDescriptor to_sender_;
-  platform::UniqueDescriptor from_sender_;
-  std::vector<uint8_t> pending_;
-  long last_moved_ms_;
+  long sender_moved_ = 0;
   long cancel_deadline_ms_ = -1;
-  bool line_open_ = true;
   bool sender_ended_ = false;
   bool nothing_moved_ = false;
   int exit_code_ = -1;
@@ -301,27 +345,28 @@ class Relay {
 }  // namespace
 
 RelayEnd RunSenderRelay(const RelayPlan& plan) {
-  int wake[2], input[2], output[2];
+  int wake[2];
   if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return RelayEnd{-1, false, 0};
-  platform::UniqueDescriptor wake_read(wake[0]), wake_write(wake[1]);
-  if (pipe2(input, O_CLOEXEC) != 0) return RelayEnd{-1, false, 0};
-  platform::UniqueDescriptor sender_reads(input[0]), relay_writes(input[1]);
-  if (pipe2(output, O_CLOEXEC) != 0) return RelayEnd{-1, false, 0};
-  platform::UniqueDescriptor relay_reads(output[0]), sender_writes(output[1]);
-  // The relay's own end of the sender's input never blocks it.
-  fcntl(relay_writes.Get(), F_SETFL, fcntl(relay_writes.Get(), F_GETFL) | O_NONBLOCK);
-  wake_write_end = wake_write.Get();
+  platform::UniqueDescriptor wake_read(wake[0]);
+  wake_write_end = wake[1];  // kept open for the program's life: a thread may still wake
   InstallHandlers();
+  // Only a terminal can be flushed: on any other line (a socket), or where
+  // its flushes are refused, the sender reads the caller's bytes itself.
+  const bool input_through_pipe = isatty(plan.line_input) != 0 && !RefuseTerminalFlushes();
+  platform::UniqueDescriptor sender_reads, relay_writes;
+  if (input_through_pipe) {
+    int input[2];
+    if (pipe2(input, O_CLOEXEC) != 0) return RelayEnd{-1, false, 0};
+    sender_reads.Reset(input[0]);
+    relay_writes.Reset(input[1]);
+  }
   RawTerminal raw(plan.line_input);
-  const pid_t sender = StartSender(plan, sender_reads.Get(), sender_writes.Get());
+  const pid_t sender = StartSender(plan, input_through_pipe ? sender_reads.Get() : plan.line_input);
   sender_reads.Reset();
-  sender_writes.Reset();
   if (sender < 0) return RelayEnd{-1, false, 0};
-  StartIdleTicks(plan.idle_limit_ms);
-  Relay relay(plan, sender, relay_writes.Release(), relay_reads.Release());
-  const RelayEnd end = relay.Run(wake_read.Get());
-  StopIdleTicks();
-  return end;
+  Relay relay(plan.idle_limit_ms, sender);
+  if (input_through_pipe) Relay::StartInputThread(plan, std::move(relay_writes));
+  return relay.Watch(wake_read.Get());
 }
 
 }  // namespace standins

@@ -1,11 +1,13 @@
 // The relay between a protocol sender and the caller's line. The sender
-// (lrzsz) reads and writes two pipes; the relay passes every byte between
-// them and the line, so that the sender never touches the line itself:
-// lrzsz flushes its terminal as it ends, right after ZModem's closing "OO",
-// and on a pseudo-terminal or serial device that flush would throw away
-// what the caller has not read yet (and its start-up flush a receiver's
-// first request). A pipe cannot be flushed: the relay ends once the sender
-// has ended and its every byte is on the line.
+// (lrzsz) reads and writes the line itself. lrzsz flushes its terminal as
+// it ends, right after ZModem's closing "OO", and on a pseudo-terminal or
+// serial device that flush would throw away what the caller has not read
+// yet (and its start-up flush a receiver's first request): on a terminal
+// the relay has the system refuse the sender every flush, or, where it
+// cannot, gives the sender a pipe for its input (lrzsz flushes through its
+// input only, and a pipe cannot be flushed), filled with the caller's
+// bytes. What the sender wrote is on the line when it ends; the relay ends
+// with it.
 #pragma once
 
 #include <string>
@@ -33,8 +35,8 @@ struct RelayEnd {
 };
 
 // Runs the sender and relays until it has ended and its last byte is on
-// the line. A terminal line is made raw for the time (the sender no longer
-// sees it) and put back as it was. SIGHUP, SIGTERM and SIGINT are passed on
+// the line. A terminal line is made raw for the time and put back as it
+// was. SIGHUP, SIGTERM and SIGINT are passed on
 // to the sender (SIGTERM), and the relay ends at once. When the idle limit
 // is reached the sender is told to end (SIGTERM: lrzsz then sends its
 // cancel, which the relay still passes on) and killed when it has not

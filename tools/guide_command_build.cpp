@@ -2,7 +2,6 @@
 // packets, the title and help screens, dnrview.zip, master.dat under the
 // doors' lock).
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,7 +9,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "data/restaurant_screens.hpp"
@@ -30,7 +28,6 @@ namespace {
 
 // How long the build waits for a door that holds master.dat.
 constexpr int kLockWaitMilliseconds = 20000;
-constexpr int kLockRetryMilliseconds = 100;
 
 // A zip archive of the named files.
 bool BuildArchive(const fs::path& archive, const std::vector<fs::path>& files, std::string& failure) {
@@ -92,13 +89,10 @@ std::vector<fs::path> ViewerFiles(const fs::path& viewer_directory) {
   return files;
 }
 
-// Pauses the guide tool between two attempts at the doors' lock.
-void PauseMilliseconds(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-
 // Opens master.dat exclusively, waiting while a running door holds it.
 platform::ExclusiveOpen LockMasterFile(const fs::path& path) {
-  const platform::RetryPlan plan{kLockWaitMilliseconds, kLockRetryMilliseconds, kLockRetryMilliseconds,
-                                 &PauseMilliseconds};
+  // Nothing to serve meanwhile: the wait blocks until the lock comes.
+  const platform::RetryPlan plan{kLockWaitMilliseconds, kLockWaitMilliseconds, nullptr};
   return platform::OpenExclusiveRetrying(path.string(), "r+b", plan);
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.hpp"
@@ -168,67 +169,117 @@ TEST(DirectoryLockTest, OnlyADirectoryItselfIsLocked) {
 
 }  // namespace
 
-namespace retrying {
+namespace waiting {
 
-// The holder the pauses release, and the pauses asked for.
+// What the serving function does on its call number release_on: lets go of
+// the holder, after putting a new file in place of the held one when asked.
 FILE* holder = nullptr;
-std::vector<int> pauses;
-size_t release_after = 0;
+int serves = 0;
+int release_on = 0;
+std::string replacement;  // "": the file stays
+std::string path;
 
-void RecordPause(int milliseconds) {
-  pauses.push_back(milliseconds);
-  if (pauses.size() == release_after) {
-    platform::CloseExclusive(holder);
-    holder = nullptr;
+void Serve() {
+  if (++serves != release_on) return;
+  if (!replacement.empty()) {
+    WriteFile(path + ".new", replacement);
+    rename((path + ".new").c_str(), path.c_str());
   }
+  platform::CloseExclusive(holder);
+  holder = nullptr;
 }
 
-// A pause that moves the one clock on instead of sleeping.
-void MoveClockOn(int milliseconds) {
-  pauses.push_back(milliseconds);
-  platform::AdvanceMonotonicClockForTest(milliseconds);
+void Hold(const std::string& file, int release_on_serve, const std::string& replacement_bytes) {
+  ExclusiveOpen held = OpenExclusive(file, "r+b", Creation::kExistingOnly);
+  ASSERT_EQ(held.result, Result::kOk);
+  holder = held.stream;
+  serves = 0;
+  release_on = release_on_serve;
+  replacement = replacement_bytes;
+  path = file;
 }
 
-}  // namespace retrying
+// A serving that moves the one clock on by a quarter of a second.
+void MoveClockOn() {
+  ++serves;
+  platform::AdvanceMonotonicClockForTest(250);
+}
 
-TEST(ExclusiveOpenTest, ARetryingOpenPausesFromTheFirstPauseDoublingToTheLongest) {
+}  // namespace waiting
+
+TEST(ExclusiveOpenTest, AWaitingOpenServesItsWorkUntilTheHolderLetsGoAndTakesTheFileThen) {
   TempDirectory door;
-  WriteFile(door / "master.dat", "records");
   struct Row {
-    size_t release_after;
-    std::vector<int> pauses;
-  };
-  const Row rows[] = {
-      {1, {1}},
-      {3, {1, 2, 4}},
-      {6, {1, 2, 4, 4, 4, 4}},
-  };
+    int release_on;
+    std::string replacement;  // the file put in place of the held one before the release
+  } const rows[] = {{1, ""}, {3, ""}, {2, "new records"}};
   for (const Row& row : rows) {
-    ExclusiveOpen held = OpenExclusive(door / "master.dat", "r+b", Creation::kExistingOnly);
-    ASSERT_EQ(held.result, Result::kOk);
-    retrying::holder = held.stream;
-    retrying::pauses.clear();
-    retrying::release_after = row.release_after;
-    const platform::RetryPlan plan{20000, 1, 4, &retrying::RecordPause};
+    WriteFile(door / "master.dat", "records");
+    waiting::Hold(door / "master.dat", row.release_on, row.replacement);
+    const platform::RetryPlan plan{20000, 1, &waiting::Serve};
     ExclusiveOpen waited = platform::OpenExclusiveRetrying(door / "master.dat", "r+b", plan);
-    EXPECT_EQ(waited.result, Result::kOk) << row.release_after;
-    EXPECT_EQ(retrying::pauses, row.pauses) << row.release_after;
+    ASSERT_EQ(waited.result, Result::kOk) << row.release_on;
+    EXPECT_GE(waiting::serves, row.release_on);
+    // The file the path names now, never one replaced while it was waited for.
+    char bytes[32] = {};
+    EXPECT_STREQ(fgets(bytes, sizeof bytes, waited.stream), row.replacement.empty() ? "records" : "new records");
+    // Held: another open is denied until the stream is closed.
+    EXPECT_EQ(OpenExclusive(door / "master.dat", "r+b", Creation::kExistingOnly).result, Result::kAccessDenied);
     platform::CloseExclusive(waited.stream);
   }
 }
 
-TEST(ExclusiveOpenTest, TheRetriesWaitOnTheOneClockThatTestsMoveOn) {
+TEST(ExclusiveOpenTest, AWaitingOpenWakesWhenTheHolderLetsGoNotWhenItsStretchEnds) {
   TempDirectory door;
   WriteFile(door / "master.dat", "records");
-  ExclusiveOpen held = OpenExclusive(door / "master.dat", "r+b", Creation::kExistingOnly);
-  ASSERT_EQ(held.result, Result::kOk);
-  retrying::pauses.clear();
-  const platform::RetryPlan plan{100, 1, 50, &retrying::MoveClockOn};
+  waiting::Hold(door / "master.dat", 0, "");
+  // The holder lets go from another thread; the wait's stretch between two
+  // servings is 20 seconds, so a wait that did not wake at the release
+  // would serve once first.
+  std::thread release([] {
+    usleep(50000);
+    platform::CloseExclusive(waiting::holder);
+  });
+  const platform::RetryPlan plan{30000, 20000, &waiting::Serve};
   ExclusiveOpen waited = platform::OpenExclusiveRetrying(door / "master.dat", "r+b", plan);
+  release.join();
+  EXPECT_EQ(waited.result, Result::kOk);
+  EXPECT_EQ(waiting::serves, 0);
+  platform::CloseExclusive(waited.stream);
+}
+
+TEST(ExclusiveOpenTest, AWaitPastItsBoundIsDeniedAndLeavesNoLockBehind) {
+  TempDirectory door;
+  WriteFile(door / "master.dat", "records");
+  waiting::Hold(door / "master.dat", 0, "");
+  const platform::RetryPlan plan{50, 5, &waiting::Serve};
+  const ExclusiveOpen waited = platform::OpenExclusiveRetrying(door / "master.dat", "r+b", plan);
   EXPECT_EQ(waited.result, Result::kAccessDenied);
-  int moved = 0;
-  for (int pause : retrying::pauses) moved += pause;
-  EXPECT_GE(moved, 100) << "the wait ends once the clock has moved past it";
-  EXPECT_LT(moved, 150) << "and not long after";
-  platform::CloseExclusive(held.stream);
+  EXPECT_EQ(waited.stream, nullptr);
+  EXPECT_GE(waiting::serves, 1);
+  // The given-up wait may still take the lock when the holder lets go; it
+  // lets go of it at once, so the file is soon free for everyone.
+  platform::CloseExclusive(waiting::holder);
+  Result again = Result::kAccessDenied;
+  for (int attempt = 0; attempt < 2000 && again == Result::kAccessDenied; ++attempt) {
+    ExclusiveOpen open = OpenExclusive(door / "master.dat", "r+b", Creation::kExistingOnly);
+    again = open.result;
+    platform::CloseExclusive(open.stream);
+    if (again == Result::kAccessDenied) usleep(1000);
+  }
+  EXPECT_EQ(again, Result::kOk);
+}
+
+TEST(ExclusiveOpenTest, TheWaitIsMeasuredOnTheOneClockThatTestsMoveOn) {
+  TempDirectory door;
+  WriteFile(door / "master.dat", "records");
+  waiting::Hold(door / "master.dat", 0, "");
+  // A wait bounded at a second, served every millisecond, each serving
+  // moving the clock on by 250 ms: over after four servings, whatever the
+  // time on the wall.
+  const platform::RetryPlan plan{1000, 1, &waiting::MoveClockOn};
+  const ExclusiveOpen waited = platform::OpenExclusiveRetrying(door / "master.dat", "r+b", plan);
+  EXPECT_EQ(waited.result, Result::kAccessDenied);
+  EXPECT_EQ(waiting::serves, 4);
+  platform::CloseExclusive(waiting::holder);
 }
