@@ -41,11 +41,16 @@ int QueuedBytes(int descriptor) {
   return ioctl(descriptor, TIOCOUTQ, &waiting) == 0 ? waiting : -1;
 }
 
-// The bytes a TCP socket has not sent yet; what the queue holds for any
-// other descriptor (which has no such count).
+// The bytes a TCP socket has not sent yet. A socket without that count (a
+// local one) has sent every byte it took: they wait in the peer's queue,
+// ahead of whatever is written after them. Any other descriptor: what its
+// queue holds.
 int UnsentBytes(int descriptor) {
   int unsent = 0;
-  return ioctl(descriptor, SIOCOUTQNSD, &unsent) == 0 ? unsent : QueuedBytes(descriptor);
+  if (ioctl(descriptor, SIOCOUTQNSD, &unsent) == 0) return unsent;
+  struct stat status {};
+  if (fstat(descriptor, &status) == 0 && S_ISSOCK(status.st_mode)) return 0;
+  return QueuedBytes(descriptor);
 }
 
 // The stall limit's end: stall_ms after the last progress, never past the
