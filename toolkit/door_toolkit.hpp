@@ -12,7 +12,9 @@
 //            DoorGetCursorOrKey and the key codes, DoorSpawn,
 //            DoorSpawnArgs, DoorLastChildExitCode
 //   windows  DoorDrawBox, DoorWindowCreate, DoorWindowRemove, DoorSendFile
-//   startup  DoorParseCommandLine, DoorInit, DoorExit
+//   startup  DoorParseCommandLine, DoorInit, DoorExit; TellSysop, and
+//            StartWithoutLine and ResetSession for programs that draw a
+//            door's screens without a caller
 // Each operation starts the toolkit first when DoorInit has not run.
 #pragma once
 
