@@ -22,9 +22,8 @@ set(toolkit_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/DinoroToolkit)
 
 # The toolkit's parts, bottom up, each a static library of its own; the
 # target a door links (Dinoro::toolkit) brings them all.
-set(toolkit_parts control screen line log drop_files output console kernel windows startup)
 set(toolkit_libraries dinoro_platform)
-foreach(part ${toolkit_parts})
+foreach(part ${DINORO_TOOLKIT_PARTS})
   list(APPEND toolkit_libraries dinoro_toolkit_${part})
   set_target_properties(dinoro_toolkit_${part} PROPERTIES EXPORT_NAME toolkit_${part})
 endforeach()

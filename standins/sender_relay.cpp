@@ -24,7 +24,6 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,8 +35,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
 #include <thread>
 
+#include "platform/clock.hpp"
+#include "platform/durable_file.hpp"
 #include "platform/owned.hpp"
 
 namespace standins {
@@ -56,12 +58,6 @@ constexpr int kLongestIdleTickMs = 1000;
 int wake_write_end = -1;
 volatile sig_atomic_t ending_signal = 0;
 std::atomic<long> last_moved_ms{0};
-
-long NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
 
 void Wake() {
   const int saved_errno = errno;
@@ -160,22 +156,7 @@ void AwaitBytes(int descriptor) {
   poll(&ready, 1, -1);
 }
 
-void NoteMoved() { last_moved_ms.store(NowMs(), std::memory_order_relaxed); }
-
-// Writes everything to the sender's pipe, blocking; false when the sender
-// no longer reads it.
-bool WriteAll(int destination, const uint8_t* bytes, size_t length) {
-  while (length > 0) {
-    const ssize_t written = write(destination, bytes, length);
-    if (written > 0) {
-      bytes += written;
-      length -= static_cast<size_t>(written);
-    } else if (!(written < 0 && errno == EINTR)) {
-      return false;
-    }
-  }
-  return true;
-}
+void NoteMoved() { last_moved_ms.store(platform::MonotonicMs(), std::memory_order_relaxed); }
 
 // Moves the caller's bytes from the line to the sender's input until the
 // line gives end of file or either end fails. (A splice(2) into the pipe
@@ -192,7 +173,11 @@ void PassCallerBytes(int source, int destination) {
     }
     if (count <= 0) return;
     NoteMoved();
-    if (!WriteAll(destination, buffer, static_cast<size_t>(count))) return;
+    // Blocking; a sender that no longer reads its input ends the passing.
+    if (!platform::WriteAll(destination,
+                            std::string_view(reinterpret_cast<const char*>(buffer), static_cast<size_t>(count)))) {
+      return;
+    }
   }
 }
 
@@ -290,7 +275,7 @@ class Relay {
     const long deadline = DeadlineMs();
     if (deadline < 0) return -1;
     const long tick = std::clamp(idle_limit_ms_ / 10, 1, kLongestIdleTickMs);
-    return static_cast<int>(std::min(std::max(deadline - NowMs(), 0L) + 1, tick));
+    return static_cast<int>(std::min(std::max(deadline - platform::MonotonicMs(), 0L) + 1, tick));
   }
 
   // A change in the count of bytes the sender has read or written moved
@@ -304,14 +289,14 @@ class Relay {
     sender_moved_ = moved;
   }
 
-  bool GraceOver() const { return nothing_moved_ && NowMs() >= cancel_deadline_ms_; }
+  bool GraceOver() const { return nothing_moved_ && platform::MonotonicMs() >= cancel_deadline_ms_; }
 
   // The idle limit tells the sender to end; lrzsz then sends its cancel.
   void CheckIdleLimit() {
     const long deadline = DeadlineMs();
-    if (nothing_moved_ || deadline < 0 || NowMs() < deadline) return;
+    if (nothing_moved_ || deadline < 0 || platform::MonotonicMs() < deadline) return;
     nothing_moved_ = true;
-    cancel_deadline_ms_ = NowMs() + kCancelGraceMs;
+    cancel_deadline_ms_ = platform::MonotonicMs() + kCancelGraceMs;
     if (!sender_ended_) kill(sender_, SIGTERM);
   }
 

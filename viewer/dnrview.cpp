@@ -11,7 +11,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <optional>
 
 #include <cerrno>
@@ -24,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.hpp"
 #include "toolkit/line/caller_terminal_line.hpp"
 #include "toolkit/line/line.hpp"
 #include "toolkit/screen/key_decoder.hpp"
@@ -231,26 +231,19 @@ std::string PageFor(const viewer::PacketContents& contents, int page, viewer::Te
                               (columns - toolkit::kScreenColumns) / 2 + 1);
 }
 
-// Milliseconds of a clock that never goes back, for the key decoder.
-long NowMs() {
-  return static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count());
-}
-
 // The next keys from the terminal, through the toolkit's key decoder (a
 // lone Esc is the Esc key once nothing follows it); empty with resized set
 // when the terminal's size changed; -1 alone at the end of input.
 std::vector<int> ReadKeys(toolkit::KeyDecoder& decoder, bool& resized) {
   resized = false;
   for (;;) {
-    const long due = decoder.MsUntilDue(NowMs());
+    const long due = decoder.MsUntilDue(platform::MonotonicMs());
     struct pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {resize_pipe[0], POLLIN, 0}};
     const int ready = ::poll(waits, resize_pipe[0] >= 0 ? 2 : 1, static_cast<int>(due));
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) return {-1};
     if (ready == 0) {
-      if (const int key = decoder.TakeDueKey(NowMs())) return {key};
+      if (const int key = decoder.TakeDueKey(platform::MonotonicMs())) return {key};
       continue;
     }
     if (waits[1].revents & POLLIN) {
@@ -266,7 +259,7 @@ std::vector<int> ReadKeys(toolkit::KeyDecoder& decoder, bool& resized) {
     if (got <= 0) return {-1};
     std::vector<int> keys;
     for (ssize_t i = 0; i < got; ++i) {
-      const toolkit::DecodedKeys decoded = decoder.Feed(bytes[i], NowMs());
+      const toolkit::DecodedKeys decoded = decoder.Feed(bytes[i], platform::MonotonicMs());
       keys.insert(keys.end(), decoded.keys.begin(), decoded.keys.begin() + static_cast<long>(decoded.count));
     }
     if (!keys.empty()) return keys;

@@ -3,7 +3,6 @@
 #include "toolkit/kernel/kernel.hpp"
 
 #include "platform/clock.hpp"
-#include "toolkit/console/console.hpp"
 #include "toolkit/control/door_run.hpp"
 #include "toolkit/kernel/kernel_operations.hpp"
 #include "toolkit/kernel/kernel_state.hpp"
@@ -17,6 +16,7 @@ KernelState kernel_state;
 
 void StartKernelForTest() {
   MarkDoorStarted();
+  HookWritesToKernel();
   StartTimers();
 }
 
@@ -30,10 +30,8 @@ void DoorKernel() {
   EnsureStarted();
   if (DoorEnding()) return;
   if (PendingEndingSignal() != 0) EndDoor(1, false);
-  ServeLine(0);
-  if (Console* console = CurrentConsole()) console->ReadKeys(HandleConsoleBytes);
-  DeliverDueKeys();
-  DropLostConsole();
+  FlushCallerOutput();
+  ReadKeysNow();
   // A chat waits for a paused screen file's output to go on: it needs the line.
   if (kernel_state.chat_requested && !OutputHeld()) {
     kernel_state.chat_requested = false;

@@ -79,7 +79,8 @@ long InactivityTimeoutSeconds();
 void StartKernelForTest();
 
 // Lends the caller's writes the kernel's deadline, its keys while the line
-// is full and its timers' endings (done as the timers start).
+// is full and its timers' endings (DoorInit and StartKernelForTest do it
+// first).
 void HookWritesToKernel();
 
 // Puts the kernel back to its start: the key queue empty, the timers and

@@ -102,7 +102,6 @@ void StartTimers() {
   kernel_state.inactivity_seconds = InactivitySetting();
   kernel_state.time_warnings_given = 0;
   kernel_state.inactivity_warned = false;
-  HookWritesToKernel();
 }
 
 void RestartInactivityClock() { kernel_state.last_key_seconds = platform::TimerSeconds(); }

@@ -83,6 +83,7 @@ void DoorInit() {
   // Before anything is drawn: a signal during the local name window ends
   // the door through DoorExit too.
   InstallEndingSignalHandlers();
+  HookWritesToKernel();
   StartTimers();
   StartToolkit();
   StartTimers();
