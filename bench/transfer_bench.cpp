@@ -152,6 +152,9 @@ Transfer RunOne(const Protocol& protocol, LineKind kind, bool through_driver, co
   }
   std::vector<std::string> send;
   if (through_driver) send = {DSZ_PROGRAM, "port", "1", "restrict"};
+  // Alone on a terminal the sender has its flushes refused as DSZ has them
+  // refused: else it throws away its own closing bytes as it ends.
+  if (!through_driver && kind == LineKind::kPseudoTerminal) send = {FLUSHLESS_SENDER};
   send.insert(send.end(), protocol.send.begin(), protocol.send.end());
   if (!through_driver) send.push_back("-q");
   send.push_back("FILE.bin");

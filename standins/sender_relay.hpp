@@ -34,6 +34,15 @@ struct RelayEnd {
   int ending_signal;   // SIGHUP, SIGTERM or SIGINT that ended the relay, 0 for none
 };
 
+// Has the system refuse this process and its children every terminal
+// flush (tcflush: the TCFLSH ioctl fails as on a descriptor that is no
+// terminal), so that the sender can be given a terminal line itself. lrzsz
+// flushes its terminal as it starts and as it ends; the flush as it ends
+// would throw away what the caller has not read yet. DSZ itself never
+// flushes. False where no such filter can be set (the sender then reads a
+// pipe instead).
+bool RefuseTerminalFlushes();
+
 // Runs the sender and relays until it has ended and its last byte is on
 // the line. A terminal line is made raw for the time and put back as it
 // was. SIGHUP, SIGTERM and SIGINT are passed on
