@@ -4,29 +4,27 @@
 
 #include <algorithm>
 
+#include "data/zip_format.hpp"
 #include "platform/dos_names.hpp"
 #include "platform/little_endian.hpp"
 
 namespace data {
 namespace {
 
-// Record sizes and signatures ("PK" and two bytes) of the zip format.
-constexpr size_t kEndRecordSize = 22;
-constexpr size_t kLongestComment = 65535;
-constexpr size_t kDirectoryEntrySize = 46;
-constexpr size_t kLocalHeaderSize = 30;
-constexpr size_t kZip64LocatorSize = 20;
-constexpr uint32_t kEndSignature = 0x06054b50;
-constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
-constexpr uint32_t kDirectorySignature = 0x02014b50;
-constexpr uint32_t kLocalSignature = 0x04034b50;
-// A size of all ones sends a reader to the ZIP64 extra field.
-constexpr uint32_t kZip64Marker = 0xFFFFFFFF;
-
-// Flag bits: 0 encrypted, 6 strongly encrypted, 3 sizes in a data
-// descriptor after the data (the local header's sizes are then zero).
-constexpr uint16_t kEncryptedFlags = 0x41;
-constexpr uint16_t kDescriptorFlag = 0x08;
+using zip::kDeflated;
+using zip::kDescriptorFlag;
+using zip::kDirectoryEntrySize;
+using zip::kDirectorySignature;
+using zip::kEncryptedFlags;
+using zip::kEndRecordSize;
+using zip::kEndSignature;
+using zip::kLocalHeaderSize;
+using zip::kLocalSignature;
+using zip::kLongestComment;
+using zip::kStored;
+using zip::kZip64LocatorSignature;
+using zip::kZip64LocatorSize;
+using zip::kZip64Marker;
 
 // File types in the upper half of a member's external attributes (Unix modes).
 constexpr uint32_t kTypeMask = 0170000;
@@ -176,7 +174,7 @@ PacketProblem ReadDirectoryEntry(const Bytes& bytes, uint64_t& position, uint64_
   if (entry.size == kZip64Marker || entry.packed_size == kZip64Marker || entry.header_offset == kZip64Marker) {
     return PacketProblem::kDamaged;
   }
-  if (entry.method != 0 && entry.method != 8) return PacketProblem::kDamaged;
+  if (entry.method != kStored && entry.method != kDeflated) return PacketProblem::kDamaged;
   if (entry.directory && entry.size != 0) return PacketProblem::kDamaged;
   // The Unix mode is read whatever host the entry names: Info-ZIP makes a
   // link of a link mode from several hosts, not only Unix.

@@ -5,7 +5,7 @@
 // started" is told apart from a program that ran and failed.
 //
 // The forked process is a guard: the leader of a new process group, which
-// starts the program in that group (posix_spawn: no second copy of the
+// starts the program in that group (through vfork: no second copy of the
 // door's memory), waits for it and passes its exit code on. The guard asks to be told when the door dies
 // (PR_SET_PDEATHSIG) and then kills the whole group, so neither the program
 // nor anything it started (the protocol driver's sz) outlives a door that
@@ -16,7 +16,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
@@ -194,25 +193,20 @@ void EndOwnGroup(int) { kill(0, SIGKILL); }
   for (int i = 0; i < 3; ++i) {
     if (dup2(lifted[i], i) < 0) FailInChild(report);
   }
+  // The report pipe closes by itself at exec. The program is started with
+  // vfork: no second copy of the door's memory is made for a process that
+  // only unblocks its signals and execs (posix_spawn would also do that,
+  // but leaves the C library's own two signals ignored in the program).
   CloseDescriptorsBut({report});
-  // posix_spawn starts the program without copying the guard (the C
-  // library's vfork-like start), with the signals unblocked in the program
-  // alone, and tells an exec that failed by its result.
-  posix_spawnattr_t attributes;
-  sigset_t empty;
-  sigemptyset(&empty);
-  if (posix_spawnattr_init(&attributes) != 0 || posix_spawnattr_setsigmask(&attributes, &empty) != 0 ||
-      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK) != 0) {
+  const pid_t program = vfork();
+  if (program == 0) {
+    sigset_t empty;
+    sigemptyset(&empty);
+    sigprocmask(SIG_SETMASK, &empty, nullptr);
+    execve(path.c_str(), const_cast<char* const*>(arguments), environment != nullptr ? environment : environ);
     FailInChild(report);
   }
-  pid_t program = -1;
-  const int failure = posix_spawn(&program, path.c_str(), nullptr, &attributes, const_cast<char* const*>(arguments),
-                                  environment != nullptr ? environment : environ);
-  posix_spawnattr_destroy(&attributes);
-  if (failure != 0) {
-    errno = failure;
-    FailInChild(report);
-  }
+  if (program < 0) FailInChild(report);
   close(report);
   GuardProgram(program, door);
 }

@@ -11,8 +11,10 @@
 // "*.*" takes every plain file. Never taken: the archive itself, hidden
 // files (names that begin with a dot), directories, links and other special
 // files. A file is deflated, or stored when deflating does not make it
-// smaller (already compressed data). ARCHIVE without an extension gets
-// ".zip", as PKZIP names it.
+// smaller (already compressed data: when its first bytes do not shrink it
+// is stored without deflating the rest). ARCHIVE without an extension gets
+// ".zip", as PKZIP names it. The archive is written here with zlib, so the
+// packer loads no library but the C library.
 // Refused: an archive path that leaves the current directory tree, a pattern
 // with a directory part. Never asks and prints nothing (messages on
 // standard error only with DINORO_VERBOSE set). Exit codes: 0 packed;
@@ -22,16 +24,19 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "data/packet_members.hpp"
+#include "data/zip_format.hpp"
+#include "data/zip_records.hpp"
 #include "platform/directory_search.hpp"
+#include "platform/durable_file.hpp"
 #include "platform/owned.hpp"
 #include "standins/standin.hpp"
 
@@ -46,6 +51,11 @@ constexpr int kExitCannotRead = 18;
 constexpr int kDeflateLevel = 6;
 // Every member a plain file readable by all, as the guide tool packs them.
 constexpr uint32_t kMemberMode = 0100644;
+// How much is read and written at a time.
+constexpr size_t kChunkSize = 65536;
+// How much of a file is deflated first to see whether it shrinks: text
+// and screens shrink at once, compressed data does not.
+constexpr size_t kProbeSize = 8192;
 
 // A file chosen for the archive, open and checked to be a regular file.
 struct Chosen {
@@ -93,21 +103,96 @@ std::vector<Chosen> ChooseFiles(const std::vector<std::string>& patterns, const 
   return chosen;
 }
 
-// True when deflating the file makes it smaller; reads it through once
-// and leaves it at its start again.
-bool DeflateShrinks(int descriptor, const std::string& name) {
+// The archive being written; removed when the packer ends before it is
+// complete (a failure ends the program through standins::Fail, which runs
+// the clean-up first), so nothing of a failed archive is left.
+std::string unfinished_archive;
+
+void RemoveUnfinishedArchive() {
+  if (!unfinished_archive.empty()) unlink(unfinished_archive.c_str());
+}
+
+[[noreturn]] void CannotRead(const Chosen& file) {
+  standins::Fail(kProgram, kExitCannotRead, "cannot read " + file.name);
+}
+[[noreturn]] void CannotWrite(const std::string& what) {
+  standins::Fail(kProgram, kExitCannotWrite, "cannot write " + what);
+}
+
+// Reads up to size bytes of the file into buffer; the count read.
+size_t ReadChunk(const Chosen& file, unsigned char* buffer, size_t size) {
+  ssize_t count;
+  do {
+    count = read(file.descriptor, buffer, size);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) CannotRead(file);
+  return static_cast<size_t>(count);
+}
+
+void Rewind(const Chosen& file) {
+  if (lseek(file.descriptor, 0, SEEK_SET) != 0) CannotRead(file);
+}
+
+// The archive's descriptor and how far it is written.
+struct Archive {
+  int descriptor;
+  uint64_t written;
+};
+
+void Append(Archive& archive, std::string_view bytes) {
+  if (!platform::WriteAll(archive.descriptor, bytes)) CannotWrite(unfinished_archive);
+  archive.written += bytes.size();
+  if (archive.written > data::zip::kLargestRecordedOffset) CannotWrite(unfinished_archive);
+}
+
+// True when deflating the file's first bytes makes them smaller; leaves
+// the file at its start.
+bool FirstBytesShrink(const Chosen& file) {
+  unsigned char input[kProbeSize];
+  const size_t count = ReadChunk(file, input, sizeof input);
+  Rewind(file);
+  if (count == 0) return false;
+  unsigned char output[kProbeSize + kProbeSize / 2];
+  uLongf packed = sizeof output;
   z_stream stream{};
-  if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return true;
-  unsigned char input[65536], output[65536];
-  uint64_t read_total = 0, packed_total = 0;
+  if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  stream.next_in = input;
+  stream.avail_in = static_cast<uInt>(count);
+  stream.next_out = output;
+  stream.avail_out = static_cast<uInt>(packed);
+  const bool finished = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+  packed = stream.total_out;
+  deflateEnd(&stream);
+  return finished && packed < count;
+}
+
+// Writes the file's bytes as they are; its checksum and size go into the record.
+void Store(Archive& archive, const Chosen& file, data::zip::MemberRecord& member) {
+  unsigned char buffer[kChunkSize];
+  uLong crc = crc32(0, nullptr, 0);
+  uint64_t size = 0;
+  while (const size_t count = ReadChunk(file, buffer, sizeof buffer)) {
+    crc = crc32(crc, buffer, static_cast<uInt>(count));
+    size += count;
+    if (size > data::zip::kLargestRecordedOffset) CannotWrite(file.name);
+    Append(archive, std::string_view(reinterpret_cast<const char*>(buffer), count));
+  }
+  member.method = data::zip::kStored;
+  member.crc = static_cast<uint32_t>(crc);
+  member.packed_size = member.size = static_cast<uint32_t>(size);
+}
+
+// Writes the file deflated; false when that made it no smaller (the
+// archive then holds part of it after the header, to be written again).
+bool Deflate(Archive& archive, const Chosen& file, data::zip::MemberRecord& member) {
+  z_stream stream{};
+  if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  unsigned char input[kChunkSize], output[kChunkSize];
+  uLong crc = crc32(0, nullptr, 0);
   int flush = Z_NO_FLUSH;
   while (flush != Z_FINISH) {
-    const ssize_t count = read(descriptor, input, sizeof input);
-    if (count < 0) {
-      deflateEnd(&stream);
-      standins::Fail(kProgram, kExitCannotRead, "cannot read " + name);
-    }
-    read_total += static_cast<uint64_t>(count);
+    const size_t count = ReadChunk(file, input, sizeof input);
+    crc = crc32(crc, input, static_cast<uInt>(count));
     flush = count == 0 ? Z_FINISH : Z_NO_FLUSH;
     stream.next_in = input;
     stream.avail_in = static_cast<uInt>(count);
@@ -115,30 +200,68 @@ bool DeflateShrinks(int descriptor, const std::string& name) {
       stream.next_out = output;
       stream.avail_out = sizeof output;
       deflate(&stream, flush);
-      packed_total += sizeof output - stream.avail_out;
+      Append(archive, std::string_view(reinterpret_cast<const char*>(output), sizeof output - stream.avail_out));
     } while (stream.avail_out == 0);
   }
+  const uint64_t size = stream.total_in, packed = stream.total_out;
   deflateEnd(&stream);
-  if (lseek(descriptor, 0, SEEK_SET) != 0) standins::Fail(kProgram, kExitCannotRead, "cannot read " + name);
-  return packed_total < read_total;
+  if (size > data::zip::kLargestRecordedOffset) CannotWrite(file.name);
+  member.method = data::zip::kDeflated;
+  member.crc = static_cast<uint32_t>(crc);
+  member.packed_size = static_cast<uint32_t>(packed);
+  member.size = static_cast<uint32_t>(size);
+  return packed < size;
 }
 
-// Adds the file to the archive, deflated or stored; the archive owns the
-// file from here.
-void AddMember(zip_t* archive, const Chosen& file) {
-  const bool deflate = DeflateShrinks(file.descriptor, file.name);
-  std::FILE* stream = fdopen(file.descriptor, "rb");
-  zip_source_t* source = stream == nullptr ? nullptr : zip_source_filep(archive, stream, 0, -1);
-  const zip_int64_t index = source == nullptr ? -1 : zip_file_add(archive, file.name.c_str(), source, 0);
-  if (index < 0) {
-    if (source != nullptr) zip_source_free(source);
-    standins::Fail(kProgram, kExitCannotWrite, "cannot add " + file.name);
+// Writes the file's local header and data, deflated or stored, and
+// returns its record for the directory.
+data::zip::MemberRecord AddMember(Archive& archive, const Chosen& file) {
+  struct stat status;
+  if (fstat(file.descriptor, &status) != 0) CannotRead(file);
+  if (static_cast<uint64_t>(status.st_size) > data::zip::kLargestRecordedOffset) CannotWrite(file.name);
+  const data::zip::DosStamp stamp = data::zip::DosStampOf(status.st_mtime);
+  data::zip::MemberRecord member;
+  member.name = file.name;
+  member.dos_time = stamp.time;
+  member.dos_date = stamp.date;
+  member.unix_mode = kMemberMode;
+  member.header_offset = static_cast<uint32_t>(archive.written);
+  const std::string placeholder = data::zip::LocalHeader(member);
+  Append(archive, placeholder);
+  const uint64_t data_start = archive.written;
+  if (!FirstBytesShrink(file) || !Deflate(archive, file, member)) {
+    // Deflated it grew: written again from its start, stored.
+    Rewind(file);
+    if (ftruncate(archive.descriptor, static_cast<off_t>(data_start)) != 0 ||
+        lseek(archive.descriptor, static_cast<off_t>(data_start), SEEK_SET) < 0) {
+      CannotWrite(unfinished_archive);
+    }
+    archive.written = data_start;
+    Store(archive, file, member);
   }
-  const auto member = static_cast<zip_uint64_t>(index);
-  if (zip_set_file_compression(archive, member, deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, kDeflateLevel) != 0 ||
-      zip_file_set_external_attributes(archive, member, 0, ZIP_OPSYS_UNIX, kMemberMode << 16) != 0) {
-    standins::Fail(kProgram, kExitCannotWrite, "cannot add " + file.name);
+  const std::string header = data::zip::LocalHeader(member);
+  if (pwrite(archive.descriptor, header.data(), header.size(), static_cast<off_t>(member.header_offset)) !=
+      static_cast<ssize_t>(header.size())) {
+    CannotWrite(unfinished_archive);
   }
+  close(file.descriptor);
+  return member;
+}
+
+// Writes the archive of the files: each member, then the directory and
+// the end record.
+void WriteArchive(int descriptor, const std::vector<Chosen>& files) {
+  if (files.size() > data::zip::kMostRecordedMembers) CannotWrite(unfinished_archive);
+  Archive archive{descriptor, 0};
+  std::vector<data::zip::MemberRecord> members;
+  members.reserve(files.size());
+  for (const Chosen& file : files) members.push_back(AddMember(archive, file));
+  const uint64_t directory_offset = archive.written;
+  std::string directory;
+  for (const data::zip::MemberRecord& member : members) directory += data::zip::DirectoryEntry(member);
+  Append(archive, directory);
+  Append(archive, data::zip::EndRecord(static_cast<uint16_t>(members.size()), static_cast<uint32_t>(directory.size()),
+                                       static_cast<uint32_t>(directory_offset)));
 }
 
 }  // namespace
@@ -162,20 +285,18 @@ int main(int argument_count, char** arguments) {
   const std::vector<Chosen> files = ChooseFiles(patterns, archive_found ? &archive_status : nullptr);
   if (files.empty()) standins::Fail(kProgram, kExitNothingMatched, "nothing to pack");
 
-  // Whatever stands under the archive's name goes: the archive is new.
+  // Whatever stands under the archive's name goes: the archive is new. It
+  // is made afresh, never through a link planted in the meantime.
   struct stat found;
   if (lstat(archive_path.c_str(), &found) == 0 && !S_ISDIR(found.st_mode) && unlink(archive_path.c_str()) != 0) {
     standins::Fail(kProgram, kExitCannotWrite, "cannot replace " + archive_path);
   }
-  int error = 0;
-  zip_t* archive = zip_open(archive_path.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
-  if (archive == nullptr) standins::Fail(kProgram, kExitCannotWrite, "cannot create " + archive_path);
-  for (const Chosen& file : files) AddMember(archive, file);
-  // libzip writes a temporary beside the archive and renames it into place;
-  // on a failure (a full disk) it removes the temporary.
-  if (zip_close(archive) != 0) {
-    zip_discard(archive);
-    standins::Fail(kProgram, kExitCannotWrite, "cannot write " + archive_path);
-  }
+  const platform::UniqueDescriptor archive(
+      open(archive_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!archive.Valid()) standins::Fail(kProgram, kExitCannotWrite, "cannot create " + archive_path);
+  unfinished_archive = archive_path;
+  std::atexit(RemoveUnfinishedArchive);
+  WriteArchive(archive.Get(), files);
+  unfinished_archive.clear();
   return 0;
 }

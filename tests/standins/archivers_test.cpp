@@ -338,17 +338,24 @@ TEST_F(DoorDirectoryTest, PkzipStoresWhatDeflateDoesNotShrinkAndNeverReadsAPlant
   for (char& byte : noise) byte = static_cast<char>(random() & 0xFF);
   WriteFile(work + "/map.ans", noise);
   WriteFile(work + "/restad.ans", std::string(50000, 'A'));
+  // Its first bytes shrink, the whole grows: deflated, then written again stored.
+  const std::string noise_after_text = std::string(100, 'A') + noise + noise;
+  WriteFile(work + "/host.ans", noise_after_text);
+  // Its first bytes do not shrink: stored without deflating the rest.
+  WriteFile(work + "/menu1.ans", noise.substr(0, 8192) + std::string(100000, 'B'));
   // What a packet could plant under the download's name: a zip with
   // members of its own, then bytes that are no zip at all.
   const std::vector<std::string> planted = {BuildZip({{"evil.exe", std::string(4096, 'E'), 0100644}}),
                                             std::string(70000, '\xFF')};
   for (const std::string& archive : planted) {
     WriteFile(work + "/ROSA.dnr", archive);
-    ASSERT_EQ(RunIn(work, {"pkzip", "ROSA.dnr", "restad.ans", "map.ans"}).exit_code, 0);
+    ASSERT_EQ(RunIn(work, {"pkzip", "ROSA.dnr", "restad.ans", "map.ans", "host.ans", "menu1.ans"}).exit_code, 0);
     CurrentDirectoryScope inside(work);
-    EXPECT_EQ(MembersOf("ROSA.dnr"), "restad.ans\nmap.ans\n");
-    EXPECT_EQ(MethodsOf(work, "ROSA.dnr"), "deflated\nnone (stored)\n");
+    EXPECT_EQ(MembersOf("ROSA.dnr"), "restad.ans\nmap.ans\nhost.ans\nmenu1.ans\n");
+    EXPECT_EQ(MethodsOf(work, "ROSA.dnr"), "deflated\nnone (stored)\nnone (stored)\nnone (stored)\n");
     EXPECT_EQ(RunIn(work, {"unzip", "-p", "ROSA.dnr", "map.ans"}).output, noise);
+    EXPECT_EQ(RunIn(work, {"unzip", "-p", "ROSA.dnr", "host.ans"}).output, noise_after_text);
+    EXPECT_EQ(RunIn(work, {"unzip", "-tqq", "ROSA.dnr"}).exit_code, 0);
   }
   // A link under the archive's name is replaced, its target left alone.
   WriteFile(door / "target.zip", "target");

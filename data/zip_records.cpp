@@ -1,0 +1,86 @@
+// The zip records a writer lays out, field by field, little-endian.
+#include "data/zip_records.hpp"
+
+#include "data/zip_format.hpp"
+#include "platform/little_endian.hpp"
+
+namespace data::zip {
+namespace {
+
+// Made on Unix (3) by a writer of version 6.3, which Info-ZIP and PKZIP
+// read as their own; stored data needs a reader of 1.0, deflated of 2.0.
+constexpr uint16_t kMadeBy = (3 << 8) | 63;
+constexpr uint16_t kStoredNeeds = 10;
+constexpr uint16_t kDeflatedNeeds = 20;
+constexpr int kFirstDosYear = 1980;
+
+uint16_t NeededVersion(const MemberRecord& member) {
+  return member.method == kDeflated ? kDeflatedNeeds : kStoredNeeds;
+}
+
+// The fields local header and directory entry share, from the version
+// needed on: flags, method, time, date, checksum, sizes, name length and
+// an empty extra field.
+void AppendSharedFields(std::string& out, const MemberRecord& member) {
+  platform::Append16(out, NeededVersion(member));
+  platform::Append16(out, 0);  // no flags
+  platform::Append16(out, member.method);
+  platform::Append16(out, member.dos_time);
+  platform::Append16(out, member.dos_date);
+  platform::Append32(out, member.crc);
+  platform::Append32(out, member.packed_size);
+  platform::Append32(out, member.size);
+  platform::Append16(out, static_cast<uint32_t>(member.name.size()));
+  platform::Append16(out, 0);  // no extra field
+}
+
+}  // namespace
+
+DosStamp DosStampOf(std::time_t moment) {
+  std::tm local{};
+  if (localtime_r(&moment, &local) == nullptr || local.tm_year + 1900 < kFirstDosYear) {
+    return DosStamp{0, (1 << 5) | 1};  // 1980-01-01 00:00
+  }
+  DosStamp stamp;
+  stamp.time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+  stamp.date =
+      static_cast<uint16_t>(((local.tm_year + 1900 - kFirstDosYear) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+  return stamp;
+}
+
+std::string LocalHeader(const MemberRecord& member) {
+  std::string out;
+  platform::Append32(out, kLocalSignature);
+  AppendSharedFields(out, member);
+  out += member.name;
+  return out;
+}
+
+std::string DirectoryEntry(const MemberRecord& member) {
+  std::string out;
+  platform::Append32(out, kDirectorySignature);
+  platform::Append16(out, kMadeBy);
+  AppendSharedFields(out, member);
+  platform::Append16(out, 0);  // no comment
+  platform::Append16(out, 0);  // disk 0
+  platform::Append16(out, 0);  // no internal attributes
+  platform::Append32(out, member.unix_mode << 16);
+  platform::Append32(out, member.header_offset);
+  out += member.name;
+  return out;
+}
+
+std::string EndRecord(uint16_t count, uint32_t directory_size, uint32_t directory_offset) {
+  std::string out;
+  platform::Append32(out, kEndSignature);
+  platform::Append16(out, 0);  // this disk
+  platform::Append16(out, 0);  // the directory's disk
+  platform::Append16(out, count);
+  platform::Append16(out, count);
+  platform::Append32(out, directory_size);
+  platform::Append32(out, directory_offset);
+  platform::Append16(out, 0);  // no comment
+  return out;
+}
+
+}  // namespace data::zip

@@ -1,0 +1,53 @@
+// The records a zip archive's writer lays out around each member's data:
+// the local header before it, the central directory entry and the end
+// record after all of them. Pure code: the packer writes the bytes.
+// Archives written so are what the packet reader takes (no ZIP64, no
+// extra fields, no data descriptors).
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace data::zip {
+
+// One member as its records name it.
+struct MemberRecord {
+  std::string_view name;
+  uint16_t method = 0;  // kStored or kDeflated
+  uint32_t crc = 0;
+  uint32_t packed_size = 0;
+  uint32_t size = 0;
+  uint16_t dos_time = 0;
+  uint16_t dos_date = 0;
+  uint32_t unix_mode = 0;      // its type and permission bits, kept in the external attributes
+  uint32_t header_offset = 0;  // where its local header starts
+};
+
+// The largest number of members and the largest offset or size the
+// records can name without ZIP64.
+constexpr uint32_t kMostRecordedMembers = 0xFFFF;
+constexpr uint64_t kLargestRecordedOffset = 0xFFFFFFFE;
+
+// The DOS date and time of a moment in local time, as zip records keep
+// it (two-second steps; 1980 for anything earlier).
+struct DosStamp {
+  uint16_t time = 0;
+  uint16_t date = 0;
+};
+DosStamp DosStampOf(std::time_t moment);
+
+// The local header and the name: the bytes before the member's data. Its
+// length depends on the name alone, so a writer may put it down before the
+// data and write it again over itself once the checksum and sizes are known.
+std::string LocalHeader(const MemberRecord& member);
+
+// The central directory entry of the member.
+std::string DirectoryEntry(const MemberRecord& member);
+
+// The end record of a directory of count entries, directory_size bytes
+// long, starting at directory_offset.
+std::string EndRecord(uint16_t count, uint32_t directory_size, uint32_t directory_offset);
+
+}  // namespace data::zip
