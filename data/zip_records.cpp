@@ -23,7 +23,7 @@ uint16_t NeededVersion(const MemberRecord& member) {
 // an empty extra field.
 void AppendSharedFields(std::string& out, const MemberRecord& member) {
   platform::Append16(out, NeededVersion(member));
-  platform::Append16(out, 0);  // no flags
+  platform::Append16(out, member.flags);
   platform::Append16(out, member.method);
   platform::Append16(out, member.dos_time);
   platform::Append16(out, member.dos_date);

@@ -15,6 +15,7 @@ namespace data::zip {
 // One member as its records name it.
 struct MemberRecord {
   std::string_view name;
+  uint16_t flags = 0;   // kUtf8NameFlag, kMostDeflatedFlag or none
   uint16_t method = 0;  // kStored or kDeflated
   uint32_t crc = 0;
   uint32_t packed_size = 0;
@@ -24,6 +25,11 @@ struct MemberRecord {
   uint32_t unix_mode = 0;      // its type and permission bits, kept in the external attributes
   uint32_t header_offset = 0;  // where its local header starts
 };
+
+// Flag bit 11: the name is UTF-8 (else a reader takes it for code page 437).
+constexpr uint16_t kUtf8NameFlag = 0x800;
+// Flag bit 1 of a deflated member: deflated at the highest level.
+constexpr uint16_t kMostDeflatedFlag = 0x02;
 
 // The largest number of members and the largest offset or size the
 // records can name without ZIP64.

@@ -1,78 +1,92 @@
-// Zip archives built in memory through libzip: an archive over a buffer
-// source, the members added from buffers, the result read back out.
+// Zip archives built in memory: each member deflated with zlib (stored when
+// that would not shrink it), laid out with the packer's zip records.
 #include "tools/zip_writer.hpp"
 
-#include <zip.h>
+#include <zlib.h>
 
-#include <memory>
+#include "data/zip_format.hpp"
+#include "data/zip_records.hpp"
 
 namespace tools {
 
 namespace {
 
-constexpr zip_uint32_t kUnixRegularFile = 0100000;
+constexpr uint32_t kUnixRegularFile = 0100000;
 constexpr uint32_t kPlainFilePermissions = 0644;
+// Packets are made once and sent many times: the smallest zlib makes.
+constexpr int kDeflateLevel = 9;
 
-// Frees a source that no archive owns any more.
-struct SourceFree {
-  void operator()(zip_source_t* source) const { zip_source_free(source); }
-};
-using OwnedSource = std::unique_ptr<zip_source_t, SourceFree>;
-
-// Adds one member, deflated, with its time and its Unix file mode. The name
-// goes in as its bytes (marked UTF-8 only when it is valid UTF-8 and not
-// plain ASCII), whatever control bytes it holds.
-bool AddMember(zip_t* archive, const ZipMember& member, std::time_t modified) {
-  zip_source_t* data = zip_source_buffer(archive, member.bytes.data(), member.bytes.size(), 0);
-  if (data == nullptr) return false;
-  const zip_int64_t index = zip_file_add(archive, member.name.c_str(), data, ZIP_FL_ENC_GUESS);
-  if (index < 0) {
-    zip_source_free(data);
-    return false;
-  }
-  const auto entry = static_cast<zip_uint64_t>(index);
-  const uint32_t permissions = member.permissions != 0 ? member.permissions : kPlainFilePermissions;
-  return zip_set_file_compression(archive, entry, ZIP_CM_DEFLATE, 9) == 0 &&
-         zip_file_set_mtime(archive, entry, modified, 0) == 0 &&
-         zip_file_set_external_attributes(archive, entry, 0, ZIP_OPSYS_UNIX, (kUnixRegularFile | permissions) << 16) ==
-             0;
+// The bytes deflated (raw, as zip keeps them); nothing when zlib fails.
+std::optional<std::string> Deflated(const std::string& bytes) {
+  z_stream stream{};
+  if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
+  std::string packed(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+  stream.avail_out = static_cast<uInt>(packed.size());
+  const bool finished = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+  packed.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (!finished) return std::nullopt;
+  return packed;
 }
 
-// The bytes a closed archive left in its buffer source.
-std::optional<std::string> ReadBack(zip_source_t* buffer) {
-  zip_stat_t stat;
-  if (zip_source_stat(buffer, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) return std::nullopt;
-  std::string bytes(stat.size, '\0');
-  if (zip_source_open(buffer) != 0) return std::nullopt;
-  const zip_int64_t read = zip_source_read(buffer, bytes.data(), bytes.size());
-  zip_source_close(buffer);
-  if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size) return std::nullopt;
-  return bytes;
+// True when the name is valid UTF-8 and not plain ASCII: it is marked so,
+// and every other name goes in as its bytes, whatever control bytes it holds.
+bool IsUtf8BeyondAscii(const std::string& name) {
+  bool beyond_ascii = false;
+  for (size_t at = 0; at < name.size();) {
+    const auto lead = static_cast<uint8_t>(name[at]);
+    const size_t length = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xE  ? 3
+                          : (lead >> 3) == 0x1E ? 4
+                                                : 0;
+    if (length == 0 || at + length > name.size()) return false;
+    for (size_t next = 1; next < length; ++next) {
+      if ((static_cast<uint8_t>(name[at + next]) >> 6) != 0x2) return false;
+    }
+    beyond_ascii = beyond_ascii || length > 1;
+    at += length;
+  }
+  return beyond_ascii;
 }
 
 }  // namespace
 
-// Opens an archive over an empty buffer, adds the members, closes it (which
-// writes it into the buffer) and reads the buffer back.
 std::optional<std::string> BuildZip(const std::vector<ZipMember>& members, std::time_t modified) {
-  OwnedSource buffer(zip_source_buffer_create(nullptr, 0, 0, nullptr));
-  if (!buffer) return std::nullopt;
-  zip_t* archive = zip_open_from_source(buffer.get(), ZIP_TRUNCATE, nullptr);
-  if (archive == nullptr) return std::nullopt;
-  // The archive would free the source on closing; the bytes are read after.
-  zip_source_keep(buffer.get());
+  if (members.size() > data::zip::kMostRecordedMembers) return std::nullopt;
+  const data::zip::DosStamp stamp = data::zip::DosStampOf(modified);
+  std::string archive, directory;
   for (const ZipMember& member : members) {
-    if (!AddMember(archive, member, modified)) {
-      zip_discard(archive);
-      return std::nullopt;
-    }
+    if (member.bytes.size() > data::zip::kLargestRecordedOffset) return std::nullopt;
+    const std::optional<std::string> deflated = Deflated(member.bytes);
+    if (!deflated) return std::nullopt;
+    const bool shrinks = deflated->size() < member.bytes.size();
+    data::zip::MemberRecord record;
+    record.name = member.name;
+    record.flags = static_cast<uint16_t>((IsUtf8BeyondAscii(member.name) ? data::zip::kUtf8NameFlag : 0) |
+                                         (shrinks ? data::zip::kMostDeflatedFlag : 0));
+    record.method = shrinks ? data::zip::kDeflated : data::zip::kStored;
+    record.crc = static_cast<uint32_t>(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(member.bytes.data()),
+                                             static_cast<uInt>(member.bytes.size())));
+    record.packed_size = static_cast<uint32_t>(shrinks ? deflated->size() : member.bytes.size());
+    record.size = static_cast<uint32_t>(member.bytes.size());
+    record.dos_time = stamp.time;
+    record.dos_date = stamp.date;
+    record.unix_mode = kUnixRegularFile | (member.permissions != 0 ? member.permissions : kPlainFilePermissions);
+    record.header_offset = static_cast<uint32_t>(archive.size());
+    archive += data::zip::LocalHeader(record);
+    archive += shrinks ? *deflated : member.bytes;
+    directory += data::zip::DirectoryEntry(record);
+    if (archive.size() + directory.size() > data::zip::kLargestRecordedOffset) return std::nullopt;
   }
-  // The buffers the members were added from are read here, while they live.
-  if (zip_close(archive) != 0) {
-    zip_discard(archive);
-    return std::nullopt;
-  }
-  return ReadBack(buffer.get());
+  const auto directory_offset = static_cast<uint32_t>(archive.size());
+  archive += directory;
+  archive += data::zip::EndRecord(static_cast<uint16_t>(members.size()), static_cast<uint32_t>(directory.size()),
+                                  directory_offset);
+  return archive;
 }
 
 }  // namespace tools

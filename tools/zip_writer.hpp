@@ -1,6 +1,7 @@
-// Zip archives written through libzip, members deflated: the guide tool's
-// packets and the offline viewer archive, read by Info-ZIP unzip, by the
-// door's pkunzip (libzip), by minizip (dnrview) and by the viewer page.
+// Zip archives with deflated members, laid out with the packer's zip
+// records: the guide tool's packets and the offline viewer archive, read by
+// Info-ZIP unzip, by the door's pkunzip (libzip), by minizip (dnrview) and
+// by the viewer page.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +20,9 @@ struct ZipMember {
   uint32_t permissions = 0;
 };
 
-// The archive's bytes, every member deflated, made by Unix as a regular
-// file, carrying the given time; nothing when libzip fails.
+// The archive's bytes, every member deflated (stored where that would not
+// shrink it), made by Unix as a regular file, carrying the given time;
+// nothing when zlib fails or the archive would need ZIP64.
 std::optional<std::string> BuildZip(const std::vector<ZipMember>& members, std::time_t modified);
 
 }  // namespace tools
