@@ -6,7 +6,8 @@
 // in a row, each sent as soon as the door's answer to the one before has
 // arrived (the picker's view redrawn on every key). Beside it, in turns, a C
 // program writes the same bytes for the same keys on the same kind of
-// terminal (reference_screens.c); the ratios of the two are printed. With --idle it instead measures the door's
+// terminal (reference_screens.c), once blocking on its standard handles and
+// once waiting for keys as the door must; the ratios are printed. With --idle it instead measures the door's
 // CPU time while it waits at the main screen for a key.
 //
 //   main_screen_bench [--runs N]       timings over N starts (default 20)
@@ -157,23 +158,31 @@ double TimeKeysInARow(e2e::DoorProcess& process, const KeyAnswers& answers) {
   return NowMs() - start;
 }
 
-// The reference's files: the title, the main screen, the picker and the
-// answer to every key of the row.
-std::vector<std::string> ReferenceFiles() {
-  std::vector<std::string> files = {kReferenceTitle, kReferenceMain, kReferencePicker};
-  for (int index = 0; index < kKeysInARow; ++index) files.push_back(ReferenceKeyFile(index));
-  return files;
+// How the C reference waits for keys: blocking on its standard handles, or
+// as the door must wait (reference_screens.c).
+enum class ReferenceWait { kBlocking, kAsTheDoor };
+
+// The reference's arguments: how it waits, then its files: the title, the
+// main screen, the picker and the answer to every key of the row.
+std::vector<std::string> ReferenceArguments(ReferenceWait wait) {
+  std::vector<std::string> arguments;
+  if (wait == ReferenceWait::kAsTheDoor) arguments.emplace_back("--wait-as-door");
+  for (const char* file : {kReferenceTitle, kReferenceMain, kReferencePicker}) arguments.emplace_back(file);
+  for (int index = 0; index < kKeysInARow; ++index) arguments.push_back(ReferenceKeyFile(index));
+  return arguments;
 }
 
-// Starts the program once, reaches its main screen, times the keys in a row
-// and ends it; false when it did not get through.
-bool TimeOneStart(const e2e::DoorFolder& folder, const char* reference, const KeyAnswers& answers, Series& series) {
+// Starts the program once (the door, or the reference waiting as given),
+// reaches its main screen, times the keys in a row and ends it; false when
+// it did not get through.
+bool TimeOneStart(const e2e::DoorFolder& folder, const char* reference, ReferenceWait wait, const KeyAnswers& answers,
+                  Series& series) {
   StartTimes times{};
   double start = NowMs();
   std::unique_ptr<e2e::DoorProcess> process =
-      reference == nullptr
-          ? std::make_unique<e2e::DoorProcess>(folder.path(), kRemoteCaller)
-          : std::make_unique<e2e::DoorProcess>(e2e::DoorProcess::Program{reference}, folder.path(), ReferenceFiles());
+      reference == nullptr ? std::make_unique<e2e::DoorProcess>(folder.path(), kRemoteCaller)
+                           : std::make_unique<e2e::DoorProcess>(e2e::DoorProcess::Program{reference}, folder.path(),
+                                                                ReferenceArguments(wait));
   bool reached = ReachMainScreen(*process, start, times);
   const double keys_ms = reached ? TimeKeysInARow(*process, answers) : -1;
   // The door, left in the picker, is ended with its process; the reference ends on a key.
@@ -236,10 +245,12 @@ int RunTimings(int runs) {
     std::fprintf(stderr, "the door did not reach the main screen or answer the keys\n");
     return 1;
   }
-  // The door and the reference take turns, so that both meet the same load.
-  Series door, reference;
+  // The door and the two references take turns, so that all meet the same load.
+  Series door, reference, waiting_as_door;
   for (int run = 0; run < runs; ++run) {
-    if (!TimeOneStart(folder, nullptr, answers, door) || !TimeOneStart(folder, DINORO_REFERENCE, answers, reference)) {
+    if (!TimeOneStart(folder, nullptr, ReferenceWait::kBlocking, answers, door) ||
+        !TimeOneStart(folder, DINORO_REFERENCE, ReferenceWait::kBlocking, answers, reference) ||
+        !TimeOneStart(folder, DINORO_REFERENCE, ReferenceWait::kAsTheDoor, answers, waiting_as_door)) {
       std::fprintf(stderr, "run %d: a program did not reach the main screen\n", run + 1);
       return 1;
     }
@@ -257,6 +268,12 @@ int RunTimings(int runs) {
               Median(door.to_prompt) / Median(reference.to_prompt));
   std::printf("ratio door / C, Enter to main screen sent: %.2f\n", Median(door.to_main) / Median(reference.to_main));
   std::printf("ratio door / C, 20 keys in a row:          %.2f\n", Median(door.keys) / Median(reference.keys));
+  PrintTimes("C waiting as the door: Enter to main", waiting_as_door.to_main);
+  PrintTimes("C waiting as the door: 20 keys", waiting_as_door.keys);
+  std::printf("ratio door / C waiting as the door, Enter to main screen sent: %.2f\n",
+              Median(door.to_main) / Median(waiting_as_door.to_main));
+  std::printf("ratio door / C waiting as the door, 20 keys in a row:          %.2f\n",
+              Median(door.keys) / Median(waiting_as_door.keys));
   return 0;
 }
 
