@@ -6,11 +6,11 @@
 //
 // The forked process is a guard: the leader of a new process group, which
 // starts the program in that group (through vfork: no second copy of the
-// door's memory), waits for it and passes its exit code on. The guard asks to be told when the door dies
-// (PR_SET_PDEATHSIG) and then kills the whole group, so neither the program
-// nor anything it started (the protocol driver's sz) outlives a door that
-// was killed. The door itself ends the group when its watch says so and
-// once the guard has ended.
+// door's memory), waits for it and passes its exit code on. The guard asks
+// to be told when the door dies (PR_SET_PDEATHSIG) and then kills the
+// whole group, so neither the program nor anything it started (the
+// protocol driver's sz) outlives a door that was killed. The door itself
+// ends the group when its watch says so and once the guard has ended.
 #include "platform/spawn.hpp"
 
 #include <fcntl.h>
@@ -193,9 +193,8 @@ void EndOwnGroup(int) { kill(0, SIGKILL); }
   for (int i = 0; i < 3; ++i) {
     if (dup2(lifted[i], i) < 0) FailInChild(report);
   }
-  // The report pipe closes by itself at exec. The program is started with
-  // vfork: no second copy of the door's memory is made for a process that
-  // only unblocks its signals and execs (posix_spawn would also do that,
+  // The report pipe closes by itself at exec. The vfork child only
+  // unblocks its signals and execs (posix_spawn would start it as cheaply,
   // but leaves the C library's own two signals ignored in the program).
   CloseDescriptorsBut({report});
   const pid_t program = vfork();
