@@ -13,8 +13,8 @@
 // files. A file is deflated, or stored when deflating does not make it
 // smaller (already compressed data: when its first bytes do not shrink it
 // is stored without deflating the rest). ARCHIVE without an extension gets
-// ".zip", as PKZIP names it. The archive is written here with zlib, so the
-// packer loads no library but the C library.
+// ".zip", as PKZIP names it. The zip records are written here
+// (data/zip_records) and the data deflated with zlib.
 // Refused: an archive path that leaves the current directory tree, a pattern
 // with a directory part. Never asks and prints nothing (messages on
 // standard error only with DINORO_VERBOSE set). Exit codes: 0 packed;

@@ -263,6 +263,30 @@ TEST_F(DoorDirectoryTest, PkunzipLeavesNothingWhenUnzipFailsHalfWay) {
   EXPECT_EQ(ReadFile(door / "temp/3/restad.ans"), "the last pick's advert");
 }
 
+TEST_F(DoorDirectoryTest, PkunzipRefusesDeflatedDataThatIsDamagedOrCutShort) {
+  std::string text;
+  for (int line = 0; line < 400; ++line) text += "Line " + std::to_string(line) + " of the menu\r\n";
+  WriteFile(door / "source/menu1.ans", text);
+  ASSERT_EQ(RunIn(door / "source", {"zip", "-q", "../menu.zip", "menu1.ans"}).exit_code, 0);
+  const std::string good = ReadFile(door / "menu.zip");
+  const size_t data_start = 30 + std::string("menu1.ans").size();
+  std::string flipped = good;
+  flipped[data_start + 40] = static_cast<char>(flipped[data_start + 40] ^ 0x55);
+  // Both headers claim four bytes less: the deflate stream does not end
+  // inside the data the archive gives it (the rest is left as a gap).
+  std::string cut = good;
+  const size_t entry = FirstDirectoryEntry(cut);
+  const uint32_t packed = static_cast<uint8_t>(cut[18]) | static_cast<uint8_t>(cut[19]) << 8;
+  PatchField(cut, 18, packed - 4, 4);
+  PatchField(cut, entry + 20, packed - 4, 4);
+  cut.erase(data_start + packed - 4, 4);
+  PatchField(cut, cut.size() - 6, static_cast<uint32_t>(entry - 4), 4);
+  ExpectEachRefusedLeavingNothing({{"a byte of the data changed", flipped}, {"the data cut short", cut}});
+  WriteFile(door / "packet/MENU.dnr", good);
+  EXPECT_EQ(RunIn(door.path(), {"pkunzip", ".\\packet\\MENU.dnr", ".\\temp\\3"}).exit_code, 0);
+  EXPECT_EQ(ReadFile(door / "temp/3/menu1.ans"), text);
+}
+
 TEST_F(DoorDirectoryTest, PkunzipNeverUnpacksThroughALinkedDirectory) {
   WriteFile(door / "packet/PIZZA.dnr", BuildZip({{"restad.ans", "ad", 0100644}}));
   mkdir((door / "elsewhere").c_str(), 0777);
