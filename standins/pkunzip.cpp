@@ -22,8 +22,9 @@
 // packet bounds allow (counted from the data itself as well as from what
 // the archive claims).
 // Each member's data is taken where that same reading of the layout found
-// it, copied or inflated with zlib, and must end where the archive says,
-// with the size and checksum it records.
+// it and unpacked by the packet rules' own code (data/packet_data), which
+// the terminal viewer uses too: it must end where the archive says, with
+// the size and checksum it records.
 // The files are unpacked into a fresh hidden directory inside DIR and only
 // moved into DIR once every member came out whole, so a refused or damaged
 // archive leaves nothing. Never asks a question and prints nothing
@@ -37,15 +38,13 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "data/packet_data.hpp"
 #include "data/packet_members.hpp"
-#include "data/zip_format.hpp"
 #include "platform/durable_file.hpp"
 #include "platform/owned.hpp"
 #include "platform/regular_file.hpp"
@@ -154,90 +153,20 @@ void RemoveStaleStaging(const std::string& directory) {
   for (const std::string& path : stale) RemoveStagingDirectory(path);
 }
 
-// What unpacking a member's data gave: its bytes went to the file as they
-// came; bad data, or more than the bounds, ends it early.
-struct Unpacked {
-  uint64_t size = 0;
-  uint32_t crc = 0;
-  bool whole = false;   // the data ended where the archive says it does
-  bool written = true;  // every byte reached the file
-  bool too_large = false;
-};
-
-// Writes a piece of the member to the file and counts it, member and total,
-// against the bounds; false when unpacking is to stop.
-bool TakePiece(Unpacked& unpacked, int file, const unsigned char* piece, size_t length, uint64_t& total) {
-  unpacked.size += length;
-  total += length;
-  if (unpacked.size > data::kLargestMember || total > data::kLargestUnpacked) {
-    unpacked.too_large = true;
-    return false;
-  }
-  unpacked.crc = static_cast<uint32_t>(crc32(unpacked.crc, piece, static_cast<uInt>(length)));
-  unpacked.written = platform::WriteAll(file, std::string_view(reinterpret_cast<const char*>(piece), length));
-  EndIfSignalled();
-  return unpacked.written;
-}
-
-// A stored member's data, written as it is.
-Unpacked CopyStored(std::string_view data, int file, uint64_t& total) {
-  Unpacked unpacked;
-  constexpr size_t kPiece = 65536;
-  for (size_t at = 0; at < data.size(); at += kPiece) {
-    const size_t length = std::min(kPiece, data.size() - at);
-    if (!TakePiece(unpacked, file, reinterpret_cast<const unsigned char*>(data.data() + at), length, total)) {
-      return unpacked;
-    }
-  }
-  unpacked.whole = true;
-  return unpacked;
-}
-
-// A deflated member's data inflated: whole when the deflate stream ends
-// exactly at the end of the data the archive gives it.
-Unpacked Inflate(std::string_view data, int file, uint64_t& total) {
-  Unpacked unpacked;
-  z_stream stream{};
-  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return unpacked;
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  stream.avail_in = static_cast<uInt>(data.size());
-  unsigned char buffer[65536];
-  int result = Z_OK;
-  while (result == Z_OK) {
-    stream.next_out = buffer;
-    stream.avail_out = sizeof buffer;
-    result = inflate(&stream, Z_NO_FLUSH);
-    const size_t length = sizeof buffer - stream.avail_out;
-    if ((result == Z_OK || result == Z_STREAM_END) && length > 0 && !TakePiece(unpacked, file, buffer, length, total)) {
-      break;
-    }
-    if (result == Z_OK && length == 0 && stream.avail_in == 0) break;  // the data ended inside the stream
-  }
-  unpacked.whole = result == Z_STREAM_END && stream.avail_in == 0;
-  inflateEnd(&stream);
-  return unpacked;
-}
-
-// Unpacks one member into the staging directory from the archive's bytes,
-// counting its real bytes against the bounds; the total so far grows by
-// them. Its size and checksum must be the ones recorded.
+// Unpacks one member into the staging directory from the archive's bytes;
+// the total unpacked so far grows by its real size, against the bound.
 void UnpackMember(const std::string& bytes, const data::PacketEntry& entry, uint64_t& total) {
   const std::string name(data::FlatName(entry.name));
+  std::string unpacked;
+  const data::PacketProblem problem = data::UnpackMemberData(bytes, entry, unpacked);
+  if (problem == data::PacketProblem::kMemberTooLarge) Refuse("refused: " + name + " unpacks to more than it may");
+  // Bad data, a failed checksum, or a size other than the one recorded.
+  if (problem != data::PacketProblem::kNone) Refuse("refused: member " + name + " is damaged");
+  total += unpacked.size();
+  if (total > data::kLargestUnpacked) Refuse("refused: the members unpack to more than they may");
   const platform::UniqueDescriptor file(
       open(Below(staging, name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (!file.Valid()) Refuse("cannot unpack " + name);
-  const std::string_view data = std::string_view(bytes).substr(entry.data_offset, entry.packed_size);
-  const Unpacked unpacked =
-      entry.method == data::zip::kStored ? CopyStored(data, file.Get(), total) : Inflate(data, file.Get(), total);
-  if (unpacked.too_large && unpacked.size > data::kLargestMember) {
-    Refuse("refused: " + name + " unpacks to more than it may");
-  }
-  if (unpacked.too_large) Refuse("refused: the members unpack to more than they may");
-  if (!unpacked.written) Refuse("cannot write " + name);
-  // Bad data, a failed checksum, or a size other than the one recorded.
-  if (!unpacked.whole || unpacked.size != entry.size || unpacked.crc != entry.crc) {
-    Refuse("refused: member " + name + " is damaged");
-  }
+  if (!file.Valid() || !platform::WriteAll(file.Get(), unpacked)) Refuse("cannot write " + name);
 }
 
 // Moves every unpacked file into DIR: a rename within DIR, so the file

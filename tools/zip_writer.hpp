@@ -1,6 +1,6 @@
 // Zip archives with deflated members, laid out with the packer's zip
 // records: the guide tool's packets and the offline viewer archive, read by
-// Info-ZIP unzip, by the door's pkunzip, by minizip (dnrview) and
+// Info-ZIP unzip, by the door's pkunzip and dnrview (data/packet_data) and
 // by the viewer page.
 #pragma once
 

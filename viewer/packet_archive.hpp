@@ -1,7 +1,7 @@
 // Reads a restaurant packet (a zip archive) held in memory: its layout and
 // every member are checked by the packet rules, then temp.dat and the five
-// screens are unpacked into memory through the zip library. Nothing
-// touches the disk.
+// screens are unpacked into memory by the packet rules' own unpacking, as
+// the door's unpacker does. Nothing touches the disk.
 #pragma once
 
 #include <string>
