@@ -1,8 +1,10 @@
-// Fuzz target for the packet rules' layout reader. The input is an archive:
-// read, it is refused or its entries keep every rule the reader promises:
-// at most 64 of them, each one's data inside the archive and apart from
-// every other's, every name one the member rules pass, the claimed sizes
-// within the bounds.
+// Fuzz target for the packet rules' layout reader and the unpacking of
+// members. The input is an archive: read, it is refused or its entries keep
+// every rule the reader promises: at most 64 of them, each one's data
+// inside the archive and apart from every other's, every name one the
+// member rules pass, the claimed sizes within the bounds. Every member of
+// an accepted archive is then unpacked: whole and of its recorded size, or
+// refused as damaged or too large, never past the member bound.
 //
 // Built with -DDINORO_LIBFUZZER and -fsanitize=fuzzer, libFuzzer drives
 // LLVMFuzzerTestOneInput. Otherwise main() runs a bounded, deterministic
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "data/packet_data.hpp"
 #include "data/packet_members.hpp"
 #include "tests/fuzz/fuzz_campaign.hpp"
 #include "tests/fuzz/fuzz_toolkit.hpp"
@@ -43,11 +46,25 @@ void RequireSoundLayout(const std::string& archive, const data::PacketLayout& la
   }
 }
 
+// Every member unpacks whole, as recorded, or is refused within the bound.
+void RequireSoundUnpacking(const std::string& archive, const data::PacketLayout& layout) {
+  for (const data::PacketEntry& entry : layout.entries) {
+    std::string bytes;
+    const data::PacketProblem problem = data::UnpackMemberData(archive, entry, bytes);
+    Require(problem == data::PacketProblem::kNone || problem == data::PacketProblem::kDamaged ||
+                problem == data::PacketProblem::kMemberTooLarge,
+            "a member unpacks, or is damaged or too large");
+    Require(problem != data::PacketProblem::kNone || bytes.size() == entry.size, "an unpacked member is its size");
+    Require(bytes.size() <= data::kLargestMember + 65536, "unpacking stops at the member bound");
+  }
+}
+
 void RunInput(const uint8_t* data, size_t size) {
   const std::string archive(reinterpret_cast<const char*>(data), size);
   const data::PacketLayout layout = data::ReadPacketLayout(archive);
   if (layout.problem == data::PacketProblem::kNone) {
     RequireSoundLayout(archive, layout);
+    RequireSoundUnpacking(archive, layout);
   } else {
     Require(layout.entries.empty(), "a refused archive gives no entries");
   }
