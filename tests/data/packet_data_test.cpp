@@ -4,35 +4,20 @@
 #include "data/packet_data.hpp"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 
 #include "data/zip_format.hpp"
+#include "tests/support/hand_built_zip.hpp"
+#include "tests/support/raw_deflate.hpp"
 
 namespace {
 
 using data::PacketEntry;
 using data::PacketProblem;
 
-uint32_t Crc(const std::string& bytes) {
-  return static_cast<uint32_t>(
-      crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-}
-
-std::string Deflated(const std::string& bytes) {
-  z_stream stream{};
-  deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string packed(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  stream.avail_in = static_cast<uInt>(bytes.size());
-  stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-  stream.avail_out = static_cast<uInt>(packed.size());
-  deflate(&stream, Z_FINISH);
-  packed.resize(stream.total_out);
-  deflateEnd(&stream);
-  return packed;
-}
+using test_support::Crc32;
+using test_support::RawDeflated;
 
 // The entry of data placed after a few bytes of header in the archive.
 PacketEntry EntryOf(std::string& archive, const std::string& data, uint16_t method, const std::string& content) {
@@ -40,7 +25,7 @@ PacketEntry EntryOf(std::string& archive, const std::string& data, uint16_t meth
   PacketEntry entry;
   entry.name = "menu1.ans";
   entry.method = method;
-  entry.crc = Crc(content);
+  entry.crc = Crc32(content);
   entry.packed_size = static_cast<uint32_t>(data.size());
   entry.size = static_cast<uint32_t>(content.size());
   entry.data_offset = 6;
@@ -54,7 +39,7 @@ TEST(PacketData, StoredAndDeflatedMembersUnpackAsRecorded) {
   EXPECT_EQ(data::UnpackMemberData(archive, EntryOf(archive, menu, data::zip::kStored, menu), bytes),
             PacketProblem::kNone);
   EXPECT_EQ(bytes, menu);
-  const PacketEntry deflated = EntryOf(archive, Deflated(menu), data::zip::kDeflated, menu);
+  const PacketEntry deflated = EntryOf(archive, RawDeflated(menu), data::zip::kDeflated, menu);
   EXPECT_EQ(data::UnpackMemberData(archive, deflated, bytes), PacketProblem::kNone);
   EXPECT_EQ(bytes, menu);
   EXPECT_EQ(data::UnpackMemberData(archive, EntryOf(archive, "", data::zip::kStored, ""), bytes), PacketProblem::kNone);
@@ -63,10 +48,10 @@ TEST(PacketData, StoredAndDeflatedMembersUnpackAsRecorded) {
 
 TEST(PacketData, DataThatDisagreesWithItsRecordOrPassesTheBound) {
   const std::string menu(5000, 'm');
-  const std::string packed = Deflated(menu);
+  const std::string packed = RawDeflated(menu);
   std::string changed = packed;
   changed[packed.size() / 2] = static_cast<char>(changed[packed.size() / 2] ^ 0x21);
-  const std::string bomb = Deflated(std::string((1u << 20) + 1, '\0'));
+  const std::string bomb = RawDeflated(std::string((1u << 20) + 1, '\0'));
   struct Case {
     const char* label;
     std::string data;

@@ -4,7 +4,6 @@
 #include "data/zip_records.hpp"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -12,22 +11,20 @@
 
 #include "data/packet_members.hpp"
 #include "data/zip_format.hpp"
+#include "tests/support/hand_built_zip.hpp"
 
 namespace {
 
 using data::zip::MemberRecord;
 
-uint32_t Crc(const std::string& bytes) {
-  return static_cast<uint32_t>(
-      crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-}
+using test_support::Crc32;
 
 // A stored member of the bytes at the offset.
 MemberRecord StoredMember(const char* name, const std::string& bytes, uint32_t offset) {
   MemberRecord member;
   member.name = name;
   member.method = data::zip::kStored;
-  member.crc = Crc(bytes);
+  member.crc = Crc32(bytes);
   member.packed_size = member.size = static_cast<uint32_t>(bytes.size());
   member.dos_time = 0x4823;
   member.dos_date = 0x5e22;

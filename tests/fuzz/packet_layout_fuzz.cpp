@@ -79,21 +79,65 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 #ifndef DINORO_LIBFUZZER
 
+#include "data/zip_format.hpp"
+#include "data/zip_records.hpp"
 #include "tests/support/hand_built_zip.hpp"
+#include "tests/support/raw_deflate.hpp"
 
 namespace {
 
 constexpr size_t kLongestInput = 4000;
 
-// A good archive with random bytes put at random places, cut at a random length.
+// An archive of one deflated menu laid out with the zip records, and where
+// its deflated data lies.
+struct DeflatedArchive {
+  std::string bytes;
+  size_t data_start = 0;
+  size_t data_length = 0;
+};
+
+DeflatedArchive MakeDeflatedArchive() {
+  std::string menu;
+  for (int line = 0; line < 60; ++line) menu += "\x1b[1;33m" + std::to_string(line) + " Pizza Margherita\r\n";
+  const std::string packed = test_support::RawDeflated(menu);
+  data::zip::MemberRecord member;
+  member.name = "menu1.ans";
+  member.method = data::zip::kDeflated;
+  member.crc = test_support::Crc32(menu);
+  member.packed_size = static_cast<uint32_t>(packed.size());
+  member.size = static_cast<uint32_t>(menu.size());
+  member.unix_mode = 0100644;
+  DeflatedArchive archive;
+  archive.bytes = data::zip::LocalHeader(member);
+  archive.data_start = archive.bytes.size();
+  archive.data_length = packed.size();
+  archive.bytes += packed;
+  const std::string directory = data::zip::DirectoryEntry(member);
+  const auto directory_offset = static_cast<uint32_t>(archive.bytes.size());
+  archive.bytes += directory + data::zip::EndRecord(1, static_cast<uint32_t>(directory.size()), directory_offset);
+  return archive;
+}
+
+// A good archive with random bytes put at random places, cut at a random
+// length; or, every other input, a deflated member whose data alone has
+// random bytes put in it, for the unpacking to meet.
 void RunMutatedArchive(std::mt19937& generator, const uint8_t* data, size_t size) {
   static const std::string good = test_support::BuildZip(
       {{"restad.ans", "\x1b[2;3Hadvert", 0100644}, {"sub/", "", 040755}, {"temp.dat", std::string(136, 'x'), 0}});
-  std::string archive = good;
-  std::uniform_int_distribution<size_t> place(0, archive.size() - 1);
-  for (size_t index = 0; index < size && index < 16; ++index)
-    archive[place(generator)] = static_cast<char>(data[index]);
-  archive.resize(std::uniform_int_distribution<size_t>(archive.size() * 3 / 4, archive.size())(generator));
+  static const DeflatedArchive deflated = MakeDeflatedArchive();
+  std::string archive;
+  if (generator() % 2 == 0) {
+    archive = good;
+    std::uniform_int_distribution<size_t> place(0, archive.size() - 1);
+    for (size_t index = 0; index < size && index < 16; ++index)
+      archive[place(generator)] = static_cast<char>(data[index]);
+    archive.resize(std::uniform_int_distribution<size_t>(archive.size() * 3 / 4, archive.size())(generator));
+  } else {
+    archive = deflated.bytes;
+    std::uniform_int_distribution<size_t> place(deflated.data_start, deflated.data_start + deflated.data_length - 1);
+    for (size_t index = 0; index < size && index < 4; ++index)
+      archive[place(generator)] = static_cast<char>(data[index]);
+  }
   RunInput(reinterpret_cast<const uint8_t*>(archive.data()), archive.size());
 }
 
