@@ -3,8 +3,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +36,29 @@ void TakeBackCutLine(int descriptor, ssize_t written) {
   struct stat status {};
   if (end < written || fstat(descriptor, &status) != 0 || status.st_size != end) return;
   (void)!ftruncate(descriptor, end - written);
+}
+
+// How the log is opened for a line: appended to, never as a terminal,
+// without waiting for a FIFO's reader.
+constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+// A log found missing is looked for again this often, this many times,
+// before the door makes it itself: a rotation with "create" renames the
+// log and makes the new one a moment later, and a door that made it in
+// between would have the rotation move the door's file aside (or fail).
+constexpr long kMissingLogRetryNs = 1000 * 1000;
+constexpr int kMissingLogRetries = 5;
+
+// Opens the log for appending, made when it is still missing after the
+// retries; -1 when it cannot be opened.
+int OpenForAppending(const std::string& path) {
+  int descriptor = open(path.c_str(), kAppendFlags);
+  for (int retry = 0; descriptor < 0 && errno == ENOENT && retry < kMissingLogRetries; ++retry) {
+    const timespec pause{0, kMissingLogRetryNs};
+    nanosleep(&pause, nullptr);
+    descriptor = open(path.c_str(), kAppendFlags);
+  }
+  if (descriptor < 0 && errno == ENOENT) descriptor = open(path.c_str(), kAppendFlags | O_CREAT, 0640);
+  return descriptor;
 }
 
 // The place made absolute from the current directory.
@@ -78,7 +103,7 @@ bool AppendSysopLogLine(const std::string& path, std::string_view line) {
   // opened, and opened without waiting for a FIFO's reader.
   struct stat status {};
   if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return false;
-  const int descriptor = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0640);
+  const int descriptor = OpenForAppending(path);
   if (descriptor < 0) return false;
   bool whole = false;
   if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
