@@ -1,6 +1,8 @@
 // The zip records a writer lays out, field by field, little-endian.
 #include "data/zip_records.hpp"
 
+#include <zlib.h>
+
 #include "data/zip_format.hpp"
 #include "platform/little_endian.hpp"
 
@@ -81,6 +83,23 @@ std::string EndRecord(uint16_t count, uint32_t directory_size, uint32_t director
   platform::Append32(out, directory_offset);
   platform::Append16(out, 0);  // no comment
   return out;
+}
+
+std::optional<std::string> RawDeflated(std::string_view bytes, int level) {
+  z_stream stream{};
+  if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) {
+    return std::nullopt;
+  }
+  std::string packed(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+  stream.avail_out = static_cast<uInt>(packed.size());
+  const bool finished = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+  packed.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (!finished) return std::nullopt;
+  return packed;
 }
 
 }  // namespace data::zip

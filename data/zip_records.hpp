@@ -1,12 +1,14 @@
 // The records a zip archive's writer lays out around each member's data:
 // the local header before it, the central directory entry and the end
-// record after all of them. Pure code: the packer writes the bytes.
+// record after all of them, and a member's data deflated in memory.
 // Archives written so are what the packet reader takes (no ZIP64, no
-// extra fields, no data descriptors).
+// extra fields, no data descriptors). The deflate is zlib's; like the
+// packet's unpacking, it leaves linking zlib to the programs that call it.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,5 +57,10 @@ std::string DirectoryEntry(const MemberRecord& member);
 // The end record of a directory of count entries, directory_size bytes
 // long, starting at directory_offset.
 std::string EndRecord(uint16_t count, uint32_t directory_size, uint32_t directory_offset);
+
+// The bytes deflated at the level as a member's data holds them (a raw
+// deflate stream), with the most memory zlib takes for it; nothing when
+// zlib fails.
+std::optional<std::string> RawDeflated(std::string_view bytes, int level);
 
 }  // namespace data::zip

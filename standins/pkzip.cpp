@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -151,19 +152,9 @@ bool FirstBytesShrink(const Chosen& file) {
   unsigned char input[kProbeSize];
   const size_t count = ReadChunk(file, input, sizeof input);
   Rewind(file);
-  if (count == 0) return false;
-  unsigned char output[kProbeSize + kProbeSize / 2];
-  uLongf packed = sizeof output;
-  z_stream stream{};
-  if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-  stream.next_in = input;
-  stream.avail_in = static_cast<uInt>(count);
-  stream.next_out = output;
-  stream.avail_out = static_cast<uInt>(packed);
-  const bool finished = deflate(&stream, Z_FINISH) == Z_STREAM_END;
-  packed = stream.total_out;
-  deflateEnd(&stream);
-  return finished && packed < count;
+  const std::optional<std::string> packed =
+      data::zip::RawDeflated(std::string_view(reinterpret_cast<const char*>(input), count), kDeflateLevel);
+  return count > 0 && packed && packed->size() < count;
 }
 
 // Writes the file's bytes as they are; its checksum and size go into the record.

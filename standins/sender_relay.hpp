@@ -45,8 +45,8 @@ bool RefuseTerminalFlushes();
 
 // Runs the sender and relays until it has ended and its last byte is on
 // the line. A terminal line is made raw for the time and put back as it
-// was. SIGHUP, SIGTERM and SIGINT are passed on
-// to the sender (SIGTERM), and the relay ends at once. When the idle limit
+// was. SIGHUP, SIGTERM and SIGINT are passed on to the sender (SIGTERM),
+// and the relay ends at once. When the idle limit
 // is reached the sender is told to end (SIGTERM: lrzsz then sends its
 // cancel, which the relay still passes on) and killed when it has not
 // ended a few seconds later.

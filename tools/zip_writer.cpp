@@ -16,22 +16,6 @@ constexpr uint32_t kPlainFilePermissions = 0644;
 // Packets are made once and sent many times: the smallest zlib makes.
 constexpr int kDeflateLevel = 9;
 
-// The bytes deflated (raw, as zip keeps them); nothing when zlib fails.
-std::optional<std::string> Deflated(const std::string& bytes) {
-  z_stream stream{};
-  if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
-  std::string packed(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  stream.avail_in = static_cast<uInt>(bytes.size());
-  stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-  stream.avail_out = static_cast<uInt>(packed.size());
-  const bool finished = deflate(&stream, Z_FINISH) == Z_STREAM_END;
-  packed.resize(stream.total_out);
-  deflateEnd(&stream);
-  if (!finished) return std::nullopt;
-  return packed;
-}
-
 // True when the name is valid UTF-8 and not plain ASCII: it is marked so,
 // and every other name goes in as its bytes, whatever control bytes it holds.
 bool IsUtf8BeyondAscii(const std::string& name) {
@@ -61,7 +45,7 @@ std::optional<std::string> BuildZip(const std::vector<ZipMember>& members, std::
   std::string archive, directory;
   for (const ZipMember& member : members) {
     if (member.bytes.size() > data::zip::kLargestRecordedOffset) return std::nullopt;
-    const std::optional<std::string> deflated = Deflated(member.bytes);
+    const std::optional<std::string> deflated = data::zip::RawDeflated(member.bytes, kDeflateLevel);
     if (!deflated) return std::nullopt;
     const bool shrinks = deflated->size() < member.bytes.size();
     data::zip::MemberRecord record;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "data/zip_format.hpp"
+#include "data/zip_records.hpp"
 #include "tests/support/hand_built_zip.hpp"
-#include "tests/support/raw_deflate.hpp"
 
 namespace {
 
@@ -17,7 +17,8 @@ using data::PacketEntry;
 using data::PacketProblem;
 
 using test_support::Crc32;
-using test_support::RawDeflated;
+
+std::string Deflated(const std::string& bytes) { return *data::zip::RawDeflated(bytes, 6); }
 
 // The entry of data placed after a few bytes of header in the archive.
 PacketEntry EntryOf(std::string& archive, const std::string& data, uint16_t method, const std::string& content) {
@@ -39,7 +40,7 @@ TEST(PacketData, StoredAndDeflatedMembersUnpackAsRecorded) {
   EXPECT_EQ(data::UnpackMemberData(archive, EntryOf(archive, menu, data::zip::kStored, menu), bytes),
             PacketProblem::kNone);
   EXPECT_EQ(bytes, menu);
-  const PacketEntry deflated = EntryOf(archive, RawDeflated(menu), data::zip::kDeflated, menu);
+  const PacketEntry deflated = EntryOf(archive, Deflated(menu), data::zip::kDeflated, menu);
   EXPECT_EQ(data::UnpackMemberData(archive, deflated, bytes), PacketProblem::kNone);
   EXPECT_EQ(bytes, menu);
   EXPECT_EQ(data::UnpackMemberData(archive, EntryOf(archive, "", data::zip::kStored, ""), bytes), PacketProblem::kNone);
@@ -48,10 +49,10 @@ TEST(PacketData, StoredAndDeflatedMembersUnpackAsRecorded) {
 
 TEST(PacketData, DataThatDisagreesWithItsRecordOrPassesTheBound) {
   const std::string menu(5000, 'm');
-  const std::string packed = RawDeflated(menu);
+  const std::string packed = Deflated(menu);
   std::string changed = packed;
   changed[packed.size() / 2] = static_cast<char>(changed[packed.size() / 2] ^ 0x21);
-  const std::string bomb = RawDeflated(std::string((1u << 20) + 1, '\0'));
+  const std::string bomb = Deflated(std::string((1u << 20) + 1, '\0'));
   struct Case {
     const char* label;
     std::string data;

@@ -12,6 +12,7 @@
 #include "data/packet_members.hpp"
 #include "data/zip_format.hpp"
 #include "tests/support/hand_built_zip.hpp"
+#include "tests/support/time_zone.hpp"
 
 namespace {
 
@@ -66,8 +67,7 @@ TEST(ZipRecords, AnArchiveLaidOutWithThemIsReadBackAsWritten) {
 }
 
 TEST(ZipRecords, DosStampsInLocalTime) {
-  setenv("TZ", "UTC", 1);
-  tzset();
+  const test_support::ScopedTimeZone zone("UTC");
   // 2027-01-02 09:07:14 UTC: seconds kept in two-second steps.
   EXPECT_EQ(data::zip::DosStampOf(1798880834).time, (9 << 11) | (7 << 5) | 7);
   EXPECT_EQ(data::zip::DosStampOf(1798880834).date, (47 << 9) | (1 << 5) | 2);

@@ -82,7 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #include "data/zip_format.hpp"
 #include "data/zip_records.hpp"
 #include "tests/support/hand_built_zip.hpp"
-#include "tests/support/raw_deflate.hpp"
 
 namespace {
 
@@ -99,7 +98,7 @@ struct DeflatedArchive {
 DeflatedArchive MakeDeflatedArchive() {
   std::string menu;
   for (int line = 0; line < 60; ++line) menu += "\x1b[1;33m" + std::to_string(line) + " Pizza Margherita\r\n";
-  const std::string packed = test_support::RawDeflated(menu);
+  const std::string packed = *data::zip::RawDeflated(menu, 6);
   data::zip::MemberRecord member;
   member.name = "menu1.ans";
   member.method = data::zip::kDeflated;

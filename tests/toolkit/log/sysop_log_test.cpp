@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/temp_directory.hpp"
+#include "tests/support/time_zone.hpp"
 #include "tests/support/toolkit/sysop_log_capture.hpp"
 #include "toolkit/control/door_control.hpp"
 #include "toolkit/log/sysop_log.hpp"
@@ -77,8 +78,7 @@ TEST(SysopLogLine, ALongEventIsCutToTheLimitWithItsLineEndKept) {
 }
 
 TEST(SysopLogLine, TheTimestampIsLocalTimeWithItsOffset) {
-  const char* saved = std::getenv("TZ");
-  const std::string previous = saved != nullptr ? saved : "";
+  const test_support::ScopedTimeZone zone("UTC0");
   const struct {
     const char* zone;
     const char* stamp;
@@ -86,16 +86,9 @@ TEST(SysopLogLine, TheTimestampIsLocalTimeWithItsOffset) {
                {"CET-1", "2026-12-24T02:40:05+0100"},
                {"EST5", "2026-12-23T20:40:05-0500"}};
   for (const auto& c : cases) {
-    setenv("TZ", c.zone, 1);
-    tzset();
+    test_support::ScopedTimeZone::Set(c.zone);
     EXPECT_EQ(toolkit::IsoLocalTimestamp(1798076405), c.stamp) << c.zone;
   }
-  if (saved != nullptr) {
-    setenv("TZ", previous.c_str(), 1);
-  } else {
-    unsetenv("TZ");
-  }
-  tzset();
 }
 
 class SysopLogTest : public ::testing::Test {
