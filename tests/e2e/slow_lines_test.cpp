@@ -96,6 +96,14 @@ class SlowCaller {
   const std::string& Received() const { return received_; }
 
   void Type(const std::string& keys) { (void)!write(descriptor_, keys.data(), keys.size()); }
+  // Types a key on a full line and reads nothing until it has reached the
+  // door: a pseudo-terminal passes what the caller types on through the
+  // kernel's own worker, and a line read at once may give the door room to
+  // write before the key is there to see.
+  void TypeOnAFullLine(const std::string& key) {
+    Type(key);
+    Pause(200);
+  }
 
   // Reads at most limit bytes of what is there, waiting up to timeout_ms for
   // the first; false once the door's side has closed.
@@ -160,22 +168,28 @@ class SlowLinesTest : public ::testing::Test {
 
 constexpr SlowCaller::Kind kBothLines[] = {SlowCaller::Kind::kSocket, SlowCaller::Kind::kPseudoTerminal};
 
+// What a line of this kind holds, measured on doors that are stopped with it
+// full: the most of three, as a busy machine may leave a measuring door a
+// little short of a full line (a pseudo-terminal's room also depends on how
+// its writes fell).
+size_t MeasureWhatTheLineHolds(SlowCaller::Kind kind, const DoorFolder& folder) {
+  size_t holds = 0;
+  for (int measure = 0; measure < 3; ++measure) {
+    SlowCaller measuring(kind, folder);
+    holds = std::max(holds, measuring.FillAndMeasureWhatTheLineHolds());
+  }
+  return holds;
+}
+
 TEST_F(SlowLinesTest, AStopKeyOnAFullLineLeavesWhatTheLineHoldsAndOneLine) {
   const std::string screen = NumberedScreen(40000);
   folder.Write("dnr.ans", screen);
   for (SlowCaller::Kind kind : kBothLines) {
-    // What the line holds, measured on doors that are stopped with it full:
-    // the most of three, as a busy machine may leave a measuring door a
-    // little short of a full line.
-    size_t holds = 0;
-    for (int measure = 0; measure < 3; ++measure) {
-      SlowCaller measuring(kind, folder);
-      holds = std::max(holds, measuring.FillAndMeasureWhatTheLineHolds());
-      ASSERT_GT(holds, 0u) << measuring.Name();
-    }
+    const size_t holds = MeasureWhatTheLineHolds(kind, folder);
     SlowCaller caller(kind, folder);
+    ASSERT_GT(holds, 0u) << caller.Name();
     caller.WaitUntilFull();  // the door waits for room
-    caller.Type("s");
+    caller.TypeOnAFullLine("s");
     ASSERT_TRUE(caller.ReadUntil(kEnterPromptPlace)) << caller.Name();
     const std::string shown = ScreenPart(caller.Received());
     EXPECT_EQ(shown, screen.substr(0, shown.size())) << caller.Name() << ": the file's first bytes";
@@ -195,15 +209,11 @@ TEST_F(SlowLinesTest, APauseKeyHoldsAtOnceAndTheNextKeyGoesOnAlsoInAFileOfOnePie
   for (const auto& c : cases) {
     const std::string screen = NumberedScreen(c.size);
     folder.Write("dnr.ans", screen);
-    size_t holds = 0;
-    {
-      SlowCaller measuring(c.kind, folder);
-      holds = measuring.FillAndMeasureWhatTheLineHolds();
-    }
+    const size_t holds = MeasureWhatTheLineHolds(c.kind, folder);
     SlowCaller caller(c.kind, folder);
     ASSERT_LT(holds + kLongestScreenLine, screen.size()) << caller.Name();
     caller.WaitUntilFull();
-    caller.Type("p");
+    caller.TypeOnAFullLine("p");
     caller.ReadUntilQuiet(1000);
     EXPECT_EQ(caller.Received().find(kEnterPromptPlace), std::string::npos) << caller.Name() << ": held";
     EXPECT_LE(ScreenPart(caller.Received()).size(), holds + kLongestScreenLine) << caller.Name();
