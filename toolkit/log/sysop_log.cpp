@@ -45,14 +45,20 @@ constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONB
 // before the door makes it itself: a rotation with "create" renames the
 // log and makes the new one a moment later, and a door that made it in
 // between would have the rotation move the door's file aside (or fail).
+// Only a log this door has written to before is waited for: a new door
+// directory, or a place where no log can be made, costs no wait.
 constexpr long kMissingLogRetryNs = 1000 * 1000;
 constexpr int kMissingLogRetries = 5;
 
-// Opens the log for appending, made when it is still missing after the
-// retries; -1 when it cannot be opened.
+// The log this process last appended a line to.
+std::string last_appended;
+
+// Opens the log for appending, made when it is still missing (after the
+// retries, for a log that was there before); -1 when it cannot be opened.
 int OpenForAppending(const std::string& path) {
   int descriptor = open(path.c_str(), kAppendFlags);
-  for (int retry = 0; descriptor < 0 && errno == ENOENT && retry < kMissingLogRetries; ++retry) {
+  const int retries = path == last_appended ? kMissingLogRetries : 0;
+  for (int retry = 0; descriptor < 0 && errno == ENOENT && retry < retries; ++retry) {
     const timespec pause{0, kMissingLogRetryNs};
     nanosleep(&pause, nullptr);
     descriptor = open(path.c_str(), kAppendFlags);
@@ -112,6 +118,7 @@ bool AppendSysopLogLine(const std::string& path, std::string_view line) {
     if (!whole && written > 0) TakeBackCutLine(descriptor, written);
   }
   close(descriptor);
+  if (whole) last_appended = path;
   return whole;
 }
 
