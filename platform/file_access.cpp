@@ -14,7 +14,7 @@ namespace {
 
 // The user's name, or its number when /etc/passwd has none: the first
 // line "name:password:uid:..." of that number.
-std::string UserName(uid_t user) {
+std::string LookUpUserName(uid_t user) {
   std::string number = std::to_string(user);
   std::ifstream passwords("/etc/passwd");
   std::string line;
@@ -27,6 +27,18 @@ std::string UserName(uid_t user) {
     }
   }
   return number;
+}
+
+// The same, looked up once for the user asked for last: the door's files
+// and the door itself mostly belong to one user, asked about in a row.
+std::string UserName(uid_t user) {
+  static uid_t last_user = static_cast<uid_t>(-1);
+  static std::string last_name;
+  if (last_name.empty() || user != last_user) {
+    last_name = LookUpUserName(user);
+    last_user = user;
+  }
+  return last_name;
 }
 
 // True when the effective user may use the file as asked.
