@@ -76,7 +76,10 @@ TEST_F(ExampleDoorTest, ThePkgConfigFileBuildsTheDoorToo) {
 TEST_F(ExampleDoorTest, ACallerReadsANoticeRunsTheChildProgramAndLeaves) {
   test_support::WriteFile(node / "DOOR.SYS", test_support::ReadFile(std::string(DINORO_SOURCE_DIR) +
                                                                     "/tests/fixtures/dropfiles/synchronet_DOOR.SYS"));
-  DoorProcess door(DoorProcess::Program{*build / "noticeboard"}, kExample, {"-D", node / "DOOR.SYS"});
+  // The door runs in a directory of its own with the example's screens, as
+  // installed, so that its log is written there and not into the sources.
+  fs::copy(kExample / "screens", node / "screens");
+  DoorProcess door(DoorProcess::Program{*build / "noticeboard"}, node.path(), {"-D", node / "DOOR.SYS"});
   // The welcome screen file goes out as it is, then the greeting from the drop file.
   ASSERT_TRUE(door.WaitForBytes("Back to the board"));
   EXPECT_NE(door.Output().find(test_support::ReadFile(kExample / "screens/welcome.ans")), std::string::npos);
