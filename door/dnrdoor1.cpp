@@ -19,10 +19,20 @@ namespace {
 
 constexpr char kTitleScreen[] = "dnr.ans";
 
-// Names the door for the toolkit: its name heads the fatal start-up messages.
+// What --help says of the door's own files after the toolkit's options.
+constexpr char kHelpText[] =
+    "The door's user must be able to write the door directory's master.dat, temp/ and\n"
+    "dinoro.log, and to read dnr.ans, help.ans, dnrview.zip and packet/.\n"
+    "Files: the door directory holds master.dat, dnr.ans, help.ans, dnrview.zip, packet/ and temp/;\n"
+    "dinoro-guide builds it from a guide (dinoro-guide init DIR lays a new guide out).\n"
+    "See dinoro(1) and /usr/share/doc/dinoro/README.md.\n";
+
+// Names the door for the toolkit: its name heads the fatal start-up
+// messages; its help follows the toolkit's in --help.
 void PrepareDoorControl() {
   std::strcpy(DoorControl.ProgramName, "Dinoro");
   std::strcpy(DoorControl.ProgramVersion, "Release 0896");
+  DoorControl.HelpText = kHelpText;
 }
 
 // At the door's end: a download it cut off gets its log line, then the

@@ -24,6 +24,9 @@ struct DoorControlRecord {
   DoorHook BeforeExitHook;
   DoorHook BeforeChatHook;
   DoorHook AfterChatHook;
+  // The door's own lines at the end of --help (its files, where to read
+  // more), each ended by a line feed; null for none.
+  const char* HelpText;
   // Set by the door after DoorInit: shown on the sysop's key page of the status line.
   char StatusLineNotice[80];
 

@@ -131,10 +131,11 @@ constexpr std::array<const char*, 24> kHelpText = {{
     " -?, -H or -HELP  - Displays command-line help and exits.\n",
 }};
 
-// The full help of --help: every option the parser takes, the door's own
-// included, and the environment settings start-up reads.
-constexpr char kFullHelpText[] =
-    "Usage: dinoro [option ...]   (a BBS host starts it for a caller, e.g. dinoro -N 3 -D /bbs/node3/)\n"
+// The full help of --help after its usage line: every option the parser
+// takes, the door's own included, the environment settings start-up reads
+// and the toolkit's exit codes. The door's own lines (DoorControl.HelpText)
+// follow.
+constexpr char kOptionsHelpText[] =
     "Options take \"-\" or \"/\" and any letter case; those with x take a value.\n"
     " -D x, -DROPFILE x        the drop file, or the directory that holds it\n"
     " -N x, -NODE x            the node number (also from TASK; the drop file's wins)\n"
@@ -173,14 +174,19 @@ constexpr char kFullHelpText[] =
     " DINORO_COM1, ...         the serial device of a port\n"
     " TASK                     the node number\n"
     " RA, QUICK, PCB, BBS, WCNODEID  more directories to look in for the drop file\n"
-    "The door's user must be able to write the door directory's master.dat, temp/ and\n"
-    "dinoro.log, and to read dnr.ans, help.ans, dnrview.zip and packet/.\n"
-    "Files: the door directory holds master.dat, dnr.ans, help.ans, dnrview.zip, packet/ and temp/;\n"
-    "dinoro-guide builds it from a guide (dinoro-guide init DIR lays a new guide out).\n"
-    "Exit codes: 0 after Q and after a fatal start-up message; 1 for the help, a refused option,\n"
-    "a lost carrier or a door directory that cannot be entered; 2 to 5 for the toolkit's other\n"
-    "endings (the sysop's keys, time or inactivity limits).\n"
-    "See dinoro(1) and /usr/share/doc/dinoro/README.md.\n";
+    "Exit codes: 0 when the door ends the call itself and after a fatal start-up message; 1 for the\n"
+    "help, a refused option, a lost carrier or a door directory that cannot be entered; 2 to 5 for\n"
+    "the toolkit's other endings (the sysop's keys, time or inactivity limits).\n";
+
+// The name the door was started by, for its usage line and messages.
+std::string command_name = "door";
+
+// The last part of the path the door was started by; "door" without one.
+void NoteCommandName(const char* started_as) {
+  const std::string_view path = started_as != nullptr ? started_as : "";
+  const std::string_view name = path.substr(path.find_last_of('/') + 1);
+  command_name = name.empty() ? "door" : std::string(name);
+}
 
 // The stream the parser prints to.
 FILE* Output() { return command_line_output != nullptr ? command_line_output : stdout; }
@@ -229,15 +235,15 @@ const char* ArgumentAt(char** argument_vector, int index) {
 [[noreturn]] void EndForConfigurationFile(const char* typed_option, const char* value) {
   std::fprintf(Output(),
                "Refused option %s %s: the door reads no configuration file; its settings are the command line's\n"
-               "options and the environment's (dinoro --help lists them).\n",
-               typed_option, value);
+               "options and the environment's (%s --help lists them).\n",
+               typed_option, value, command_name.c_str());
   EndProcessUnlogged(1);
 }
 
 // The GNU long options, each only as the whole argument: --help and --version.
 bool EndForLongOption(const char* argument) {
   if (std::strcmp(argument, "--help") == 0) {
-    std::fputs(kFullHelpText, Output());
+    std::fputs(FullHelpText().c_str(), Output());
     EndProcessUnlogged(0);
   }
   if (std::strcmp(argument, "--version") == 0) {
@@ -398,7 +404,13 @@ std::vector<std::string_view> AcceptedOptionNames() {
   return names;
 }
 
-std::string_view FullHelpText() { return kFullHelpText; }
+std::string FullHelpText() {
+  std::string text = "Usage: " + command_name + " [option ...]   (a BBS host starts it for a caller, e.g. " +
+                     command_name + " -N 3 -D /bbs/node3/)\n";
+  text += kOptionsHelpText;
+  if (DoorControl.HelpText != nullptr) text += DoorControl.HelpText;
+  return text;
+}
 
 void SetCommandLineOutput(FILE* output) { command_line_output = output; }
 
@@ -406,6 +418,7 @@ const std::string& RefusedDropPath() { return refused_drop_path; }
 
 void ResetCommandLine() {
   command_line_output = nullptr;
+  command_name = "door";
   refused_drop_path.clear();
 }
 
@@ -417,6 +430,7 @@ void DoorParseCommandLine(int argument_count, char** argument_vector) {
     LastError = kErrorInvalidParameter;
     return;
   }
+  if (argument_count > 0) toolkit::NoteCommandName(argument_vector[0]);
   DoorControl.CommandLineSeen = true;
   DoorControl.AnsiMode = true;
   DoorControl.TimeLeft = 60;

@@ -25,7 +25,9 @@ void ResetCommandLine();
 // Every option name the parser takes, in upper case without its "-".
 std::vector<std::string_view> AcceptedOptionNames();
 
-// What --help prints.
-std::string_view FullHelpText();
+// What --help prints: the usage line with the name the door was started
+// by, the toolkit's options, settings and exit codes, then the door's own
+// DoorControl.HelpText.
+std::string FullHelpText();
 
 }  // namespace toolkit

@@ -41,8 +41,8 @@ class CommandLine : public ::testing::Test {
   void TearDown() override { toolkit::ResetSession(); }
 
   // Parses the arguments (the program's name goes in front), catching the end.
-  ParseResult Parse(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "dinoro");
+  ParseResult Parse(std::vector<std::string> arguments, const std::string& started_as = "dinoro") {
+    arguments.insert(arguments.begin(), started_as);
     std::vector<char*> vector;
     for (std::string& argument : arguments) vector.push_back(argument.data());
     vector.push_back(nullptr);
@@ -226,6 +226,21 @@ TEST_F(CommandLine, LongHelpListsEveryOptionAndLongVersionNamesTheDoorBothWithCo
   EXPECT_EQ(Parse({"--version"}).printed, "dinoro " DINORO_VERSION " (Dinoro)\n");
   // Only the whole lower-case words: --HELP is the name -HELP, which the table lacks.
   for (const char* other : {"--HELP", "--helpme", "--Version"}) EXPECT_EQ(Parse({other}).exit_code, -1) << other;
+}
+
+TEST_F(CommandLine, LongHelpNamesTheCommandStartedAndEndsWithTheDoorsOwnLines) {
+  // Another author's door on the toolkit, started by its path, with no lines of its own.
+  const ParseResult bare = Parse({"--help"}, "/opt/doors/noticeboard");
+  EXPECT_EQ(bare.printed.substr(0, bare.printed.find('\n') + 1),
+            "Usage: noticeboard [option ...]   (a BBS host starts it for a caller, e.g. noticeboard -N 3 -D "
+            "/bbs/node3/)\n");
+  const std::string toolkit_end = "(the sysop's keys, time or inactivity limits).\n";
+  EXPECT_EQ(bare.printed.substr(bare.printed.size() - toolkit_end.size()), toolkit_end);
+  EXPECT_EQ(bare.printed.find("master.dat"), std::string::npos);
+  DoorControl.HelpText = "See noticeboard(1).\n";
+  EXPECT_EQ(Parse({"--help"}, "/opt/doors/noticeboard").printed, bare.printed + "See noticeboard(1).\n");
+  EXPECT_NE(Parse({"-CONFIG", "door.cfg"}, "noticeboard").printed.find("(noticeboard --help lists them)"),
+            std::string::npos);
 }
 
 TEST_F(CommandLine, ADropPathThatDoesNotFitIsMarkedAndNeverCut) {
