@@ -84,6 +84,8 @@ void DoorInit() {
   // the door through DoorExit too.
   InstallEndingSignalHandlers();
   HookWritesToKernel();
+  // The clocks run while the start itself waits for keys (the local name
+  // window), and start again once the drop file has given the time left.
   StartTimers();
   StartToolkit();
   StartTimers();
