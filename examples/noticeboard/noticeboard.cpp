@@ -85,6 +85,7 @@ void ShowUptime() {
 
 int main(int argument_count, char** argument_vector) {
   std::strcpy(DoorControl.ProgramName, "Noticeboard");
+  DoorControl.HelpText = "The notices are the screen files in screens/ of the door's directory.\n";
   DoorParseCommandLine(argument_count, argument_vector);
   DoorInit();
   for (;;) {

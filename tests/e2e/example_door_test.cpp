@@ -5,6 +5,7 @@
 // file; then the built door run on a pseudo-terminal with a host's drop file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -71,6 +72,15 @@ TEST_F(ExampleDoorTest, ThePkgConfigFileBuildsTheDoorToo) {
             "' '" + (kExample / "noticeboard.cpp").string() + "' $(pkg-config --cflags --libs dinoro-toolkit)"),
       0);
   EXPECT_TRUE(fs::is_regular_file(program));
+}
+
+TEST_F(ExampleDoorTest, ItsHelpNamesItAndEndsWithItsOwnLine) {
+  const std::string help = node / "help.txt";
+  ASSERT_EQ(Shell("'" + (*build / "noticeboard") + "' --help >'" + help + "'"), 0);
+  const std::string printed = test_support::ReadFile(help);
+  EXPECT_EQ(printed.rfind("Usage: noticeboard [option ...]", 0), 0u) << printed;
+  const std::string own = "The notices are the screen files in screens/ of the door's directory.\n";
+  EXPECT_EQ(printed.substr(printed.size() - std::min(printed.size(), own.size())), own) << printed;
 }
 
 TEST_F(ExampleDoorTest, ACallerReadsANoticeRunsTheChildProgramAndLeaves) {
