@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include "data/zip_format.hpp"
+#include "data/zip_records.hpp"
 
 namespace data {
 namespace {
@@ -47,9 +48,7 @@ PacketProblem UnpackMemberData(std::string_view archive, const PacketEntry& entr
     whole = Inflate(packed, bytes);
   }
   if (bytes.size() > kLargestMember) return PacketProblem::kMemberTooLarge;
-  const auto crc = static_cast<uint32_t>(
-      crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-  if (!whole || bytes.size() != entry.size || crc != entry.crc) return PacketProblem::kDamaged;
+  if (!whole || bytes.size() != entry.size || zip::Crc32Of(bytes) != entry.crc) return PacketProblem::kDamaged;
   return PacketProblem::kNone;
 }
 

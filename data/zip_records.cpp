@@ -102,4 +102,9 @@ std::optional<std::string> RawDeflated(std::string_view bytes, int level) {
   return packed;
 }
 
+uint32_t Crc32Of(std::string_view bytes) {
+  return static_cast<uint32_t>(
+      crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
 }  // namespace data::zip

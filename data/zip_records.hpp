@@ -1,6 +1,7 @@
 // The records a zip archive's writer lays out around each member's data:
 // the local header before it, the central directory entry and the end
-// record after all of them, and a member's data deflated in memory.
+// record after all of them; a member's data deflated in memory, and its
+// checksum.
 // Archives written so are what the packet reader takes (no ZIP64, no
 // extra fields, no data descriptors). The deflate is zlib's; like the
 // packet's unpacking, it leaves linking zlib to the programs that call it.
@@ -62,5 +63,8 @@ std::string EndRecord(uint16_t count, uint32_t directory_size, uint32_t director
 // deflate stream), with the most memory zlib takes for it; nothing when
 // zlib fails.
 std::optional<std::string> RawDeflated(std::string_view bytes, int level);
+
+// The CRC-32 of the bytes, as a member's records carry it.
+uint32_t Crc32Of(std::string_view bytes);
 
 }  // namespace data::zip

@@ -220,7 +220,9 @@ data::zip::MemberRecord AddMember(Archive& archive, const Chosen& file) {
   const std::string placeholder = data::zip::LocalHeader(member);
   Append(archive, placeholder);
   const uint64_t data_start = archive.written;
-  if (!FirstBytesShrink(file) || !Deflate(archive, file, member)) {
+  if (!FirstBytesShrink(file)) {
+    Store(archive, file, member);
+  } else if (!Deflate(archive, file, member)) {
     // Deflated it grew: written again from its start, stored.
     Rewind(file);
     if (ftruncate(archive.descriptor, static_cast<off_t>(data_start)) != 0 ||

@@ -17,6 +17,7 @@
 #include "data/value_labels.hpp"
 #include "platform/dos_names.hpp"
 #include "toolkit/screen/cp437.hpp"
+#include "tools/utf8.hpp"
 
 namespace tools {
 
@@ -62,19 +63,6 @@ std::optional<uint8_t> Cp437ByteOf(char32_t code_point) {
     if (toolkit::Cp437ToUnicode(static_cast<uint8_t>(byte)) == code_point) return static_cast<uint8_t>(byte);
   }
   return std::nullopt;
-}
-
-// Decodes the next UTF-8 code point at position; 0xFFFFFFFF for a bad sequence.
-char32_t NextCodePoint(const std::string& text, size_t& position) {
-  const auto lead = static_cast<uint8_t>(text[position++]);
-  int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
-  if (extra < 0) return 0xFFFFFFFF;
-  char32_t code_point = extra == 0 ? lead : lead & (0x3F >> extra);
-  for (int i = 0; i < extra; ++i) {
-    if (position >= text.size() || (static_cast<uint8_t>(text[position]) >> 6) != 2) return 0xFFFFFFFF;
-    code_point = (code_point << 6) | (static_cast<uint8_t>(text[position++]) & 0x3F);
-  }
-  return code_point;
 }
 
 // The text in code page 437, or a message saying which character has no place there.

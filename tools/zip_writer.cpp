@@ -2,10 +2,9 @@
 // that would not shrink it), laid out with the packer's zip records.
 #include "tools/zip_writer.hpp"
 
-#include <zlib.h>
-
 #include "data/zip_format.hpp"
 #include "data/zip_records.hpp"
+#include "tools/utf8.hpp"
 
 namespace tools {
 
@@ -21,18 +20,9 @@ constexpr int kDeflateLevel = 9;
 bool IsUtf8BeyondAscii(const std::string& name) {
   bool beyond_ascii = false;
   for (size_t at = 0; at < name.size();) {
-    const auto lead = static_cast<uint8_t>(name[at]);
-    const size_t length = lead < 0x80           ? 1
-                          : (lead >> 5) == 0x6  ? 2
-                          : (lead >> 4) == 0xE  ? 3
-                          : (lead >> 3) == 0x1E ? 4
-                                                : 0;
-    if (length == 0 || at + length > name.size()) return false;
-    for (size_t next = 1; next < length; ++next) {
-      if ((static_cast<uint8_t>(name[at + next]) >> 6) != 0x2) return false;
-    }
-    beyond_ascii = beyond_ascii || length > 1;
-    at += length;
+    const size_t start = at;
+    if (NextCodePoint(name, at) == kBadCodePoint) return false;
+    beyond_ascii = beyond_ascii || at - start > 1;
   }
   return beyond_ascii;
 }
@@ -53,8 +43,7 @@ std::optional<std::string> BuildZip(const std::vector<ZipMember>& members, std::
     record.flags = static_cast<uint16_t>((IsUtf8BeyondAscii(member.name) ? data::zip::kUtf8NameFlag : 0) |
                                          (shrinks ? data::zip::kMostDeflatedFlag : 0));
     record.method = shrinks ? data::zip::kDeflated : data::zip::kStored;
-    record.crc = static_cast<uint32_t>(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(member.bytes.data()),
-                                             static_cast<uInt>(member.bytes.size())));
+    record.crc = data::zip::Crc32Of(member.bytes);
     record.packed_size = static_cast<uint32_t>(shrinks ? deflated->size() : member.bytes.size());
     record.size = static_cast<uint32_t>(member.bytes.size());
     record.dos_time = stamp.time;
